@@ -7,6 +7,11 @@
 #include <chrono>
 #include <functional>
 
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace zarvo::test {
 
 // A fresh folder for one test; removed when the object dies.

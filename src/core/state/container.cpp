@@ -203,13 +203,14 @@ std::shared_ptr<ElementBase> Container::elementBase(const ProviderBase& p) {
     else
         element = p.createElement(*this);
     _elements.emplace(&p, element);
-    _mountOrder.push_back(element.get());
     try {
         element->ensureBuilt();
     } catch (...) {
         disposeElement(element.get());
         throw;
     }
+    // Recorded after the first build, so entries it created while building come before it.
+    _mountOrder.push_back(element.get());
     scheduleDisposeCheck(element.get());
     return element;
 }

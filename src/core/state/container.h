@@ -117,6 +117,9 @@ public:
     void invalidate();
     std::size_t listenerCount() const { return _subscribers + _dependents.size(); }
     virtual QString describeValue() const = 0;
+    // Counts an outside observer (a subscription); the last one leaving may release the entry.
+    void addSubscriber();
+    void removeSubscriber();
 
 protected:
     friend class Container;
@@ -126,8 +129,6 @@ protected:
     virtual void build(Ref& ref) = 0;
     // Called after the value changed: notifies listeners, marks dependents dirty, tells observers.
     void valueChanged(const QString& previousDescription);
-    void addSubscriber();
-    void removeSubscriber();
     void addDependent(ElementBase* dependent);
     void removeDependent(ElementBase* dependent);
     void markDirty();

@@ -206,7 +206,10 @@ public:
             const auto& current = self->current();
             if (self->disposed()) throw std::runtime_error("entry was released before it had a value");
             if (current && !current->isLoading()) co_return current->requireValue();
-            co_await SettledAwaiter{self};
+            // A named awaiter: g++ 12 may destroy a braced temporary in a co_await twice when the
+            // coroutine later ends with an exception.
+            SettledAwaiter settled{self};
+            co_await settled;
         }
     }
 

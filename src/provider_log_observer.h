@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/state/container.h"
+
+#include <functional>
+
+namespace zarvo {
+
+// Traces the life of every entry on the developer log channel (Qt's debug output), in debug
+// builds only.
+class ProviderLogObserver final : public state::ProviderObserver {
+public:
+    using Sink = std::function<void(const QString& line)>;
+    // The default sink is qDebug(); release builds write nothing.
+    explicit ProviderLogObserver(Sink sink = {});
+
+    void didAddProvider(const state::ProviderBase& provider, const QString& value, state::Container&) override;
+    void didUpdateProvider(const state::ProviderBase& provider, const QString& previous, const QString& next,
+                           state::Container&) override;
+    void didDisposeProvider(const state::ProviderBase& provider, state::Container&) override;
+
+private:
+    Sink _sink;
+};
+
+}  // namespace zarvo

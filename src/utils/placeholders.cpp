@@ -1,0 +1,41 @@
+#include "utils/placeholders.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace zarvo {
+
+SliverLoadingBodyPlaceholder::SliverLoadingBodyPlaceholder(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("loadingPlaceholder"));
+    auto* layout = new QVBoxLayout(this);
+    auto* busy = new QProgressBar(this);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setMaximumWidth(160);
+    layout->addStretch();
+    layout->addWidget(busy, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+SliverErrorBodyPlaceholder::SliverErrorBodyPlaceholder(const QString& message, const QIcon& icon, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("errorPlaceholder"));
+    auto* layout = new QVBoxLayout(this);
+    auto* iconLabel = new QLabel(this);
+    iconLabel->setPixmap(icon.pixmap(32, 32));
+    auto* text = new QLabel(message, this);
+    text->setObjectName(QStringLiteral("errorMessage"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addStretch();
+    layout->addWidget(iconLabel, 0, Qt::AlignHCenter);
+    layout->addSpacing(16);
+    layout->addWidget(text, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+}  // namespace zarvo
