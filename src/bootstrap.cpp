@@ -1,18 +1,196 @@
 #include "bootstrap.h"
 
+#include "boot_error_screen.h"
+#include "core/app_info/app_info.h"
+#include "core/directories/app_directories.h"
+#include "core/logger/logger_controller.h"
+#include "core/model/environment.h"
+#include "features/app/app_view.h"
+#include "features/log/data/log_path_resolver.h"
+#include "features/tolvane/crash/zarvo_crash.h"
+#include "provider_log_observer.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QPainter>
+#include <QScreen>
+#include <QSplashScreen>
+
+#include <cstdio>
+#include <exception>
 
 namespace zarvo {
 
+namespace {
+
+using std::chrono::milliseconds;
+
+// The toolkit's error handler after start-up: critical and fatal messages go to the app's log;
+// the rest keep Qt's usual output.
+void loggingMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        log::Logger::logToolkitError(message);
+        return;
+    }
+    const QString line = qFormatLogMessage(type, context, message);
+    std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+}
+
+void loggingTerminateHandler() {
+    QString text = QStringLiteral("terminate called");
+    if (auto e = std::current_exception()) text = state::exceptionText(e);
+    log::Logger::logPlatformError(text);
+    std::abort();
+}
+
+QString currentExceptionText() { return state::exceptionText(std::current_exception()); }
+
+}  // namespace
+
+Bootstrap::Bootstrap(BootstrapOptions options, QObject* parent) : QObject(parent), _options(std::move(options)) {}
+
+Bootstrap::~Bootstrap() {
+    if (_container && _observer) _container->removeObserver(_observer.get());
+}
+
+QCoro::Task<void> Bootstrap::lazyBootstrap() {
+    QPointer<Bootstrap> self(this);
+    const log::Logger& logger = log::Logger::bootstrap();
+
+    // Console logging, then our own error handlers in place of the crash recorder's.
+    log::LoggerController::preInit(_options.consoleSink);
+    qInstallMessageHandler(loggingMessageHandler);
+    std::set_terminate(loggingTerminateHandler);
+
+    // The container, with the production environment.
+    _stopwatch.start();
+    std::vector<state::Override> overrides{environmentProvider.overrideWithValue(Environment::prod)};
+    for (const auto& o : _options.overrides) overrides.push_back(o);
+    _container = std::make_unique<state::Container>(std::move(overrides), _options.scheduler);
+    state::Container* c = _container.get();
+
+    co_await init<AppDirectories>(QStringLiteral("directories"),
+                                  [c] { return state::future(*c, appDirectoriesProvider); });
+    if (!self) co_return;
+
+    // File logging.
+    const LogPathResolver logPaths = c->read(logPathResolverProvider);
+    log::LoggerController::init(logPaths.appFile(), _options.consoleSink);
+    ZarvoCrash::setLogDirectory(logPaths.directory);
+
+    const AppInfoEntity appInfo =
+        co_await init<AppInfoEntity>(QStringLiteral("app info"), [c] { return state::future(*c, appInfoProvider); });
+    if (!self) co_return;
+
+    co_await init<void>(QStringLiteral("logs repository"), [logPaths]() -> QCoro::Task<void> {
+        logPaths.prepareFiles();
+        co_return;
+    });
+    if (!self) co_return;
+
+    co_await init<void>(QStringLiteral("logger controller"), []() -> QCoro::Task<void> {
+        log::LoggerController::postInit();
+        co_return;
+    });
+    if (!self) co_return;
+
+    logger.info(appInfo.format());
+
+    if (_options.beforeFinish) {
+        co_await _options.beforeFinish();
+        if (!self) co_return;
+    }
+
+    logger.info(QStringLiteral("bootstrap took [") + QString::number(_stopwatch.elapsed()) + QStringLiteral("ms]"));
+
+    // Mount the app view under the container, traced by the provider observer.
+    _observer = std::make_unique<ProviderLogObserver>();
+    c->addObserver(_observer.get());
+    _appView = _options.makeAppView ? _options.makeAppView(*c) : new App(*c);
+    emit mounted(_appView);
+}
+
+StartupController::StartupController(BootstrapOptions options, QObject* parent)
+    : QObject(parent), _limit(options.startupLimit) {
+    _bootstrap = new Bootstrap(std::move(options), this);
+    connect(_bootstrap, &Bootstrap::mounted, this, [this](QWidget* view) { show(view); });
+}
+
+void StartupController::start() {
+    // The runner takes what it needs by value; the controller may die first.
+    [](QPointer<StartupController> self, Bootstrap* bootstrap, milliseconds limit) -> QCoro::Task<> {
+        QString error;
+        try {
+            co_await withTimeout(bootstrap->lazyBootstrap(), limit);
+            co_return;
+        } catch (...) {
+            error = currentExceptionText();
+        }
+        if (!self || (self->_shown && self->_shown->objectName() != QStringLiteral("bootError") && !self->_bootErrorShown))
+            co_return;
+        // A start-up that completes later still mounts the app view over this screen.
+        self->_bootErrorShown = true;
+        self->show(new BootErrorScreen(error, QString()));
+    }(QPointer<StartupController>(this), _bootstrap, _limit);
+}
+
+void StartupController::show(QWidget* window) {
+    if (_shown && _shown != window) {
+        _shown->close();
+        _shown->deleteLater();
+    }
+    _shown = window;
+    window->show();
+    emit windowShown(window);
+}
+
+// Hands errors that escape an event handler to the crash recorder.
+class GuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            ZarvoCrash::onZoneError(currentExceptionText(), QString());
+            return false;
+        }
+    }
+};
+
 int runApplication(int argc, char** argv) {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zarvo"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Zarvo"));
-    window.resize(900, 640);
-    window.show();
-    return app.exec();
+    QApplication::setApplicationVersion(QStringLiteral(ZARVO_VERSION));
+    QApplication::setQuitOnLastWindowClosed(true);
+    try {
+        ZarvoCrash::install(PlatformFolders::fromSystem().applicationSupport);
+
+        // The launch splash stays until the first window replaces it.
+        QPixmap picture(360, 200);
+        picture.fill(QColor(0x12, 0x12, 0x12));
+        {
+            QPainter painter(&picture);
+            painter.setPen(Qt::white);
+            QFont font = painter.font();
+            font.setPointSize(28);
+            font.setBold(true);
+            painter.setFont(font);
+            painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("Zarvo"));
+        }
+        auto* splash = new QSplashScreen(picture);
+        splash->show();
+
+        StartupController controller(BootstrapOptions{});
+        QObject::connect(&controller, &StartupController::windowShown, splash, [splash](QWidget*) {
+            splash->close();
+            splash->deleteLater();
+        });
+        controller.start();
+        return app.exec();
+    } catch (...) {
+        ZarvoCrash::onZoneError(currentExceptionText(), QString());
+        return 1;
+    }
 }
 
 }  // namespace zarvo

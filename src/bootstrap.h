@@ -1,8 +1,155 @@
 #pragma once
 
+#include "core/logger/logger.h"
+#include "core/logger/printer.h"
+#include "core/state/providers.h"
+#include "utils/with_timeout.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
 namespace zarvo {
 
-// Runs the ordered start-up steps and mounts the main window. Returns the process exit code.
+class ProviderLogObserver;
+
+// What the start-up may be given from outside: tests redirect folders and ports through
+// overrides, use a manual clock, catch console lines and shorten the overall limit.
+struct BootstrapOptions {
+    std::vector<state::Override> overrides;
+    state::Scheduler* scheduler = nullptr;
+    log::ConsolePrinter::Sink consoleSink;
+    std::chrono::milliseconds startupLimit{25000};
+    // Makes the app view; the default is the app's main window.
+    std::function<QWidget*(state::Container&)> makeAppView;
+    // Runs right before the end of the steps (tests use it to slow the start-up down).
+    std::function<QCoro::Task<void>()> beforeFinish;
+};
+
+// The ordered, timed and logged start-up steps, then the app view.
+class Bootstrap : public QObject {
+    Q_OBJECT
+public:
+    explicit Bootstrap(BootstrapOptions options = {}, QObject* parent = nullptr);
+    ~Bootstrap() override;
+
+    // Runs every step and mounts the app view; throws when a strict step or a direct action fails.
+    QCoro::Task<void> lazyBootstrap();
+
+    // One strict step: logs "initializing [label]", runs `work` (for at most `timeout`), logs
+    // "[label] initialized in Nms" or "[label] error initializing" and passes the error on.
+    template <class T>
+    QCoro::Task<T> init(QString label, std::function<QCoro::Task<T>()> work,
+                        std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    // One tolerant step: like `init`, but a failure yields nothing.
+    template <class T>
+    QCoro::Task<std::optional<std::conditional_t<std::is_void_v<T>, bool, T>>> safeInit(
+        QString label, std::function<QCoro::Task<T>()> work, std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+
+    state::Container* container() const { return _container.get(); }
+    QWidget* appView() const { return _appView; }
+
+signals:
+    void mounted(QWidget* appView);
+
+private:
+    BootstrapOptions _options;
+    std::unique_ptr<state::Container> _container;
+    std::unique_ptr<ProviderLogObserver> _observer;
+    QPointer<QWidget> _appView;
+    QElapsedTimer _stopwatch;
+};
+
+// Builds the shown window from the start-up: the app view, or the boot error screen when the
+// start-up fails or passes its limit (replaced by the app view if it still completes later).
+class StartupController : public QObject {
+    Q_OBJECT
+public:
+    explicit StartupController(BootstrapOptions options, QObject* parent = nullptr);
+    void start();
+    Bootstrap* bootstrap() const { return _bootstrap; }
+    QWidget* shownWindow() const { return _shown; }
+
+signals:
+    void windowShown(QWidget* window);
+
+private:
+    void show(QWidget* window);
+
+    Bootstrap* _bootstrap;
+    std::chrono::milliseconds _limit;
+    QPointer<QWidget> _shown;
+    bool _bootErrorShown = false;
+};
+
+// The process entry: the guarded application, the crash recorder, the start-up and the loop.
 int runApplication(int argc, char** argv);
+
+// ---- template members ---------------------------------------------------------------------------
+
+template <class T>
+QCoro::Task<T> Bootstrap::init(QString label, std::function<QCoro::Task<T>()> work,
+                               std::optional<std::chrono::milliseconds> timeout) {
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    const log::Logger& logger = log::Logger::bootstrap();
+    logger.info(QStringLiteral("initializing [") + label + QStringLiteral("]"));
+    std::exception_ptr failure;
+    if constexpr (std::is_void_v<T>) {
+        try {
+            QCoro::Task<void> task = work();
+            if (timeout)
+                co_await withTimeout(std::move(task), *timeout);
+            else
+                co_await task;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure) {
+            logger.debug(QStringLiteral("[") + label + QStringLiteral("] initialized in ") +
+                         QString::number(stopwatch.elapsed()) + QStringLiteral("ms"));
+            co_return;
+        }
+    } else {
+        std::optional<T> value;
+        try {
+            QCoro::Task<T> task = work();
+            if (timeout)
+                value.emplace(co_await withTimeout(std::move(task), *timeout));
+            else
+                value.emplace(co_await task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure) {
+            logger.debug(QStringLiteral("[") + label + QStringLiteral("] initialized in ") +
+                         QString::number(stopwatch.elapsed()) + QStringLiteral("ms"));
+            co_return std::move(*value);
+        }
+    }
+    logger.error(QStringLiteral("[") + label + QStringLiteral("] error initializing"), failure);
+    std::rethrow_exception(failure);
+}
+
+template <class T>
+QCoro::Task<std::optional<std::conditional_t<std::is_void_v<T>, bool, T>>> Bootstrap::safeInit(
+    QString label, std::function<QCoro::Task<T>()> work, std::optional<std::chrono::milliseconds> timeout) {
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await init<void>(std::move(label), std::move(work), timeout);
+            co_return true;
+        } else {
+            co_return co_await init<T>(std::move(label), std::move(work), timeout);
+        }
+    } catch (...) {
+        co_return std::nullopt;  // already logged by init
+    }
+}
 
 }  // namespace zarvo

@@ -1,0 +1,154 @@
+#include "bootstrap.h"
+
+#include "core/directories/app_directories.h"
+#include "core/logger/logger_controller.h"
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QLabel>
+
+#include <qcoro/qcorotimer.h>
+
+#include <gtest/gtest.h>
+
+using namespace zarvo;
+using namespace std::chrono_literals;
+
+namespace {
+
+class BootstrapTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        log::LoggerController::reset();
+        qInstallMessageHandler(nullptr);
+    }
+
+    BootstrapOptions options(const QString& root) {
+        BootstrapOptions o;
+        o.overrides.push_back(platformFoldersProvider.overrideWithValue(PlatformFolders::under(root)));
+        o.consoleSink = [this](const QString& line) { console.push_back(line); };
+        o.makeAppView = [](state::Container&) {
+            auto* view = new QLabel(QStringLiteral("app"));
+            view->setObjectName(QStringLiteral("app"));
+            return view;
+        };
+        return o;
+    }
+    // The console lines without their time, for comparing.
+    std::vector<QString> messages() const {
+        std::vector<QString> out;
+        for (const auto& line : console) out.push_back(line.mid(13));
+        return out;
+    }
+
+    test::TempHome home;
+    std::vector<QString> console;
+};
+
+}  // namespace
+
+TEST_F(BootstrapTest, StepsRunInOrderAndDebugLinesStopAfterLoggerController) {
+    StartupController controller(options(home.path()));
+    controller.start();
+    ASSERT_TRUE(test::waitUntil([&] { return controller.shownWindow() != nullptr; }));
+    EXPECT_EQ(controller.shownWindow()->objectName(), QStringLiteral("app"));
+
+    const auto lines = messages();
+    const std::vector<QString> expectedStart{
+        "[INFO]     [bootstrap] initializing [directories]",
+        "[DEBUG]    [bootstrap] [directories] initialized in 0ms",
+        "[INFO]     [bootstrap] initializing [app info]",
+    };
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], expectedStart[0]);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("[DEBUG]    [bootstrap] [directories] initialized in ")));
+    EXPECT_EQ(lines[2], expectedStart[2]);
+
+    auto at = [&](const QString& text) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(text)) return static_cast<int>(i);
+        return -1;
+    };
+    const int loggerController = at(QStringLiteral("initializing [logger controller]"));
+    ASSERT_GE(loggerController, 0);
+    EXPECT_LT(at(QStringLiteral("initializing [logs repository]")), loggerController);
+    for (size_t i = loggerController; i < lines.size(); ++i)
+        EXPECT_FALSE(lines[i].contains(QStringLiteral(" initialized in "))) << lines[i].toStdString();
+    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("[INFO]     [bootstrap] bootstrap took [")));
+
+    // The log file was emptied by the logs repository step and holds what came after it.
+    QFile appLog(QDir(PlatformFolders::under(home.path()).applicationSupport).filePath(QStringLiteral("app.log")));
+    ASSERT_TRUE(appLog.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(appLog.readAll());
+    EXPECT_FALSE(text.contains(QStringLiteral("initializing [directories]")));
+    EXPECT_TRUE(text.contains(QStringLiteral("[I] bootstrap: bootstrap took [")));
+}
+
+TEST_F(BootstrapTest, StrictStepFailureShowsTheBootErrorScreen) {
+    QFile blocker(home.file(QStringLiteral("blocked")));
+    blocker.open(QIODevice::WriteOnly);
+    blocker.close();
+    StartupController controller(options(home.file(QStringLiteral("blocked"))));
+    controller.start();
+    ASSERT_TRUE(test::waitUntil([&] { return controller.shownWindow() != nullptr; }));
+    QWidget* shown = controller.shownWindow();
+    EXPECT_EQ(shown->objectName(), QStringLiteral("bootError"));
+    EXPECT_EQ(shown->findChild<QLabel*>(QStringLiteral("bootErrorTitle"))->text(), QStringLiteral("Зарво — ошибка запуска"));
+    EXPECT_TRUE(shown->findChild<QLabel*>(QStringLiteral("bootErrorText"))->text().contains(QStringLiteral("cannot create folder")));
+    EXPECT_EQ(messages()[1], QStringLiteral("[ERROR]    [bootstrap] [directories] error initializing"));
+}
+
+TEST_F(BootstrapTest, LateStartupReplacesTheBootErrorScreen) {
+    auto o = options(home.path());
+    o.startupLimit = 50ms;
+    o.beforeFinish = []() -> QCoro::Task<void> { co_await QCoro::sleepFor(300ms); };
+    StartupController controller(std::move(o));
+    controller.start();
+    ASSERT_TRUE(test::waitUntil([&] { return controller.shownWindow() != nullptr; }));
+    EXPECT_EQ(controller.shownWindow()->objectName(), QStringLiteral("bootError"));
+    EXPECT_TRUE(controller.shownWindow()->findChild<QLabel*>(QStringLiteral("bootErrorText"))->text().startsWith(
+        QStringLiteral("TimeoutException after 50ms")));
+    ASSERT_TRUE(test::waitUntil([&] { return controller.shownWindow()->objectName() == QStringLiteral("app"); }));
+}
+
+TEST_F(BootstrapTest, TolerantStepSwallowsFailureAndTimeoutWhileStrictPassesItOn) {
+    log::LoggerController::preInit([this](const QString& line) { console.push_back(line); });
+    Bootstrap bootstrap;
+    bool strictThrew = false;
+    std::optional<bool> tolerant;
+    std::optional<std::optional<int>> slow;
+    bool done = false;
+    auto body = [&]() -> QCoro::Task<> {
+        tolerant = co_await bootstrap.safeInit<void>(QStringLiteral("tavrik-core"), []() -> QCoro::Task<void> {
+            throw std::runtime_error("no core");
+            co_return;
+        });
+        slow = co_await bootstrap.safeInit<int>(
+            QStringLiteral("tolvane profile"),
+            []() -> QCoro::Task<int> {
+                co_await QCoro::sleepFor(200ms);
+                co_return 1;
+            },
+            20ms);
+        try {
+            co_await bootstrap.init<int>(QStringLiteral("translations"), []() -> QCoro::Task<int> {
+                throw std::runtime_error("missing texts");
+                co_return 0;
+            });
+        } catch (const std::runtime_error&) {
+            strictThrew = true;
+        }
+        done = true;
+    };
+    body();
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    EXPECT_EQ(tolerant, std::nullopt);
+    ASSERT_TRUE(slow.has_value());
+    EXPECT_EQ(*slow, std::nullopt);
+    EXPECT_TRUE(strictThrew);
+    const auto lines = messages();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[1], QStringLiteral("[ERROR]    [bootstrap] [tavrik-core] error initializing"));
+    EXPECT_EQ(lines[3], QStringLiteral("[ERROR]    [bootstrap] [tolvane profile] error initializing"));
+    EXPECT_EQ(lines[5], QStringLiteral("[ERROR]    [bootstrap] [translations] error initializing"));
+}
