@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <expected>
+
+namespace zarvo {
+
+// Keeps an interval as whole seconds in JSON documents and in the preferences.
+struct IntervalInSecondsConverter {
+    static std::chrono::seconds fromJson(qint64 seconds) { return std::chrono::seconds(seconds); }
+
+    // A JSON value that is not an integer is a type error.
+    template <class Json>
+    static std::expected<std::chrono::seconds, QString> fromJsonValue(const Json& value) {
+        if (!value.is_number_integer())
+            return std::unexpected(QStringLiteral("type error: an interval in seconds must be an integer"));
+        if (value.is_number_unsigned() && value.template get<std::uint64_t>() > std::uint64_t(INT64_MAX))
+            return std::unexpected(QStringLiteral("type error: the interval is out of range"));
+        return std::chrono::seconds(value.template get<std::int64_t>());
+    }
+
+    // Whole seconds, truncated toward zero.
+    template <class Rep, class Period>
+    static qint64 toJson(std::chrono::duration<Rep, Period> interval) {
+        return static_cast<qint64>(std::chrono::duration_cast<std::chrono::seconds>(interval).count());
+    }
+};
+
+}  // namespace zarvo

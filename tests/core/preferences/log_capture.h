@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/logger/logger.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace zarvo::test {
+
+// Collects every log record while alive ("[W] logger: message" lines) and restores the previous
+// root printer afterwards.
+class LogCapture {
+public:
+    LogCapture() : _previous(log::LogRoot::printer()), _previousLevel(log::LogRoot::level()) {
+        log::LogRoot::setPrinter(_recorder);
+        log::LogRoot::setLevel(log::Level::All);
+    }
+    ~LogCapture() {
+        log::LogRoot::setPrinter(_previous);
+        log::LogRoot::setLevel(_previousLevel);
+    }
+
+    const std::vector<log::LogRecord>& records() const { return _recorder->records; }
+
+    // "[D] PreferencesMigration: step [0](v1)" for each record.
+    QStringList lines() const {
+        QStringList out;
+        for (const auto& r : _recorder->records) out << r.toString();
+        return out;
+    }
+    // The messages of one logger.
+    QStringList messages(const QString& loggerName) const {
+        QStringList out;
+        for (const auto& r : _recorder->records)
+            if (r.loggerName == loggerName) out << r.message;
+        return out;
+    }
+    bool anyContains(const QString& text) const {
+        for (const auto& r : _recorder->records)
+            if (r.message.contains(text) || (r.error && r.error->contains(text))) return true;
+        return false;
+    }
+    void clear() { _recorder->records.clear(); }
+
+private:
+    struct Recorder : log::Printer {
+        std::vector<log::LogRecord> records;
+        void onLog(const log::LogRecord& record) override { records.push_back(record); }
+    };
+    std::shared_ptr<Recorder> _recorder = std::make_shared<Recorder>();
+    std::shared_ptr<log::Printer> _previous;
+    log::Level _previousLevel;
+};
+
+}  // namespace zarvo::test

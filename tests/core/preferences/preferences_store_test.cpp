@@ -1,0 +1,142 @@
+#include "core/preferences/preferences_store.h"
+
+#include "core/preferences/log_capture.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace zarvo {
+namespace {
+
+std::shared_ptr<PreferencesStore> openStore(const QString& path) {
+    auto store = PreferencesStore::open(path);
+    EXPECT_TRUE(store.has_value()) << (store ? "" : store.error().toStdString());
+    return store ? *store : nullptr;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(PreferencesStore, ValuesWrittenByOneStoreReadBackTypedByTheNext) {
+    test::TempHome home;
+    const QString path = home.file(QStringLiteral("nested/preferences.json"));
+    {
+        auto store = openStore(path);
+        ASSERT_TRUE(store->set(QStringLiteral("flag"), StoredValue(true)));
+        ASSERT_TRUE(store->set(QStringLiteral("port"), StoredValue(qint64(12334))));
+        ASSERT_TRUE(store->set(QStringLiteral("negative"), StoredValue(qint64(-7))));
+        ASSERT_TRUE(store->set(QStringLiteral("whole-double"), StoredValue(1.0)));
+        ASSERT_TRUE(store->set(QStringLiteral("double"), StoredValue(0.1)));
+        ASSERT_TRUE(store->set(QStringLiteral("text"), StoredValue(QStringLiteral("Türkiye \"quoted\" 😀"))));
+        ASSERT_TRUE(store->set(QStringLiteral("number-text"), StoredValue(QStringLiteral("42"))));
+        ASSERT_TRUE(store->set(QStringLiteral("list"), StoredValue(QStringLiteral("a;b;c"))));
+        ASSERT_TRUE(store->set(QStringLiteral("gone"), StoredValue(false)));
+        ASSERT_TRUE(store->remove(QStringLiteral("gone")));
+    }
+    auto reopened = openStore(path);
+    EXPECT_EQ(reopened->get(QStringLiteral("flag")), StoredValue(true));
+    EXPECT_EQ(reopened->get(QStringLiteral("port")), StoredValue(qint64(12334)));
+    EXPECT_EQ(reopened->get(QStringLiteral("negative")), StoredValue(qint64(-7)));
+    EXPECT_EQ(reopened->get(QStringLiteral("whole-double")), StoredValue(1.0));
+    EXPECT_EQ(reopened->get(QStringLiteral("double")), StoredValue(0.1));
+    EXPECT_EQ(reopened->get(QStringLiteral("text")), StoredValue(QStringLiteral("Türkiye \"quoted\" 😀")));
+    EXPECT_EQ(reopened->get(QStringLiteral("number-text")), StoredValue(QStringLiteral("42")));
+    EXPECT_EQ(reopened->get(QStringLiteral("list")), StoredValue(QStringLiteral("a;b;c")));
+    EXPECT_FALSE(reopened->contains(QStringLiteral("gone")));
+    EXPECT_EQ(reopened->keys().size(), 8);
+    // Only the user may read the file: it can hold keys and passwords.
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+}
+
+TEST(PreferencesStore, MissingAndEmptyFilesAreEmptyStores) {
+    test::TempHome home;
+    EXPECT_TRUE(openStore(home.file(QStringLiteral("absent.json")))->keys().isEmpty());
+    writeFile(home.file(QStringLiteral("empty.json")), "  \n");
+    EXPECT_TRUE(openStore(home.file(QStringLiteral("empty.json")))->keys().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("absent.json"))));  // nothing written by reading
+}
+
+TEST(PreferencesStore, ABrokenFileIsMovedAsideWithAnErrorAndTheStoreStartsEmpty) {
+    for (const QByteArray& broken : {QByteArray("{\"region\": \"cn\", "), QByteArray("[1, 2]"), QByteArray("\"text\"")}) {
+        test::TempHome home;
+        const QString path = home.file(QStringLiteral("preferences.json"));
+        writeFile(path, broken);
+        test::LogCapture logs;
+        auto store = openStore(path);
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->keys().isEmpty());
+
+        const QStringList aside = QDir(home.path()).entryList({QStringLiteral("preferences.json.corrupt-*")});
+        ASSERT_EQ(aside.size(), 1) << broken.toStdString();
+        EXPECT_EQ(readFile(home.file(aside[0])), broken);  // the old file is kept as it was
+        ASSERT_EQ(logs.records().size(), 1u);
+        EXPECT_EQ(logs.records()[0].level, log::Level::Error);
+        EXPECT_EQ(logs.records()[0].loggerName, QStringLiteral("preferences"));
+        EXPECT_TRUE(logs.records()[0].message.startsWith(QStringLiteral("preferences file is unreadable, moved to [")));
+
+        ASSERT_TRUE(store->set(QStringLiteral("region"), StoredValue(QStringLiteral("ru"))));
+        EXPECT_EQ(openStore(path)->get(QStringLiteral("region")), StoredValue(QStringLiteral("ru")));
+    }
+}
+
+TEST(PreferencesStore, AFileThatCannotBeReadIsAnErrorAndIsLeftAlone) {
+    test::TempHome home;
+    const QString path = home.subdir(QStringLiteral("preferences.json"));  // a folder in the file's place
+    auto store = PreferencesStore::open(path);
+    ASSERT_FALSE(store.has_value());
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+TEST(PreferencesStore, ValuesOfKindsItDoesNotKeepAreKeptUntilReplaced) {
+    test::TempHome home;
+    const QString path = home.file(QStringLiteral("preferences.json"));
+    writeFile(path, R"({"list": [1, 2], "object": {"a": 1}, "nothing": null, "huge": 18446744073709551615, "keep": 1})");
+    auto store = openStore(path);
+    for (const char* key : {"list", "object", "nothing", "huge"}) {
+        EXPECT_TRUE(store->contains(QString::fromLatin1(key))) << key;
+        EXPECT_FALSE(store->get(QString::fromLatin1(key)).has_value()) << key;
+    }
+    ASSERT_TRUE(store->set(QStringLiteral("nothing"), StoredValue(true)));
+    auto reopened = openStore(path);
+    EXPECT_EQ(reopened->get(QStringLiteral("nothing")), StoredValue(true));
+    EXPECT_TRUE(reopened->contains(QStringLiteral("object")));
+    EXPECT_EQ(reopened->get(QStringLiteral("keep")), StoredValue(qint64(1)));
+}
+
+TEST(PreferencesStore, AFailedSaveLeavesMemoryAsOnDiskAndClearEmptiesBoth) {
+    test::TempHome home;
+    const QString path = home.file(QStringLiteral("preferences.json"));
+    auto store = openStore(path);
+    ASSERT_TRUE(store->set(QStringLiteral("a"), StoredValue(qint64(1))));
+    EXPECT_FALSE(store->set(QStringLiteral("b"), StoredValue(std::nan(""))));
+    EXPECT_FALSE(store->contains(QStringLiteral("b")));
+
+    // A folder where the file must be renamed to: every save fails.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    EXPECT_FALSE(store->set(QStringLiteral("a"), StoredValue(qint64(2))));
+    EXPECT_EQ(store->get(QStringLiteral("a")), StoredValue(qint64(1)));
+    EXPECT_FALSE(store->remove(QStringLiteral("a")));
+    EXPECT_TRUE(store->contains(QStringLiteral("a")));
+    EXPECT_FALSE(store->clear());
+    EXPECT_TRUE(store->contains(QStringLiteral("a")));
+
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    ASSERT_TRUE(store->clear());
+    EXPECT_TRUE(openStore(path)->keys().isEmpty());
+}
+
+}  // namespace
+}  // namespace zarvo
