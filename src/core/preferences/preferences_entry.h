@@ -46,6 +46,7 @@ public:
 
     const QString& key() const { return _key; }
     const T& defaultValue() const { return _defaultValue; }
+    const std::shared_ptr<PreferencesStore>& store() const { return _store; }
 
     // The stored value as T, or the default. A stored value that cannot be read is logged with the
     // key and the reason (never the value) and left in the store as it is.

@@ -1,8 +1,13 @@
 #include "core/preferences/preferences.h"
 
+#include "core/model/environment.h"
 #include "core/preferences/config_options.h"
+#include "core/preferences/debug_mode_notifier.h"
 #include "core/preferences/log_capture.h"
 #include "core/preferences/preferences_test_support.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +96,25 @@ TEST_F(ApplicationPreferencesTest, TheLastAutomaticSelectionIsAnIsoDateReadLenie
     put(QStringLiteral("auto_apps_selection_last_update"), StoredValue(QStringLiteral("soon")));
     container->invalidate(Preferences::autoAppsSelectionLastUpdate);
     EXPECT_EQ(container->read(Preferences::autoAppsSelectionLastUpdate), std::nullopt);
+}
+
+TEST_F(ApplicationPreferencesTest, DebugModeIsOffByDefaultInProductionAndOnInDev) {
+    for (const auto environment : {Environment::prod, Environment::dev}) {
+        state::Container c({sharedPreferencesProvider.overrideWithValue(store), environmentProvider.overrideWithValue(environment)},
+                           &scheduler);
+        EXPECT_EQ(c.read(debugModeNotifierProvider), environment == Environment::dev);
+    }
+    state::Container c({sharedPreferencesProvider.overrideWithValue(store), environmentProvider.overrideWithValue(Environment::prod)},
+                       &scheduler);
+    EXPECT_TRUE(c.notifier(debugModeNotifierProvider)->update(true));
+    EXPECT_TRUE(c.read(debugModeNotifierProvider));
+    EXPECT_EQ(store->get(QStringLiteral("debug_mode")), StoredValue(true));
+
+    // A failed write still changes the state.
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_TRUE(QDir().mkpath(path()));
+    EXPECT_FALSE(c.notifier(debugModeNotifierProvider)->update(false));
+    EXPECT_FALSE(c.read(debugModeNotifierProvider));
 }
 
 TEST(ActionsAtClosing, PresentsItsLabels) {
