@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/analytics/report_event.h"
+#include "core/logger/log_record.h"
+#include "core/model/error_object.h"
+
+#include <optional>
+
+namespace zarvo {
+
+// All and Debug give debug, Info info, Warning warning, Error error; Off gives none.
+std::optional<ReportLevel> toReportLevel(log::Level level);
+
+// The error object a log record carries: the object itself when records carry one, else the
+// record's error text.
+template <class Record>
+std::optional<ErrorObject> recordError(const Record& record) {
+    if constexpr (requires { record.errorObject; }) {
+        if (record.errorObject) return ErrorObject(*record.errorObject);
+    }
+    if (record.error) return ErrorObject(*record.error);
+    return std::nullopt;
+}
+
+// The event of a record: its error, time in UTC, logger, level, message and sequence number.
+ReportEvent toEvent(const log::LogRecord& record);
+// The breadcrumb of a record: category "log", type "debug", level info when the record's gives
+// none, and the record's error, stack trace, logger name and sequence number as data.
+ReportBreadcrumb toBreadcrumb(const log::LogRecord& record);
+
+}  // namespace zarvo

@@ -1,0 +1,411 @@
+#include "core/http_client/dio_http_client.h"
+
+#include "core/http_client/one_shot_waiter.h"
+#include "core/http_client/retry_policy.h"
+#include "utils/uri_utils.h"
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <qcoro/qcoronetworkreply.h>
+
+namespace zarvo {
+
+namespace {
+
+constexpr auto portProbeLimit = std::chrono::seconds(5);
+constexpr int maxRedirects = 5;
+// The body of a refused response is kept for the failure up to this size.
+constexpr qsizetype maxErrorBody = 1 << 20;
+
+// Where the body of a successful response goes; reset before each attempt.
+class BodySink {
+public:
+    virtual ~BodySink() = default;
+    virtual bool reset() = 0;
+    virtual bool write(const QByteArray& bytes) = 0;
+    virtual bool commit() = 0;
+    virtual QString errorText() const = 0;
+};
+
+class MemorySink final : public BodySink {
+public:
+    bool reset() override {
+        body.clear();
+        return true;
+    }
+    bool write(const QByteArray& bytes) override {
+        body += bytes;
+        return true;
+    }
+    bool commit() override { return true; }
+    QString errorText() const override { return {}; }
+    QByteArray body;
+};
+
+// Writes into a temporary file beside the target that replaces it on commit, so a failed or
+// cancelled download leaves the old file as it was.
+class FileSink final : public BodySink {
+public:
+    explicit FileSink(QString path) : _path(std::move(path)) {}
+    bool reset() override {
+        _file = std::make_unique<QSaveFile>(_path);
+        return _file->open(QIODevice::WriteOnly);
+    }
+    bool write(const QByteArray& bytes) override { return _file && _file->write(bytes) == bytes.size(); }
+    bool commit() override { return _file && _file->commit(); }
+    QString errorText() const override {
+        return QStringLiteral("cannot write the file: ") + (_file ? _file->errorString() : QString());
+    }
+
+private:
+    QString _path;
+    std::unique_ptr<QSaveFile> _file;
+};
+
+// The proxy rule of the "both" route, read afresh for every request: the HTTP proxy at localhost on
+// the current port, then directly.
+class PortProxyFactory final : public QNetworkProxyFactory {
+public:
+    explicit PortProxyFactory(const int* port) : _port(port) {}
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery&) override {
+        return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("localhost"), static_cast<quint16>(*_port)),
+                QNetworkProxy(QNetworkProxy::NoProxy)};
+    }
+
+private:
+    const int* _port;
+};
+
+bool isProxyFailure(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError: return true;
+    default: return false;
+    }
+}
+
+bool isRedirectStatus(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host() == b.host() &&
+           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+// Qt's error texts may quote the whole URL; those copies are masked.
+QString safeErrorText(const QNetworkReply* reply) {
+    QString text = reply->errorString();
+    const QUrl url = reply->url();
+    for (const auto format : {QUrl::FullyEncoded, QUrl::PrettyDecoded, QUrl::FullyDecoded}) {
+        const QString written = url.toString(format);
+        if (!written.isEmpty()) text.replace(written, UriUtils::redactForLog(url));
+    }
+    return text;
+}
+
+HttpHeaders headersOf(const QNetworkReply* reply) {
+    HttpHeaders headers;
+    for (const auto& [name, value] : reply->rawHeaderPairs()) headers.lines.append({name, value});
+    return headers;
+}
+
+// What one exchange (one request, one response) gave.
+struct HopOutcome {
+    std::optional<HttpFailure> failure;
+    HttpResponse<QByteArray> response;  // status and headers; the body went to the sink
+    std::optional<QUrl> redirect;
+    bool proxyUnusable = false;
+};
+
+struct HopState {
+    bool cancelled = false;
+    bool timedOut = false;
+    bool sent = false;
+    bool accepting = false;
+    bool writeFailed = false;
+    QStringList sslErrors;
+    QByteArray refusedBody;
+};
+
+QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest request, BodySink* sink,
+                                 CancelToken cancel, DioHttpClient::ProgressCallback onProgress,
+                                 std::chrono::milliseconds timeLimit) {
+    HopOutcome outcome;
+    if (cancel.isCancelled()) {
+        outcome.failure = HttpFailure::of(HttpFailureKind::cancel, QStringLiteral("the request was cancelled"));
+        co_return outcome;
+    }
+    auto state = std::make_shared<HopState>();
+    QNetworkReply* reply = manager->get(request);
+    auto* limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    limit->setInterval(timeLimit);
+    const QPointer<QNetworkReply> guarded(reply);
+    QObject::connect(limit, &QTimer::timeout, reply, [state, guarded] {
+        state->timedOut = true;
+        if (guarded) guarded->abort();
+    });
+    auto activity = [limit] { limit->start(); };
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [state, activity] {
+        state->sent = true;
+        activity();
+    });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, activity);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [state, guarded, activity] {
+        activity();
+        const int status = guarded->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        state->accepting = status >= 200 && status < 300;
+    });
+    auto drain = [state, guarded, sink, activity] {
+        activity();
+        const QByteArray bytes = guarded->readAll();
+        if (bytes.isEmpty()) return;
+        if (state->accepting) {
+            if (!state->writeFailed && !sink->write(bytes)) {
+                state->writeFailed = true;
+                guarded->abort();
+            }
+        } else if (state->refusedBody.size() < maxErrorBody) {
+            state->refusedBody += bytes.left(maxErrorBody - state->refusedBody.size());
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [state, activity, onProgress](qint64 received, qint64 total) {
+                         activity();
+                         if (state->accepting && onProgress) onProgress(received, total);
+                     });
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [state](const QList<QSslError>& errors) {
+        for (const auto& e : errors) state->sslErrors << e.errorString();
+    });
+    auto cancelling = cancel.onCancel([state, guarded] {
+        state->cancelled = true;
+        if (guarded) QMetaObject::invokeMethod(guarded.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+    });
+    limit->start();
+
+    if (!reply->isFinished()) {
+        auto waiter = qCoro(reply);
+        co_await waiter.waitForFinished();
+    }
+    cancelling.close();
+    limit->stop();
+    drain();  // whatever is still buffered belongs to the body
+    QObject::disconnect(reply, nullptr, nullptr, nullptr);
+    reply->deleteLater();
+
+    const auto statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+    const auto error = reply->error();
+    if (status > 0) {
+        outcome.response.statusCode = status;
+        outcome.response.headers = headersOf(reply);
+    }
+
+    if (state->cancelled) {
+        outcome.failure = HttpFailure::of(HttpFailureKind::cancel, QStringLiteral("the request was cancelled"));
+    } else if (state->timedOut) {
+        outcome.failure = HttpFailure::of(state->sent ? HttpFailureKind::receiveTimeout : HttpFailureKind::connectionTimeout);
+    } else if (state->writeFailed) {
+        HttpFailure failure = HttpFailure::format(sink->errorText());
+        outcome.failure = std::move(failure);
+    } else if (status > 0 && isRedirectStatus(status) && reply->hasRawHeader("Location")) {
+        outcome.redirect = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+    } else if (status > 0 && (status < 200 || status >= 300)) {
+        HttpFailure failure = HttpFailure::of(HttpFailureKind::badResponse,
+                                              QStringLiteral("the server answered with status %1").arg(status));
+        outcome.response.data = state->refusedBody;
+        failure.response = outcome.response;
+        outcome.failure = std::move(failure);
+    } else if (error == QNetworkReply::NoError) {
+        if (!sink->commit()) outcome.failure = HttpFailure::format(sink->errorText());
+    } else if (isProxyFailure(error)) {
+        outcome.proxyUnusable = true;
+        outcome.failure = HttpFailure::of(HttpFailureKind::connectionError, safeErrorText(reply));
+    } else if (error == QNetworkReply::SslHandshakeFailedError && !state->sslErrors.isEmpty()) {
+        outcome.failure = HttpFailure::of(HttpFailureKind::badCertificate, state->sslErrors.join(QStringLiteral("; ")));
+    } else if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+        outcome.failure = HttpFailure::of(HttpFailureKind::unknown, safeErrorText(reply));
+    } else if (error < QNetworkReply::ContentAccessDenied) {
+        // Connection and proxy failures (refused, reset, host not found, TLS handshake...).
+        outcome.failure = HttpFailure::of(HttpFailureKind::connectionError, safeErrorText(reply));
+    } else {
+        outcome.failure = HttpFailure::of(HttpFailureKind::unknown, safeErrorText(reply));
+    }
+    co_return outcome;
+}
+
+QCoro::Task<> sleepUnlessCancelled(std::chrono::milliseconds delay, CancelToken cancel) {
+    OneShotWaiter waiter;
+    auto fire = waiter.trigger();
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, fire);
+    auto cancelling = cancel.onCancel(fire);
+    if (cancel.isCancelled()) co_return;
+    timer.start(delay);
+    co_await waiter;
+}
+
+QCoro::Task<bool> probePort(int port, std::chrono::milliseconds limit) {
+    if (port <= 0 || port > 65535) co_return false;
+    QTcpSocket socket;
+    OneShotWaiter waiter;
+    auto fire = waiter.trigger();
+    QObject::connect(&socket, &QTcpSocket::connected, fire);
+    QObject::connect(&socket, &QTcpSocket::errorOccurred, fire);
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, fire);
+    timer.start(limit);
+    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), static_cast<quint16>(port));
+    co_await waiter;
+    const bool open = socket.state() == QAbstractSocket::ConnectedState;
+    QObject::disconnect(&socket, nullptr, nullptr, nullptr);
+    socket.abort();
+    co_return open;
+}
+
+}  // namespace
+
+struct DioHttpClient::Impl {
+    std::chrono::milliseconds timeLimit;
+    QString userAgent;
+    Sleeper sleeper;
+    int proxyPort = 0;
+    QNetworkAccessManager direct;
+    QNetworkAccessManager both;
+};
+
+namespace {
+
+QNetworkRequest buildRequest(const QUrl& url, const QList<std::pair<QByteArray, QByteArray>>& headers) {
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+    return request;
+}
+
+// One attempt: the request and the redirects it leads to (at most five, never from https to
+// http; credentials stay with their origin). When the local proxy cannot be used, the same
+// exchange goes out directly.
+QCoro::Task<DioHttpClient::Result<QByteArray>> attempt(std::shared_ptr<DioHttpClient::Impl> d,
+                                                       QNetworkAccessManager* manager, QUrl url,
+                                                       QList<std::pair<QByteArray, QByteArray>> headers,
+                                                       BodySink* sink, CancelToken cancel,
+                                                       DioHttpClient::ProgressCallback onProgress) {
+    const QUrl origin = url;
+    for (int redirects = 0;; ++redirects) {
+        if (!sink->reset()) co_return std::unexpected(HttpFailure::format(sink->errorText()));
+        auto outcome = co_await exchange(manager, buildRequest(url, headers), sink, cancel, onProgress, d->timeLimit);
+        if (outcome.proxyUnusable && manager == &d->both) {
+            if (!sink->reset()) co_return std::unexpected(HttpFailure::format(sink->errorText()));
+            outcome = co_await exchange(&d->direct, buildRequest(url, headers), sink, cancel, onProgress, d->timeLimit);
+        }
+        if (outcome.failure) co_return std::unexpected(std::move(*outcome.failure));
+        if (!outcome.redirect) co_return std::move(outcome.response);
+
+        const QUrl next = *outcome.redirect;
+        if (redirects + 1 > maxRedirects)
+            co_return std::unexpected(HttpFailure::of(HttpFailureKind::unknown, QStringLiteral("too many redirects")));
+        const bool web = next.scheme() == QLatin1String("http") || next.scheme() == QLatin1String("https");
+        if (!next.isValid() || !web || (url.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http")))
+            co_return std::unexpected(HttpFailure::of(HttpFailureKind::unknown, QStringLiteral("refused redirect")));
+        if (!sameOrigin(origin, next))
+            headers.removeIf([](const auto& h) { return h.first.compare("authorization", Qt::CaseInsensitive) == 0; });
+        url = next;
+    }
+}
+
+QCoro::Task<DioHttpClient::Result<QByteArray>> perform(std::shared_ptr<DioHttpClient::Impl> d, QString urlText,
+                                                       std::shared_ptr<BodySink> sink, CancelToken cancel,
+                                                       std::optional<QString> userAgent,
+                                                       DioHttpClient::ProgressCallback onProgress) {
+    QUrl url(urlText.trimmed(), QUrl::TolerantMode);
+    const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+    if (!url.isValid() || !web || url.host().isEmpty())
+        co_return std::unexpected(HttpFailure::format(QStringLiteral("invalid URL")));
+
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    headers.append({QByteArrayLiteral("User-Agent"), (userAgent ? *userAgent : d->userAgent).toUtf8()});
+    if (auto authorization = basicAuthorization(url)) headers.append({QByteArrayLiteral("authorization"), *authorization});
+    url.setUserInfo(QString());
+
+    const bool proxied = co_await probePort(d->proxyPort, portProbeLimit);
+    QNetworkAccessManager* manager = proxied ? &d->both : &d->direct;
+
+    HttpFailure last;
+    for (int retry = 0;; ++retry) {
+        if (retry > 0) {
+            if (!RetryPolicy::shouldRetry(last, retry)) co_return std::unexpected(std::move(last));
+            co_await d->sleeper(RetryPolicy::delayBefore(retry), cancel);
+            if (cancel.isCancelled())
+                co_return std::unexpected(HttpFailure::of(HttpFailureKind::cancel, QStringLiteral("the request was cancelled")));
+        }
+        auto result = co_await attempt(d, manager, url, headers, sink.get(), cancel, onProgress);
+        if (result) co_return result;
+        last = std::move(result.error());
+    }
+}
+
+}  // namespace
+
+std::optional<QByteArray> basicAuthorization(const QUrl& url) {
+    const QString userInfo = url.userInfo(QUrl::FullyDecoded);
+    if (userInfo.isEmpty()) return std::nullopt;
+    return QByteArrayLiteral("Basic ") + userInfo.toUtf8().toBase64();
+}
+
+DioHttpClient::DioHttpClient(std::chrono::milliseconds timeLimit, QString userAgent, Sleeper sleeper)
+    : _d(std::make_shared<Impl>()) {
+    _d->timeLimit = timeLimit;
+    _d->userAgent = std::move(userAgent);
+    _d->sleeper = sleeper ? std::move(sleeper) : Sleeper(sleepUnlessCancelled);
+    _d->direct.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    _d->both.setProxyFactory(new PortProxyFactory(&_d->proxyPort));
+}
+
+DioHttpClient::~DioHttpClient() = default;
+
+const QString& DioHttpClient::userAgent() const { return _d->userAgent; }
+
+void DioHttpClient::setProxyPort(int port) {
+    logger().debug(QStringLiteral("setting proxy port: [%1]").arg(port));
+    _d->proxyPort = port;
+}
+
+int DioHttpClient::proxyPort() const { return _d->proxyPort; }
+
+QCoro::Task<bool> DioHttpClient::isPortOpen(int port) const { return probePort(port, portProbeLimit); }
+
+QCoro::Task<DioHttpClient::Result<QByteArray>> DioHttpClient::getBytes(QString url) {
+    auto sink = std::make_shared<MemorySink>();
+    auto result = co_await perform(_d, std::move(url), sink, CancelToken(), std::nullopt, {});
+    if (result) result->data = std::move(sink->body);
+    co_return result;
+}
+
+QCoro::Task<DioHttpClient::Result<std::monostate>> DioHttpClient::download(QString url, QString path, CancelToken cancel,
+                                                                           std::optional<QString> userAgent,
+                                                                           ProgressCallback onProgress) {
+    auto sink = std::make_shared<FileSink>(std::move(path));
+    auto result = co_await perform(_d, std::move(url), sink, std::move(cancel), std::move(userAgent),
+                                   std::move(onProgress));
+    if (!result) co_return std::unexpected(std::move(result.error()));
+    co_return HttpResponse<std::monostate>{result->statusCode, std::move(result->headers), {}};
+}
+
+}  // namespace zarvo

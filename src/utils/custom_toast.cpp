@@ -1,0 +1,64 @@
+#include "utils/custom_toast.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+
+namespace zarvo {
+
+namespace {
+// Glyphs standing for the icon font's error and success icons.
+constexpr char16_t errorGlyph[] = u"\u26A0";
+constexpr char16_t successGlyph[] = u"\u2713";
+
+QString iconColour(AlertType type, const QPalette& palette) {
+    switch (type) {
+    case AlertType::error: return QStringLiteral("#B3261E");
+    case AlertType::success: return palette.color(QPalette::Highlight).name();
+    case AlertType::info: break;
+    }
+    return palette.color(QPalette::WindowText).name();
+}
+}  // namespace
+
+CustomToast CustomToast::error(QString message) {
+    return CustomToast{std::move(message), AlertType::error, QString::fromUtf16(errorGlyph), std::chrono::seconds(5)};
+}
+
+CustomToast CustomToast::success(QString message) {
+    return CustomToast{std::move(message), AlertType::success, QString::fromUtf16(successGlyph), std::chrono::seconds(3)};
+}
+
+QPointer<QWidget> CustomToast::show(QWidget* window) const {
+    if (!window) return nullptr;
+    auto* view = new CustomToastView(*this, window);
+    view->adjustSize();
+    const int margin = 16;
+    view->move(margin, std::max(0, window->height() - view->height() - margin));
+    view->show();
+    view->raise();
+    QTimer::singleShot(duration, view, &QWidget::deleteLater);
+    return view;
+}
+
+CustomToastView::CustomToastView(const CustomToast& toast, QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("customToast"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#customToast { background: palette(base); border-radius: 4px; }"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 6, 12, 6);
+    row->setSpacing(8);
+    row->setSizeConstraint(QLayout::SetMinimumSize);
+    _icon = new QLabel(toast.icon, this);
+    _icon->setObjectName(QStringLiteral("customToastIcon"));
+    _icon->setTextFormat(Qt::PlainText);
+    _icon->setStyleSheet(QStringLiteral("color: %1;").arg(iconColour(toast.type, palette())));
+    _message = new QLabel(toast.message, this);
+    _message->setObjectName(QStringLiteral("customToastMessage"));
+    _message->setTextFormat(Qt::PlainText);
+    _message->setWordWrap(true);
+    row->addWidget(_icon);
+    row->addWidget(_message);
+}
+
+}  // namespace zarvo
