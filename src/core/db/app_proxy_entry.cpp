@@ -1,0 +1,165 @@
+#include "core/db/app_proxy_entry.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <QStringList>
+
+namespace zarvo::db {
+
+namespace {
+
+std::vector<std::pair<QString, SqlValue>> presentColumns(const AppProxyEntriesCompanion& row) {
+    std::vector<std::pair<QString, SqlValue>> out;
+    if (row.mode.present()) out.emplace_back(QStringLiteral("mode"), EnumInfo<AppProxyMode>::name(row.mode.value()));
+    if (row.pkgName.present()) out.emplace_back(QStringLiteral("pkg_name"), row.pkgName.value());
+    if (row.flags.present()) out.emplace_back(QStringLiteral("flags"), row.flags.value());
+    return out;
+}
+
+}  // namespace
+
+AppProxyEntriesCompanion AppProxyEntry::toCompanion() const {
+    return AppProxyEntriesCompanion::insert(mode, pkgName, flags);
+}
+
+QString AppProxyEntry::toString() const {
+    return QStringLiteral("AppProxyEntry(mode: %1, pkgName: %2, flags: %3)").arg(enumText(mode), pkgName, QString::number(flags));
+}
+
+nlohmann::ordered_json AppProxyEntry::toJson() const {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    j["mode"] = EnumInfo<AppProxyMode>::name(mode).toStdString();
+    j["pkgName"] = pkgName.toStdString();
+    j["flags"] = flags;
+    return j;
+}
+
+AppProxyEntriesCompanion AppProxyEntriesCompanion::insert(AppProxyMode mode, QString pkgName,
+                                                          std::optional<qint64> flags) {
+    AppProxyEntriesCompanion c;
+    c.mode = mode;
+    c.pkgName = std::move(pkgName);
+    if (flags) c.flags = *flags;
+    return c;
+}
+
+AppProxyEntriesCompanion AppProxyEntriesCompanion::custom(SqlExpression flags) {
+    AppProxyEntriesCompanion c;
+    c.flagsExpression = std::move(flags);
+    return c;
+}
+
+QString AppProxyEntriesCompanion::toString() const {
+    return QStringLiteral("AppProxyEntriesCompanion(mode: ") + valueText(mode) + QStringLiteral(", pkgName: ") +
+           valueText(pkgName) + QStringLiteral(", flags: ") + valueText(flags) + QStringLiteral(", rowid: ") +
+           valueText(rowid) + QLatin1Char(')');
+}
+
+QString AppProxyEntriesTable::createStatement() {
+    return QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS \"app_proxy_entries\" ("
+        "\"mode\" TEXT NOT NULL, "
+        "\"pkg_name\" TEXT NOT NULL, "
+        "\"flags\" INTEGER NOT NULL DEFAULT 0, "
+        "PRIMARY KEY (\"mode\", \"pkg_name\"));");
+}
+
+DbResult<void> AppProxyEntriesTable::validate(const AppProxyEntriesCompanion& row, bool inserting) {
+    if (!inserting || row.pkgName.present()) return {};
+    return std::unexpected(DbError::invalidData(QStringLiteral("Sorry, ") + row.toString() +
+                                                QStringLiteral(" cannot be used for that because: \n") +
+                                                QStringLiteral("• pkgName: This value was required, but isn't present\n")));
+}
+
+DbResult<std::vector<AppProxyEntry>> AppProxyEntriesTable::select(SQLite::Database& db, const SqlExpression& tail) {
+    try {
+        SQLite::Statement s(db, (QStringLiteral("SELECT * FROM \"app_proxy_entries\" ") + tail.sql).toStdString());
+        sql::bindAll(s, tail.args);
+        const int mode = s.getColumnIndex("mode");
+        const int pkg = s.getColumnIndex("pkg_name");
+        const int flags = s.getColumnIndex("flags");
+        std::vector<AppProxyEntry> rows;
+        while (s.executeStep()) {
+            const QString modeName = sql::text(s.getColumn(mode));
+            const auto parsed = enumFromName<AppProxyMode>(modeName);
+            if (!parsed)
+                return std::unexpected(
+                    DbError::argument(QStringLiteral("No enum value with that name: \"%1\"").arg(modeName)));
+            rows.push_back({*parsed, sql::text(s.getColumn(pkg)), s.getColumn(flags).getInt64()});
+        }
+        return rows;
+    } catch (...) {
+        return std::unexpected(DbError::fromCurrentException());
+    }
+}
+
+DbResult<void> AppProxyEntriesTable::insert(SQLite::Database& db, const AppProxyEntriesCompanion& row,
+                                            const std::optional<SqlExpression>& onConflictFlags) {
+    if (auto valid = validate(row, true); !valid) return valid;
+    const auto columns = presentColumns(row);
+    QStringList names, marks;
+    for (const auto& [name, _] : columns) {
+        names << sql::quoted(name);
+        marks << QStringLiteral("?");
+    }
+    QString text = QStringLiteral("INSERT INTO \"app_proxy_entries\" (%1) VALUES (%2)")
+                       .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    if (onConflictFlags)
+        text += QStringLiteral(" ON CONFLICT (\"mode\", \"pkg_name\") DO UPDATE SET \"flags\" = ") + onConflictFlags->sql;
+    try {
+        SQLite::Statement s(db, text.toStdString());
+        int i = 1;
+        for (const auto& [_, value] : columns) sql::bind(s, i++, value);
+        if (onConflictFlags) sql::bindAll(s, onConflictFlags->args, i);
+        s.exec();
+        return {};
+    } catch (...) {
+        return std::unexpected(DbError::fromCurrentException());
+    }
+}
+
+DbResult<bool> AppProxyEntriesTable::replace(SQLite::Database& db, const AppProxyEntry& entry) {
+    auto changed = update(db, AppProxyEntriesCompanion::insert(entry.mode, entry.pkgName, entry.flags),
+                          {QStringLiteral("\"mode\" = ? AND \"pkg_name\" = ?"), {EnumInfo<AppProxyMode>::name(entry.mode), entry.pkgName}});
+    if (!changed) return std::unexpected(changed.error());
+    return *changed > 0;
+}
+
+DbResult<int> AppProxyEntriesTable::update(SQLite::Database& db, const AppProxyEntriesCompanion& row,
+                                           const SqlExpression& where) {
+    auto columns = presentColumns(row);
+    QStringList sets;
+    for (const auto& [name, _] : columns) sets << sql::quoted(name) + QStringLiteral(" = ?");
+    if (row.flagsExpression) sets << QStringLiteral("\"flags\" = ") + row.flagsExpression->sql;
+    if (sets.isEmpty()) return 0;
+    try {
+        QString text = QStringLiteral("UPDATE \"app_proxy_entries\" SET ") + sets.join(QStringLiteral(", "));
+        if (!where.sql.isEmpty()) text += QStringLiteral(" WHERE ") + where.sql;
+        SQLite::Statement s(db, text.toStdString());
+        int i = 1;
+        for (const auto& [_, value] : columns) sql::bind(s, i++, value);
+        if (row.flagsExpression) {
+            sql::bindAll(s, row.flagsExpression->args, i);
+            i += int(row.flagsExpression->args.size());
+        }
+        sql::bindAll(s, where.args, i);
+        return s.exec();
+    } catch (...) {
+        return std::unexpected(DbError::fromCurrentException());
+    }
+}
+
+DbResult<int> AppProxyEntriesTable::remove(SQLite::Database& db, const SqlExpression& where) {
+    try {
+        QString text = QStringLiteral("DELETE FROM \"app_proxy_entries\"");
+        if (!where.sql.isEmpty()) text += QStringLiteral(" WHERE ") + where.sql;
+        SQLite::Statement s(db, text.toStdString());
+        sql::bindAll(s, where.args);
+        return s.exec();
+    } catch (...) {
+        return std::unexpected(DbError::fromCurrentException());
+    }
+}
+
+}  // namespace zarvo::db

@@ -1,0 +1,92 @@
+#include "core/db/db.h"
+
+#include "core/db/db_migration.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <SQLiteCpp/Database.h>
+
+namespace zarvo::db {
+
+namespace detail {
+
+TransactionScope::TransactionScope(SQLite::Database& db, int& depth) : _db(db), _depth(depth), _outermost(depth == 0) {
+    if (_outermost) _db.exec("BEGIN IMMEDIATE;");
+    ++_depth;
+}
+
+TransactionScope::~TransactionScope() {
+    --_depth;
+    if (_outermost && !_done) {
+        try {
+            _db.exec("ROLLBACK;");
+        } catch (...) {
+            // Nothing more can be done: SQLite has already ended the transaction.
+        }
+    }
+}
+
+void TransactionScope::commit() {
+    if (!_outermost) return;
+    _db.exec("COMMIT;");
+    _done = true;
+}
+
+}  // namespace detail
+
+Db::Db(QString path, QObject* parent) : QObject(parent), _path(std::move(path)) {}
+
+Db::~Db() = default;
+
+DbResult<void> Db::open() {
+    try {
+        QDir().mkpath(QFileInfo(_path).absolutePath());
+        auto db = std::make_unique<SQLite::Database>(_path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // Write-ahead logging: a commit appends to the log instead of rewriting and syncing the
+        // file; with NORMAL synchronisation a power cut can lose the last commits but never
+        // corrupts the file.
+        db->exec("PRAGMA journal_mode = WAL;");
+        db->exec("PRAGMA synchronous = NORMAL;");
+        if (auto migrated = DbMigration::run(*db); !migrated) return std::unexpected(migrated.error());
+        _db = std::move(db);
+        return {};
+    } catch (...) {
+        return std::unexpected(DbError::fromCurrentException());
+    }
+}
+
+DbResult<std::reference_wrapper<SQLite::Database>> Db::connection() {
+    if (!_db) {
+        if (auto opened = open(); !opened) return std::unexpected(opened.error());
+    }
+    return std::ref(*_db);
+}
+
+DbResult<bool> Db::columnExists(const QString& table, const QString& column) {
+    return read([&](SQLite::Database& db) { return DbMigration::columnExists(db, table, column); });
+}
+
+DbResult<int> Db::storedVersion() {
+    return read([](SQLite::Database& db) { return DbMigration::storedVersion(db); });
+}
+
+void Db::announce(const QString& table) {
+    if (_transactionDepth > 0) {
+        _changedInTransaction.insert(table);
+        return;
+    }
+    _pendingAnnouncements.insert(table);
+    if (_flushScheduled) return;
+    _flushScheduled = true;
+    QTimer::singleShot(0, this, [this] { flushAnnouncements(); });
+}
+
+void Db::flushAnnouncements() {
+    _flushScheduled = false;
+    const auto tables = std::exchange(_pendingAnnouncements, {});
+    for (const auto& table : tables) emit tableChanged(table);
+}
+
+}  // namespace zarvo::db

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "core/db/app_proxy_entry.h"
+#include "core/db/db_error.h"
+#include "core/db/profile_entry.h"
+#include "core/logger/logger.h"
+#include "core/state/container.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace SQLite {
+class Database;
+}
+
+namespace zarvo::db {
+
+// The app's database: one SQLite file holding `profile_entries` and `app_proxy_entries`.
+//
+// Construction touches nothing; the first statement opens the file (creating it when missing),
+// creates the tables of a new database or upgrades an older one step by step, and keeps the
+// connection open for the object's life. SQLite runs on the calling (main) thread.
+//
+// Writes go through `write`, which runs its body in one transaction and, once it has committed,
+// announces the changed tables on the event loop (`tableChanged`), where live queries run again.
+class Db : public QObject, public log::InfraLogger<Db> {
+    Q_OBJECT
+
+public:
+    static constexpr int schemaVersion = 6;
+    static constexpr const char* fileName = "db.sqlite";
+
+    // `path` is the database file, normally "db.sqlite" in the library directory.
+    explicit Db(QString path, QObject* parent = nullptr);
+    ~Db() override;
+
+    const QString& path() const { return _path; }
+
+    // The open connection, opened and brought to the current schema on first use. A failed
+    // opening is reported to the statement that caused it; the next statement tries again.
+    DbResult<std::reference_wrapper<SQLite::Database>> connection();
+
+    // Whether `table` has a column named `column` (exact, case-sensitive).
+    DbResult<bool> columnExists(const QString& table, const QString& column);
+    // SQLite's `user_version`.
+    DbResult<int> storedVersion();
+
+    // Runs `body(SQLite::Database&)`, which yields a DbResult, turning anything thrown into an error.
+    template <class F>
+    auto read(F&& body) -> std::invoke_result_t<F, SQLite::Database&>;
+
+    // Runs `body` in one transaction (or inside the transaction already running) and, after the
+    // commit, announces `tables`. A body that yields an error (or throws) rolls everything back.
+    template <class F>
+    auto write(const QStringList& tables, F&& body) -> std::invoke_result_t<F, SQLite::Database&>;
+
+    // Announces a change of `table` once the running transaction (if any) has committed. Changes
+    // announced during one turn of the event loop are delivered together on the next.
+    void announce(const QString& table);
+
+    // A live query: runs `query` at once and again after every announced change of one of
+    // `tables`, handing each result to `onResult`. With `distinct`, a value equal to the last one
+    // delivered is not delivered again (errors always are). Closing the subscription stops it.
+    template <class T>
+    state::Subscription watch(const QStringList& tables, std::function<DbResult<T>()> query,
+                              std::function<void(const DbResult<T>&)> onResult, bool distinct = false);
+
+signals:
+    void tableChanged(const QString& table);
+
+private:
+    DbResult<void> open();
+    void flushAnnouncements();
+
+    QString _path;
+    std::unique_ptr<SQLite::Database> _db;
+    int _transactionDepth = 0;
+    QSet<QString> _changedInTransaction;
+    QSet<QString> _pendingAnnouncements;
+    bool _flushScheduled = false;
+};
+
+// ---- templates ---------------------------------------------------------------------------------
+
+namespace detail {
+// Begins, commits and rolls back the outermost transaction of a Db.
+class TransactionScope {
+public:
+    TransactionScope(SQLite::Database& db, int& depth);
+    ~TransactionScope();
+    void commit();
+    bool outermost() const { return _outermost; }
+
+private:
+    SQLite::Database& _db;
+    int& _depth;
+    bool _outermost;
+    bool _done = false;
+};
+}  // namespace detail
+
+template <class F>
+auto Db::read(F&& body) -> std::invoke_result_t<F, SQLite::Database&> {
+    using R = std::invoke_result_t<F, SQLite::Database&>;
+    auto conn = connection();
+    if (!conn) return R(std::unexpect, conn.error());
+    try {
+        return body(conn->get());
+    } catch (...) {
+        return R(std::unexpect, DbError::fromCurrentException());
+    }
+}
+
+template <class F>
+auto Db::write(const QStringList& tables, F&& body) -> std::invoke_result_t<F, SQLite::Database&> {
+    using R = std::invoke_result_t<F, SQLite::Database&>;
+    auto conn = connection();
+    if (!conn) return R(std::unexpect, conn.error());
+    try {
+        std::optional<R> result;
+        bool outermost = false;
+        {
+            detail::TransactionScope scope(conn->get(), _transactionDepth);
+            outermost = scope.outermost();
+            result.emplace(body(conn->get()));
+            if (!*result) {
+                if (!outermost) throw DbAbort(result->error());  // the whole transaction fails
+                _changedInTransaction.clear();
+                return std::move(*result);  // the scope rolls back
+            }
+            for (const auto& t : tables) _changedInTransaction.insert(t);
+            if (outermost) scope.commit();
+        }
+        if (outermost) {
+            const auto changed = std::exchange(_changedInTransaction, {});
+            for (const auto& t : changed) announce(t);
+        }
+        return std::move(*result);
+    } catch (...) {
+        if (_transactionDepth > 0) throw;  // the outermost write rolls back and reports
+        _changedInTransaction.clear();
+        return R(std::unexpect, DbError::fromCurrentException());
+    }
+}
+
+template <class T>
+state::Subscription Db::watch(const QStringList& tables, std::function<DbResult<T>()> query,
+                              std::function<void(const DbResult<T>&)> onResult, bool distinct) {
+    struct Last {
+        std::optional<T> value;
+    };
+    auto last = std::make_shared<Last>();
+    auto run = [query = std::move(query), onResult = std::move(onResult), last, distinct] {
+        DbResult<T> result = query();
+        if (result) {
+            if constexpr (std::equality_comparable<T>) {
+                if (distinct && last->value && *last->value == *result) return;
+            }
+            last->value = *result;
+        } else {
+            last->value.reset();
+        }
+        onResult(result);
+    };
+    auto connection = QObject::connect(this, &Db::tableChanged, this, [tables, run](const QString& table) {
+        if (tables.contains(table)) run();
+    });
+    run();
+    return state::Subscription([connection] { QObject::disconnect(connection); });
+}
+
+}  // namespace zarvo::db

@@ -1,0 +1,30 @@
+#include "core/db/db_error.h"
+
+#include <SQLiteCpp/Exception.h>
+
+namespace zarvo::db {
+
+DbError DbError::fromCurrentException() {
+    try {
+        throw;
+    } catch (const DbAbort& e) {
+        return e.error;
+    } catch (const SQLite::Exception& e) {
+        return sqlite(QString::fromUtf8(e.what()), e.getExtendedErrorCode());
+    } catch (const std::exception& e) {
+        return sqlite(QString::fromUtf8(e.what()), 0);
+    } catch (...) {
+        return sqlite(QStringLiteral("unknown error"), 0);
+    }
+}
+
+QString DbError::toString() const {
+    switch (kind) {
+    case Kind::invalidData: return QStringLiteral("InvalidDataException: ") + message;
+    case Kind::argument: return QStringLiteral("ArgumentError: ") + message;
+    case Kind::sqlite: break;
+    }
+    return QStringLiteral("SqliteException(%1): %2").arg(QString::number(sqliteCode), message);
+}
+
+}  // namespace zarvo::db
