@@ -5,6 +5,9 @@
 #include "core/directories/app_directories.h"
 #include "core/logger/logger_controller.h"
 #include "core/model/environment.h"
+#include "core/preferences/config_options.h"
+#include "core/preferences/preferences_migration.h"
+#include "core/preferences/shared_preferences_provider.h"
 #include "features/app/app_view.h"
 #include "features/log/data/log_path_resolver.h"
 #include "features/tolvane/crash/zarvo_crash.h"
@@ -81,6 +84,17 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
         co_await init<AppInfoEntity>(QStringLiteral("app info"), [c] { return state::future(*c, appInfoProvider); });
     if (!self) co_return;
 
+    const auto store = co_await init<std::shared_ptr<PreferencesStore>>(
+        QStringLiteral("preferences"), [c] { return state::future(*c, sharedPreferencesProvider); });
+    if (!self) co_return;
+
+    co_await init<void>(QStringLiteral("preferences migration"), [store]() -> QCoro::Task<void> {
+        if (auto migrated = migratePreferencesAtStartup(*store); !migrated)
+            throw std::runtime_error(migrated.error().toStdString());
+        co_return;
+    });
+    if (!self) co_return;
+
     co_await init<void>(QStringLiteral("logs repository"), [logPaths]() -> QCoro::Task<void> {
         logPaths.prepareFiles();
         co_return;
@@ -94,6 +108,12 @@ QCoro::Task<void> Bootstrap::lazyBootstrap() {
     if (!self) co_return;
 
     logger.info(appInfo.format());
+
+    co_await safeInit<void>(QStringLiteral("tolvane tls fragment"), [c]() -> QCoro::Task<void> {
+        c->notifier(ConfigOptions::enableTlsFragment)->update(true);
+        co_return;
+    });
+    if (!self) co_return;
 
     if (_options.beforeFinish) {
         co_await _options.beforeFinish();

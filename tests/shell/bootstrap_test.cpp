@@ -2,6 +2,7 @@
 
 #include "core/directories/app_directories.h"
 #include "core/logger/logger_controller.h"
+#include "core/preferences/shared_preferences_provider.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -26,6 +27,7 @@ protected:
     BootstrapOptions options(const QString& root) {
         BootstrapOptions o;
         o.overrides.push_back(platformFoldersProvider.overrideWithValue(PlatformFolders::under(root)));
+        o.overrides.push_back(preferencesFilePathProvider.overrideWithValue(QDir(root).filePath(QStringLiteral("prefs.json"))));
         o.consoleSink = [this](const QString& line) { console.push_back(line); };
         o.makeAppView = [](state::Container&) {
             auto* view = new QLabel(QStringLiteral("app"));
