@@ -67,7 +67,7 @@ QCoro::Task<bool> UriUtils::tryShareOrLaunchFile(QUrl uri) { return tryShareFile
 QString UriUtils::redactForLog(const QUrl& url) {
     if (!url.isValid() || url.scheme().isEmpty()) return QStringLiteral("***");
     QString text = url.scheme() + QLatin1Char(':');
-    if (url.authority(QUrl::FullyEncoded).size() > 0 || !url.host().isEmpty()) {
+    if (!url.authority(QUrl::FullyEncoded).isEmpty() || url.isLocalFile()) {
         text += QStringLiteral("//");
         if (!url.userInfo(QUrl::FullyEncoded).isEmpty()) text += QStringLiteral("***@");
         text += url.host(QUrl::FullyEncoded);
@@ -80,7 +80,7 @@ QString UriUtils::redactForLog(const QUrl& url) {
     text += path;
     if (url.hasQuery()) {
         QStringList items;
-        for (const QString& item : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'))) {
+        for (const QString& item : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
             const auto eq = item.indexOf(QLatin1Char('='));
             items << (eq < 0 ? QStringLiteral("***") : item.left(eq) + QStringLiteral("=***"));
         }
