@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/state/providers.h"
+#include "singbox/model/singbox_config_option.h"
+#include "singbox/options/config_options.h"
+
+namespace zarvo::settings {
+
+// The registry of the core option preferences, with the option document they make.
+struct ConfigOptions : singbox::ConfigOptions {
+    // The current option document, rebuilt whenever a preference that feeds it changes (every
+    // option preference but "fragment-packets" and "button-status-icons") and, once the route-rule
+    // store exists, the rule list. Kept alive.
+    static const state::Provider<SingboxConfigOption> singboxConfigOptions;
+};
+
+}  // namespace zarvo::settings
