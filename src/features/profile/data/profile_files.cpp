@@ -1,0 +1,80 @@
+#include "features/profile/data/profile_files.h"
+
+#include "features/profile/data/profile_data_source.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace zarvo {
+
+namespace {
+
+QString refusedName(const QString& id) { return QStringLiteral("invalid profile id [") + id + QLatin1Char(']'); }
+
+ProfileFiles::Result replaceFile(const QString& path, const QByteArray& content) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::unexpected(QStringLiteral("cannot write [") + path + QStringLiteral("]: ") + file.errorString());
+    if (file.write(content) != content.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return std::unexpected(QStringLiteral("cannot write [") + path + QStringLiteral("]: ") + error);
+    }
+    if (!file.commit())
+        return std::unexpected(QStringLiteral("cannot write [") + path + QStringLiteral("]: ") + file.errorString());
+    return {};
+}
+
+ProfileFiles::Result removeIfPresent(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return {};
+    if (!file.remove())
+        return std::unexpected(QStringLiteral("cannot remove [") + path + QStringLiteral("]: ") + file.errorString());
+    return {};
+}
+
+}  // namespace
+
+ProfileFiles::Result ProfileFiles::ensureDirectory() const {
+    if (QDir().mkpath(_paths.directory())) return {};
+    return std::unexpected(QStringLiteral("cannot create [") + _paths.directory() + QLatin1Char(']'));
+}
+
+ProfileFiles::Result ProfileFiles::writeTemp(const QString& id, const QByteArray& content) const {
+    if (!ProfilePathResolver::isPlainName(id)) return std::unexpected(refusedName(id));
+    return replaceFile(_paths.tempFile(id), content);
+}
+
+ProfileFiles::Result ProfileFiles::writeProfile(const QString& id, const QByteArray& content) const {
+    if (!ProfilePathResolver::isPlainName(id)) return std::unexpected(refusedName(id));
+    return replaceFile(_paths.file(id), content);
+}
+
+std::expected<QString, QString> ProfileFiles::readProfile(const QString& id) const {
+    if (!ProfilePathResolver::isPlainName(id)) return std::unexpected(refusedName(id));
+    QFile file(_paths.file(id));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(QStringLiteral("cannot read [") + file.fileName() + QStringLiteral("]: ") + file.errorString());
+    return QString::fromUtf8(file.readAll());
+}
+
+ProfileFiles::Result ProfileFiles::removeTemp(const QString& id) const {
+    if (!ProfilePathResolver::isPlainName(id)) return std::unexpected(refusedName(id));
+    return removeIfPresent(_paths.tempFile(id));
+}
+
+ProfileFiles::Result ProfileFiles::removeProfile(const QString& id) const {
+    if (!ProfilePathResolver::isPlainName(id)) return std::unexpected(refusedName(id));
+    return removeIfPresent(_paths.file(id));
+}
+
+db::DbResult<void> insertProfileRow(ProfileDataSource& dataSource, const ProfileFiles& files,
+                                    const db::ProfileEntriesCompanion& row) {
+    auto stored = dataSource.insert(row);
+    if (!stored && row.id.present()) (void)files.removeProfile(row.id.value());
+    return stored;
+}
+
+}  // namespace zarvo

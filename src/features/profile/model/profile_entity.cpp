@@ -1,0 +1,100 @@
+#include "features/profile/model/profile_entity.h"
+
+#include "core/db/column_value.h"
+
+namespace zarvo {
+
+namespace {
+
+bool sameHeaders(const std::optional<ProfileHeaders>& a, const std::optional<ProfileHeaders>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || jsonContentEquals(*a, *b);
+}
+
+// The text of a JSON value in log lines: maps as "{key: value}", lists as "[a, b]".
+QString jsonText(const nlohmann::ordered_json& v) {
+    if (v.is_object()) {
+        QStringList parts;
+        for (const auto& [key, value] : v.items()) parts << QString::fromStdString(key) + QStringLiteral(": ") + jsonText(value);
+        return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    if (v.is_array()) {
+        QStringList parts;
+        for (const auto& value : v) parts << jsonText(value);
+        return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+    return QString::fromStdString(v.dump());
+}
+
+QString headersText(const std::optional<ProfileHeaders>& h) { return h ? jsonText(*h) : QStringLiteral("null"); }
+
+template <class T>
+QString recordText(const std::optional<T>& v) {
+    return v ? v->toString() : QStringLiteral("null");
+}
+
+}  // namespace
+
+bool jsonContentEquals(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b) {
+    if (a.is_object() && b.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (const auto& [key, value] : a.items()) {
+            const auto it = b.find(key);
+            if (it == b.end() || !jsonContentEquals(value, *it)) return false;
+        }
+        return true;
+    }
+    if (a.is_array() && b.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!jsonContentEquals(a[i], b[i])) return false;
+        return true;
+    }
+    return a == b;
+}
+
+QString ProfileOptions::toString() const {
+    return QStringLiteral("ProfileOptions(updateInterval: ") + db::durationText(updateInterval) + QLatin1Char(')');
+}
+
+bool RemoteProfileEntity::operator==(const RemoteProfileEntity& o) const {
+    return id == o.id && active == o.active && name == o.name && url == o.url && lastUpdate == o.lastUpdate &&
+           options == o.options && subInfo == o.subInfo && sameHeaders(populatedHeaders, o.populatedHeaders) &&
+           userOverride == o.userOverride;
+}
+
+bool LocalProfileEntity::operator==(const LocalProfileEntity& o) const {
+    return id == o.id && active == o.active && name == o.name && lastUpdate == o.lastUpdate &&
+           sameHeaders(populatedHeaders, o.populatedHeaders) && userOverride == o.userOverride;
+}
+
+ProfileEntity ProfileEntity::copyWith(const ProfileChanges& changes) const {
+    return std::visit(
+        [&](auto copy) -> ProfileEntity {
+            if (changes.name) copy.name = *changes.name;
+            if (changes.lastUpdate) copy.lastUpdate = *changes.lastUpdate;
+            if (changes.populatedHeaders) copy.populatedHeaders = *changes.populatedHeaders;
+            if (changes.userOverride) copy.userOverride = *changes.userOverride;
+            return ProfileEntity(std::move(copy));
+        },
+        _value);
+}
+
+QString ProfileEntity::toString() const {
+    if (const auto* r = asRemote()) {
+        return QStringLiteral("ProfileEntity.remote(id: ") + r->id + QStringLiteral(", active: ") + db::valueText(r->active) +
+               QStringLiteral(", name: ") + r->name + QStringLiteral(", url: ") + r->url + QStringLiteral(", lastUpdate: ") +
+               db::valueText(r->lastUpdate) + QStringLiteral(", options: ") + recordText(r->options) +
+               QStringLiteral(", subInfo: ") + recordText(r->subInfo) + QStringLiteral(", populatedHeaders: ") +
+               headersText(r->populatedHeaders) + QStringLiteral(", userOverride: ") + recordText(r->userOverride) +
+               QLatin1Char(')');
+    }
+    const auto& l = *asLocal();
+    return QStringLiteral("ProfileEntity.local(id: ") + l.id + QStringLiteral(", active: ") + db::valueText(l.active) +
+           QStringLiteral(", name: ") + l.name + QStringLiteral(", lastUpdate: ") + db::valueText(l.lastUpdate) +
+           QStringLiteral(", populatedHeaders: ") + headersText(l.populatedHeaders) + QStringLiteral(", userOverride: ") +
+           recordText(l.userOverride) + QLatin1Char(')');
+}
+
+}  // namespace zarvo

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/db/date_time_codec.h"
+#include "core/db/profile_type.h"
+#include "features/profile/model/subscription_info.h"
+#include "features/profile/model/user_override.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+namespace zarvo {
+
+// A profile's validated subscription headers: a JSON object, keys in the order received.
+using ProfileHeaders = nlohmann::ordered_json;
+
+// Whether two JSON values hold the same content: objects by their keys and values whatever the
+// key order, arrays element by element in order.
+bool jsonContentEquals(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b);
+
+// How often a remote profile is downloaded again.
+struct ProfileOptions {
+    db::Duration updateInterval{};
+
+    bool operator==(const ProfileOptions&) const = default;
+    // "ProfileOptions(updateInterval: 6:00:00.000000)"
+    QString toString() const;
+};
+
+struct RemoteProfileEntity {
+    QString id;
+    bool active = false;
+    QString name;
+    QString url;
+    QDateTime lastUpdate;
+    std::optional<ProfileOptions> options;
+    std::optional<SubscriptionInfo> subInfo;
+    std::optional<ProfileHeaders> populatedHeaders;
+    std::optional<UserOverride> userOverride;
+
+    bool operator==(const RemoteProfileEntity& o) const;
+};
+
+struct LocalProfileEntity {
+    QString id;
+    bool active = false;
+    QString name;
+    QDateTime lastUpdate;
+    std::optional<ProfileHeaders> populatedHeaders;
+    std::optional<UserOverride> userOverride;
+
+    bool operator==(const LocalProfileEntity& o) const;
+};
+
+// Changes to the members that both kinds of profile have; a member left empty keeps its value,
+// and for the optional members an inner empty value clears them.
+struct ProfileChanges {
+    std::optional<QString> name;
+    std::optional<QDateTime> lastUpdate;
+    std::optional<std::optional<ProfileHeaders>> populatedHeaders;
+    std::optional<std::optional<UserOverride>> userOverride;
+};
+
+// A connection profile: remote (downloaded from a subscription address) or local.
+class ProfileEntity {
+public:
+    ProfileEntity(RemoteProfileEntity remote) : _value(std::move(remote)) {}
+    ProfileEntity(LocalProfileEntity local) : _value(std::move(local)) {}
+
+    static ProfileEntity remote(RemoteProfileEntity value) { return ProfileEntity(std::move(value)); }
+    static ProfileEntity local(LocalProfileEntity value) { return ProfileEntity(std::move(value)); }
+
+    bool isRemote() const { return std::holds_alternative<RemoteProfileEntity>(_value); }
+    bool isLocal() const { return !isRemote(); }
+    ProfileType type() const { return isRemote() ? ProfileType::remote : ProfileType::local; }
+    const RemoteProfileEntity* asRemote() const { return std::get_if<RemoteProfileEntity>(&_value); }
+    const LocalProfileEntity* asLocal() const { return std::get_if<LocalProfileEntity>(&_value); }
+
+    const QString& id() const { return std::visit([](const auto& p) -> const QString& { return p.id; }, _value); }
+    bool active() const { return std::visit([](const auto& p) { return p.active; }, _value); }
+    const QString& name() const { return std::visit([](const auto& p) -> const QString& { return p.name; }, _value); }
+    const QDateTime& lastUpdate() const { return std::visit([](const auto& p) -> const QDateTime& { return p.lastUpdate; }, _value); }
+    const std::optional<ProfileHeaders>& populatedHeaders() const {
+        return std::visit([](const auto& p) -> const std::optional<ProfileHeaders>& { return p.populatedHeaders; }, _value);
+    }
+    const std::optional<UserOverride>& userOverride() const {
+        return std::visit([](const auto& p) -> const std::optional<UserOverride>& { return p.userOverride; }, _value);
+    }
+
+    ProfileEntity copyWith(const ProfileChanges& changes) const;
+
+    template <class F>
+    decltype(auto) visit(F&& f) const {
+        return std::visit(std::forward<F>(f), _value);
+    }
+
+    // A remote and a local profile are never equal.
+    bool operator==(const ProfileEntity&) const = default;
+    // "ProfileEntity.remote(id: …, active: …, …)"
+    QString toString() const;
+
+private:
+    std::variant<RemoteProfileEntity, LocalProfileEntity> _value;
+};
+
+}  // namespace zarvo
