@@ -66,6 +66,24 @@ QLocale toQLocale(AppLocale locale) {
     return QLocale(country ? languageCode(locale) + QLatin1Char('_') + *country : languageCode(locale));
 }
 
+QString localeName(AppLocale locale) {
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("ar"), QString::fromUtf8("العربية")},
+        {QStringLiteral("en"), QStringLiteral("English")},
+        {QStringLiteral("es"), QStringLiteral("Spanish")},
+        {QStringLiteral("fa"), QString::fromUtf8("فارسی")},
+        {QStringLiteral("fr"), QString::fromUtf8("Français")},
+        {QStringLiteral("id"), QStringLiteral("Indonesian")},
+        {QStringLiteral("pt_BR"), QStringLiteral("Portuguese (Brazil)")},
+        {QStringLiteral("ru"), QString::fromUtf8("Русский")},
+        {QStringLiteral("tr"), QString::fromUtf8("Türkçe")},
+        {QStringLiteral("zh"), QString::fromUtf8("中文 (中国)")},
+        {QStringLiteral("zh_CN"), QString::fromUtf8("中文 (中国)")},
+        {QStringLiteral("zh_TW"), QString::fromUtf8("中文 (台湾)")},
+    };
+    return names.value(textDataName(locale), QStringLiteral("Unknown"));
+}
+
 QString textDataName(AppLocale locale) {
     const auto country = countryCode(locale);
     return country ? languageCode(locale) + QLatin1Char('_') + *country : languageCode(locale);

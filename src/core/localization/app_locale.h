@@ -26,6 +26,8 @@ QString languageCode(AppLocale locale);
 std::optional<QString> countryCode(AppLocale locale);
 // The locale of the language code and the country code alone.
 QLocale toQLocale(AppLocale locale);
+// The language's own display name ("Français", "中文 (台湾)"); fixed, not translated.
+QString localeName(AppLocale locale);
 // The name of the value's text data file, without extension ("pt_BR").
 QString textDataName(AppLocale locale);
 

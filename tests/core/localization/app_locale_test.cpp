@@ -37,6 +37,10 @@ TEST(AppLocaleTest, ValuesCarryTheirCodesInOrder) {
     EXPECT_EQ(appLocaleFromName(u"pt"), std::nullopt);
     EXPECT_EQ(appLocaleFromName(u""), std::nullopt);
     EXPECT_EQ(AppLocaleUtils::instance().baseLocale(), AppLocale::en);
+    EXPECT_EQ(localeName(AppLocale::fr), QString::fromUtf8("Français"));
+    EXPECT_EQ(localeName(AppLocale::ptBr), QStringLiteral("Portuguese (Brazil)"));
+    EXPECT_EQ(localeName(AppLocale::zhCn), QString::fromUtf8("中文 (中国)"));
+    EXPECT_EQ(localeName(AppLocale::zhTw), QString::fromUtf8("中文 (台湾)"));
 }
 
 TEST(AppLocaleTest, SupportedLocalesAreLanguageAndCountryOnly) {

@@ -1,0 +1,22 @@
+#include "core/localization/translations_provider.h"
+
+#include "core/localization/locale_preferences.h"
+#include "core/localization/translations_loader.h"
+
+#include <stdexcept>
+
+namespace zarvo {
+
+const state::Provider<QString> textDataDirProvider(QStringLiteral("textDataDirProvider"), state::Lifetime::keepAlive,
+                                                   [](state::Ref&) { return embeddedTextDataDir(); });
+
+const state::FutureProvider<std::shared_ptr<const Translations>> translationsProvider(
+    QStringLiteral("translationsProvider"), state::Lifetime::keepAlive,
+    [](state::Ref& ref) -> QCoro::Task<std::shared_ptr<const Translations>> {
+        const AppLocale locale = ref.watch(localePreferencesProvider);
+        auto tree = loadTranslations(locale, ref.read(textDataDirProvider));
+        if (!tree) throw std::runtime_error(tree.error().message.toStdString());
+        co_return *tree;
+    });
+
+}  // namespace zarvo
