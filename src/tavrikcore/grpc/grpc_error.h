@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <grpcpp/support/status.h>
+
+#include <expected>
+
+namespace zarvo {
+
+// A failed gRPC call: the status code and the server's (or the transport's) message.
+struct GrpcError {
+    int code = 0;
+    QString message;
+
+    static GrpcError fromStatus(const grpc::Status& status);
+
+    bool is(grpc::StatusCode c) const { return code == static_cast<int>(c); }
+    // "UNAVAILABLE", "UNKNOWN", ...
+    QString codeName() const;
+    // "gRPC Error (code: 14, codeName: UNAVAILABLE, message: failed to connect)"
+    QString toString() const;
+
+    bool operator==(const GrpcError&) const = default;
+};
+
+template <class T>
+using GrpcResult = std::expected<T, GrpcError>;
+
+}  // namespace zarvo

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "tavrikcore/grpc/core_channel.h"
+#include "tavrikcore/grpc/grpc_error.h"
+#include "tavrikcore/grpc/main_thread.h"
+
+#include <grpcpp/support/client_callback.h>
+
+#include <functional>
+#include <memory>
+
+namespace zarvo {
+
+// What a server stream delivers, always on the Qt main thread and in order: every message, then
+// either the end (the server closed the stream) or the error that ended it. Nothing arrives after
+// the subscription was cancelled.
+template <class Response>
+struct StreamHandlers {
+    std::function<void(const Response&)> onData;
+    std::function<void(const GrpcError&)> onError;
+    std::function<void()> onDone;
+};
+
+namespace detail {
+
+// The part of a running stream that its subscription handle sees. Its flags and handlers are
+// touched only on the main thread.
+class StreamCallBase {
+public:
+    virtual ~StreamCallBase() = default;
+    void cancel();
+    bool isActive() const { return !_cancelled && !_ended; }
+
+protected:
+    std::unique_ptr<grpc::ClientContext> _context;
+    bool _cancelled = false;
+    bool _ended = false;
+};
+
+template <class Request, class Response>
+class StreamCall final : public StreamCallBase,
+                         public grpc::ClientReadReactor<Response>,
+                         public std::enable_shared_from_this<StreamCall<Request, Response>> {
+public:
+    StreamCall(std::unique_ptr<grpc::ClientContext> context, Request request, StreamHandlers<Response> handlers)
+        : _request(std::move(request)), _handlers(std::move(handlers)) {
+        _context = std::move(context);
+    }
+
+    template <class Invoke>
+    void start(Invoke& invoke) {
+        _self = this->shared_from_this();  // released when gRPC is done with the call
+        invoke(_context.get(), &_request, static_cast<grpc::ClientReadReactor<Response>*>(this));
+        this->StartRead(&_incoming);
+        this->StartCall();
+    }
+
+    // gRPC thread.
+    void OnReadDone(bool ok) override {
+        if (!ok) return;  // the stream is over; OnDone follows
+        postToMainThread([self = this->shared_from_this(), message = _incoming]() { self->deliver(message); });
+        _incoming.Clear();
+        this->StartRead(&_incoming);
+    }
+
+    // gRPC thread; the last reaction.
+    void OnDone(const grpc::Status& status) override {
+        postToMainThread([self = this->shared_from_this(), status]() { self->end(status); });
+        _self.reset();
+    }
+
+private:
+    void deliver(const Response& message) {
+        if (!isActive() || !_handlers.onData) return;
+        _handlers.onData(message);
+    }
+
+    void end(const grpc::Status& status) {
+        if (!isActive()) return;
+        _ended = true;
+        if (status.ok()) {
+            if (_handlers.onDone) _handlers.onDone();
+        } else if (_handlers.onError) {
+            _handlers.onError(GrpcError::fromStatus(status));
+        }
+    }
+
+    Request _request;
+    Response _incoming;
+    StreamHandlers<Response> _handlers;
+    std::shared_ptr<StreamCall> _self;
+};
+
+}  // namespace detail
+
+// The handle of one server stream. Cancelling it, or dropping it, ends the call and stops every
+// delivery at once.
+class StreamSubscription {
+public:
+    StreamSubscription() = default;
+    explicit StreamSubscription(std::shared_ptr<detail::StreamCallBase> call) : _call(std::move(call)) {}
+    StreamSubscription(StreamSubscription&&) noexcept = default;
+    StreamSubscription& operator=(StreamSubscription&& other) noexcept;
+    StreamSubscription(const StreamSubscription&) = delete;
+    StreamSubscription& operator=(const StreamSubscription&) = delete;
+    ~StreamSubscription();
+
+    void cancel();
+    // True until the stream ended, failed or was cancelled.
+    bool isActive() const { return _call && _call->isActive(); }
+
+private:
+    std::shared_ptr<detail::StreamCallBase> _call;
+};
+
+// Starts a server-streaming call on gRPC's callback API. `invoke(context, request, reactor)`
+// starts the method on a stub, for example `stub->async()->LogListener(context, request, reactor)`.
+template <class Response, class Request, class Invoke>
+StreamSubscription serverStream(const CoreChannel& channel, Request request, StreamHandlers<Response> handlers,
+                                Invoke invoke, CallOptions options = {}) {
+    auto call = std::make_shared<detail::StreamCall<Request, Response>>(channel.newContext(options),
+                                                                        std::move(request), std::move(handlers));
+    call->start(invoke);
+    return StreamSubscription(call);
+}
+
+}  // namespace zarvo

@@ -1,0 +1,471 @@
+#include "core_model.h"
+
+#include "config_content.h"
+
+#include <google/protobuf/util/json_util.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tavrik_core {
+
+using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSelectorTag = "select";
+constexpr const char* kAutoTag = "auto";
+
+std::int64_t nowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string timestampText() {
+    const auto now = std::chrono::system_clock::now();
+    const auto time = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &utc);
+    char out[48];
+    std::snprintf(out, sizeof out, "%s.%03dZ", buffer, static_cast<int>(millis));
+    return out;
+}
+
+std::optional<std::string> readFile(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read \"" + path + "\"";
+        return std::nullopt;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// Writes through a temporary file in the same folder, so a reader never sees half a file.
+bool writeFileAtomically(const std::string& path, const std::string& content, std::string& error) {
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out || !(out << content) || !out.flush()) {
+            error = "cannot write \"" + path + "\"";
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temporary, path, ec);
+    if (ec) {
+        error = "cannot write \"" + path + "\": " + ec.message();
+        fs::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+// A stable, plausible delay per outbound: the same tag always measures the same.
+std::int32_t simulatedDelay(const std::string& tag) {
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : tag) hash = (hash ^ c) * 16777619u;
+    return static_cast<std::int32_t>(40 + hash % 360);
+}
+
+tcore::CoreInfoResponse reply(tcore::CoreStates state, tcore::MessageType type, const std::string& message = {}) {
+    tcore::CoreInfoResponse response;
+    response.set_corestate(state);
+    response.set_messagetype(type);
+    response.set_message(message);
+    return response;
+}
+
+tcommon::Response answer(tcommon::ResponseCode code, const std::string& message = {}) {
+    tcommon::Response response;
+    response.set_code(code);
+    response.set_message(message);
+    return response;
+}
+
+const char* levelName(tcore::LogLevel level) {
+    switch (level) {
+    case tcore::TRACE: return "TRACE";
+    case tcore::DEBUG: return "DEBUG";
+    case tcore::INFO: return "INFO";
+    case tcore::WARNING: return "WARN";
+    case tcore::ERROR: return "ERROR";
+    case tcore::FATAL: return "FATAL";
+    default: return "INFO";
+    }
+}
+
+}  // namespace
+
+CoreModel::CoreModel(CoreSettings settings) : _settings(std::move(settings)) {
+    _status = reply(tcore::STOPPED, tcore::EMPTY);
+    // A new core starts a new log file.
+    std::ofstream(fs::path(_settings.workingDir) / "box.log", std::ios::trunc);
+    log(tcore::INFO, "core is set up");
+}
+
+void CoreModel::updateSettings(CoreSettings settings) {
+    std::lock_guard lock(_mutex);
+    _settings = std::move(settings);
+}
+
+// ---- status ---------------------------------------------------------------------------------
+
+void CoreModel::setStatusLocked(tcore::CoreStates state, tcore::MessageType type, const std::string& message) {
+    _status = reply(state, type, message);
+    for (auto* writer : _statusWriters) writer->push(_status);
+}
+
+tcore::CoreInfoResponse CoreModel::start(const tcore::StartRequest& request) {
+    std::lock_guard lock(_mutex);
+    return startLocked(request);
+}
+
+tcore::CoreInfoResponse CoreModel::startLocked(const tcore::StartRequest& request) {
+    if (_status.corestate() == tcore::STARTED || _status.corestate() == tcore::STARTING)
+        return reply(_status.corestate(), tcore::ALREADY_STARTED, "the core is already started");
+    std::string error;
+    const auto content = readFile(request.configpath(), error);
+    if (!content) {
+        logLocked(tcore::ERROR, "start failed: " + error);
+        return reply(tcore::STOPPED, tcore::ERROR_READING_CONFIG, error);
+    }
+    auto config = Json::parse(*content, nullptr, false);
+    if (config.is_discarded()) {
+        logLocked(tcore::ERROR, "start failed: the configuration is not valid JSON");
+        return reply(tcore::STOPPED, tcore::ERROR_PARSING_CONFIG, "the configuration is not valid JSON");
+    }
+    auto normalised = normaliseConfig(std::move(config));
+    if (!normalised) {
+        logLocked(tcore::ERROR, "start failed: " + normalised.error());
+        return reply(tcore::STOPPED, tcore::ERROR_PARSING_CONFIG, normalised.error());
+    }
+
+    setStatusLocked(tcore::STARTING);
+    _outbounds.clear();
+    _delays.clear();
+    for (const auto& outbound : (*normalised)["outbounds"]) {
+        const auto type = outbound["type"].get<std::string>();
+        if (!isProxyType(type)) continue;
+        Outbound entry;
+        entry.tag = outbound["tag"].get<std::string>();
+        entry.type = type;
+        if (outbound.contains("server") && outbound["server"].is_string()) entry.host = outbound["server"];
+        if (outbound.contains("server_port") && outbound["server_port"].is_number_unsigned())
+            entry.port = outbound["server_port"].get<std::uint32_t>();
+        entry.secure = (outbound.contains("tls") && outbound["tls"].is_object() &&
+                        outbound["tls"].value("enabled", false)) ||
+                       type == "hysteria2" || type == "tuic" || type == "wireguard";
+        _outbounds.push_back(std::move(entry));
+    }
+    _selected = kAutoTag;
+    const std::string name = request.configname().empty() ? request.configpath() : request.configname();
+    logLocked(tcore::INFO, "core started with \"" + name + "\" (" + std::to_string(_outbounds.size()) + " outbounds)");
+    setStatusLocked(tcore::STARTED);
+    publishGroupsLocked();
+    return reply(tcore::STARTED, tcore::EMPTY);
+}
+
+void CoreModel::stopLocked() {
+    setStatusLocked(tcore::STOPPING);
+    _outbounds.clear();
+    _delays.clear();
+    _selected.clear();
+    logLocked(tcore::INFO, "core stopped");
+    setStatusLocked(tcore::STOPPED);
+    publishGroupsLocked();
+}
+
+tcore::CoreInfoResponse CoreModel::restart(const tcore::StartRequest& request) {
+    std::lock_guard lock(_mutex);
+    if (_status.corestate() == tcore::STARTED) stopLocked();
+    return startLocked(request);
+}
+
+tcore::CoreInfoResponse CoreModel::stop() {
+    std::lock_guard lock(_mutex);
+    if (_status.corestate() != tcore::STARTED) return reply(_status.corestate(), tcore::ALREADY_STOPPED, "the core is not running");
+    stopLocked();
+    return reply(tcore::STOPPED, tcore::EMPTY);
+}
+
+// ---- options and content --------------------------------------------------------------------
+
+tcore::CoreInfoResponse CoreModel::changeSettings(const std::string& json) {
+    std::lock_guard lock(_mutex);
+    auto options = Json::parse(json, nullptr, false);
+    if (options.is_discarded() || !options.is_object()) {
+        const std::string message = options.is_discarded() ? "the settings are not valid JSON" : "the settings are not a JSON object";
+        logLocked(tcore::ERROR, "settings refused: " + message);
+        return reply(_status.corestate(), tcore::ERROR_PARSING_CONFIG, message);
+    }
+    _options = std::move(options);
+    logLocked(tcore::DEBUG, "settings changed");
+    return reply(_status.corestate(), tcore::EMPTY);
+}
+
+tcore::ParseResponse CoreModel::parse(const tcore::ParseRequest& request) {
+    std::lock_guard lock(_mutex);
+    tcore::ParseResponse response;
+    auto fail = [&](const std::string& message) {
+        logLocked(tcore::ERROR, "parse failed: " + message);
+        response.set_responsecode(tcommon::FAILED);
+        response.set_message(message);
+        return response;
+    };
+    if (request.configpath().empty()) return fail("no configuration path given");
+    std::string error;
+    if (!request.temppath().empty()) {
+        const auto content = readFile(request.temppath(), error);
+        if (!content) return fail(error);
+        auto config = normaliseContent(*content);
+        if (!config) return fail(config.error());
+        if (!writeFileAtomically(request.configpath(), config->dump(2), error)) return fail(error);
+        logLocked(tcore::INFO, "configuration parsed: " + std::to_string((*config)["outbounds"].size()) + " outbounds");
+        response.set_responsecode(tcommon::OK);
+        return response;
+    }
+    const auto content = readFile(request.configpath(), error);
+    if (!content) return fail(error);
+    auto config = Json::parse(*content, nullptr, false);
+    if (config.is_discarded()) return fail("the configuration is not valid JSON");
+    auto normalised = normaliseConfig(std::move(config));
+    if (!normalised) return fail(normalised.error());
+    response.set_responsecode(tcommon::OK);
+    response.set_content(fullConfigLocked(std::move(*normalised)).dump(2));
+    return response;
+}
+
+// The configuration as the core would run it: the profile's outbounds behind a selector and an
+// automatic group, with the inbound and log level from the options.
+Json CoreModel::fullConfigLocked(Json config) const {
+    Json proxies = Json::array();
+    for (const auto& outbound : config["outbounds"]) {
+        if (isProxyType(outbound["type"].get<std::string>())) proxies.push_back(outbound["tag"]);
+    }
+    Json outbounds = Json::array();
+    Json selectorItems = Json::array({kAutoTag});
+    for (const auto& tag : proxies) selectorItems.push_back(tag);
+    outbounds.push_back(Json{{"type", "selector"}, {"tag", kSelectorTag}, {"outbounds", selectorItems}, {"default", kAutoTag}});
+    Json automatic{{"type", "urltest"}, {"tag", kAutoTag}, {"outbounds", proxies}};
+    if (_options.is_object() && _options.contains("connection-test-url")) automatic["url"] = _options["connection-test-url"];
+    outbounds.push_back(std::move(automatic));
+    for (auto& outbound : config["outbounds"]) outbounds.push_back(std::move(outbound));
+    outbounds.push_back(Json{{"type", "direct"}, {"tag", "direct"}});
+    outbounds.push_back(Json{{"type", "block"}, {"tag", "block"}});
+    config["outbounds"] = std::move(outbounds);
+
+    Json log{{"level", "warn"}};
+    if (_options.is_object() && _options.contains("log-level") && _options["log-level"].is_string())
+        log["level"] = _options["log-level"];
+    config["log"] = std::move(log);
+    if (_options.is_object() && _options.contains("mixed-port") && _options["mixed-port"].is_number_integer()) {
+        const bool lan = _options.value("allow-connection-from-lan", false);
+        config["inbounds"] = Json::array({Json{{"type", "mixed"},
+                                               {"tag", "mixed-in"},
+                                               {"listen", lan ? "0.0.0.0" : "127.0.0.1"},
+                                               {"listen_port", _options["mixed-port"]}}});
+    }
+    config["route"] = Json{{"final", kSelectorTag}};
+    return config;
+}
+
+// ---- outbound groups ------------------------------------------------------------------------
+
+std::string CoreModel::autoSelectedLocked() const {
+    if (_outbounds.empty()) return {};
+    const Outbound* best = &_outbounds.front();
+    std::optional<std::int32_t> bestDelay;
+    for (const auto& outbound : _outbounds) {
+        auto found = _delays.find(outbound.tag);
+        if (found == _delays.end()) continue;
+        if (!bestDelay || found->second.milliseconds < *bestDelay) {
+            best = &outbound;
+            bestDelay = found->second.milliseconds;
+        }
+    }
+    return best->tag;
+}
+
+tcore::OutboundInfo CoreModel::infoLocked(const Outbound& outbound, const std::string& selected) const {
+    tcore::OutboundInfo info;
+    info.set_tag(outbound.tag);
+    info.set_tagdisplay(outbound.tag);
+    info.set_type(outbound.type);
+    info.set_host(outbound.host);
+    info.set_port(outbound.port);
+    info.set_issecure(outbound.secure);
+    info.set_isvisible(true);
+    info.set_isselected(outbound.tag == selected);
+    if (auto found = _delays.find(outbound.tag); found != _delays.end()) {
+        info.set_urltestdelay(found->second.milliseconds);
+        info.mutable_urltesttime()->set_seconds(found->second.testedAt);
+    }
+    return info;
+}
+
+tcore::OutboundGroupList CoreModel::groupsLocked() const {
+    tcore::OutboundGroupList list;
+    if (_status.corestate() != tcore::STARTED) return list;
+    const std::string best = autoSelectedLocked();
+
+    auto* selector = list.add_items();
+    selector->set_tag(kSelectorTag);
+    selector->set_type("selector");
+    selector->set_selected(_selected);
+    selector->set_selectable(true);
+    auto* autoItem = selector->add_items();
+    autoItem->set_tag(kAutoTag);
+    autoItem->set_tagdisplay(kAutoTag);
+    autoItem->set_type("urltest");
+    autoItem->set_isgroup(true);
+    autoItem->set_isvisible(true);
+    autoItem->set_isselected(_selected == kAutoTag);
+    autoItem->set_groupselectedtag(best);
+    autoItem->set_groupselectedtagdisplay(best);
+    if (auto found = _delays.find(best); found != _delays.end()) {
+        autoItem->set_urltestdelay(found->second.milliseconds);
+        autoItem->mutable_urltesttime()->set_seconds(found->second.testedAt);
+    }
+    for (const auto& outbound : _outbounds) *selector->add_items() = infoLocked(outbound, _selected);
+
+    auto* automatic = list.add_items();
+    automatic->set_tag(kAutoTag);
+    automatic->set_type("urltest");
+    automatic->set_selected(best);
+    automatic->set_selectable(false);
+    for (const auto& outbound : _outbounds) *automatic->add_items() = infoLocked(outbound, best);
+    return list;
+}
+
+void CoreModel::publishGroupsLocked() {
+    const auto groups = groupsLocked();
+    for (auto* writer : _groupsWriters) writer->push(groups);
+}
+
+tcommon::Response CoreModel::selectOutbound(const tcore::SelectOutboundRequest& request) {
+    std::lock_guard lock(_mutex);
+    if (_status.corestate() != tcore::STARTED) return answer(tcommon::FAILED, "the core is not running");
+    if (request.grouptag() == kAutoTag) return answer(tcommon::FAILED, "the group \"auto\" is chosen automatically");
+    if (request.grouptag() != kSelectorTag) return answer(tcommon::FAILED, "no group \"" + request.grouptag() + "\"");
+    bool known = request.outboundtag() == kAutoTag;
+    for (const auto& outbound : _outbounds) known = known || outbound.tag == request.outboundtag();
+    if (!known) return answer(tcommon::FAILED, "no outbound \"" + request.outboundtag() + "\" in \"select\"");
+    _selected = request.outboundtag();
+    logLocked(tcore::INFO, "outbound \"" + _selected + "\" selected");
+    publishGroupsLocked();
+    return answer(tcommon::OK);
+}
+
+void CoreModel::testLocked(const std::string& tag) { _delays[tag] = Delay{simulatedDelay(tag), nowSeconds()}; }
+
+tcommon::Response CoreModel::urlTest(const tcore::UrlTestRequest& request) {
+    std::lock_guard lock(_mutex);
+    if (_status.corestate() != tcore::STARTED) return answer(tcommon::FAILED, "the core is not running");
+    const auto& tag = request.tag();
+    if (tag == kSelectorTag || tag == kAutoTag) {
+        for (const auto& outbound : _outbounds) testLocked(outbound.tag);
+    } else {
+        bool known = false;
+        for (const auto& outbound : _outbounds) known = known || outbound.tag == tag;
+        if (!known) return answer(tcommon::FAILED, "no group or outbound \"" + tag + "\"");
+        testLocked(tag);
+    }
+    logLocked(tcore::INFO, "url test of \"" + tag + "\" done");
+    publishGroupsLocked();
+    return answer(tcommon::OK);
+}
+
+// ---- streams and log ------------------------------------------------------------------------
+
+void CoreModel::addStatusWriter(StatusWriter* writer) {
+    std::lock_guard lock(_mutex);
+    _statusWriters.insert(writer);
+    writer->push(_status);
+}
+
+void CoreModel::addLogWriter(LogWriter* writer, tcore::LogLevel level) {
+    std::lock_guard lock(_mutex);
+    _logWriters[writer] = level;
+}
+
+void CoreModel::addGroupsWriter(GroupsWriter* writer) {
+    std::lock_guard lock(_mutex);
+    _groupsWriters.insert(writer);
+    writer->push(groupsLocked());
+}
+
+void CoreModel::removeWriter(StatusWriter* writer) {
+    std::lock_guard lock(_mutex);
+    _statusWriters.erase(writer);
+}
+
+void CoreModel::removeWriter(LogWriter* writer) {
+    std::lock_guard lock(_mutex);
+    _logWriters.erase(writer);
+}
+
+void CoreModel::removeWriter(GroupsWriter* writer) {
+    std::lock_guard lock(_mutex);
+    _groupsWriters.erase(writer);
+}
+
+void CoreModel::finishStatusStreams(const grpc::Status& status) {
+    std::lock_guard lock(_mutex);
+    for (auto* writer : _statusWriters) writer->finish(status);
+    _statusWriters.clear();  // ended streams take no more updates
+}
+
+void CoreModel::log(tcore::LogLevel level, const std::string& message) {
+    std::lock_guard lock(_mutex);
+    logLocked(level, message);
+}
+
+void CoreModel::logLocked(tcore::LogLevel level, const std::string& message) {
+    tcore::LogMessage line;
+    line.set_level(level);
+    line.set_type(tcore::CORE);
+    line.set_message(message);
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    line.mutable_time()->set_seconds(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+    line.mutable_time()->set_nanos(static_cast<std::int32_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() % 1000000000));
+    for (const auto& [writer, minimum] : _logWriters) {
+        if (level >= minimum) writer->push(line);
+    }
+    std::ofstream out(fs::path(_settings.workingDir) / "box.log", std::ios::app);
+    out << timestampText() << ' ' << levelName(level) << ' ' << message << '\n';
+}
+
+// ---- scripted answers -----------------------------------------------------------------------
+
+void CoreModel::forceNext(const std::string& method, ForcedAnswer answer) {
+    std::lock_guard lock(_mutex);
+    _forced[method].push_back(std::move(answer));
+}
+
+std::optional<ForcedAnswer> CoreModel::takeForced(const std::string& method) {
+    std::lock_guard lock(_mutex);
+    auto found = _forced.find(method);
+    if (found == _forced.end() || found->second.empty()) return std::nullopt;
+    auto answer = std::move(found->second.front());
+    found->second.pop_front();
+    return answer;
+}
+
+CoreModel::ListenerCounts CoreModel::listenerCounts() {
+    std::lock_guard lock(_mutex);
+    return {_statusWriters.size(), _logWriters.size(), _groupsWriters.size()};
+}
+
+}  // namespace tavrik_core

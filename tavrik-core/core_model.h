@@ -1,0 +1,118 @@
+#pragma once
+
+#include "stream_writer.h"
+
+#include "v2/tcore/core.pb.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tavrik_core {
+
+// The folders and flags given to `setup`.
+struct CoreSettings {
+    std::string baseDir;
+    std::string workingDir;
+    std::string tempDir;
+    bool debug = false;
+};
+
+// An answer that tests put in place of a method's next real one.
+struct ForcedAnswer {
+    int code = 0;                           // a gRPC status code; 0 with no reply means "answer OK as usual"
+    std::string message;
+    std::optional<std::string> replyJson;   // the response message in proto3 JSON
+    bool hang = false;                      // never answer; the call ends only by deadline or cancel
+};
+
+using StatusWriter = StreamWriter<tcore::CoreInfoResponse>;
+using LogWriter = StreamWriter<tcore::LogMessage>;
+using GroupsWriter = StreamWriter<tcore::OutboundGroupList>;
+
+// A small model of a proxy core: it keeps options, turns profile content into configurations,
+// starts and stops (moving its state through the status stream), publishes the outbound groups of
+// the running configuration with simulated URL-test delays, and writes its log to "box.log" and
+// to the log streams. It never carries traffic. Every method is safe to call from any thread.
+class CoreModel {
+public:
+    explicit CoreModel(CoreSettings settings);
+
+    void updateSettings(CoreSettings settings);
+
+    tcore::CoreInfoResponse start(const tcore::StartRequest& request);
+    tcore::CoreInfoResponse restart(const tcore::StartRequest& request);
+    tcore::CoreInfoResponse stop();
+    tcore::ParseResponse parse(const tcore::ParseRequest& request);
+    tcore::CoreInfoResponse changeSettings(const std::string& json);
+    tcommon::Response selectOutbound(const tcore::SelectOutboundRequest& request);
+    tcommon::Response urlTest(const tcore::UrlTestRequest& request);
+
+    // Stream registration: the status and group streams get the current value at once.
+    void addStatusWriter(StatusWriter* writer);
+    void addLogWriter(LogWriter* writer, tcore::LogLevel level);
+    void addGroupsWriter(GroupsWriter* writer);
+    void removeWriter(StatusWriter* writer);
+    void removeWriter(LogWriter* writer);
+    void removeWriter(GroupsWriter* writer);
+
+    void log(tcore::LogLevel level, const std::string& message);
+    // Ends every open status stream, with OK or with an error status.
+    void finishStatusStreams(const grpc::Status& status);
+
+    void forceNext(const std::string& method, ForcedAnswer answer);
+    std::optional<ForcedAnswer> takeForced(const std::string& method);
+
+    struct ListenerCounts {
+        size_t status = 0;
+        size_t logs = 0;
+        size_t groups = 0;
+    };
+    ListenerCounts listenerCounts();
+
+private:
+    struct Outbound {
+        std::string tag;
+        std::string type;
+        std::string host;
+        std::uint32_t port = 0;
+        bool secure = false;
+    };
+    struct Delay {
+        std::int32_t milliseconds = 0;
+        std::int64_t testedAt = 0;  // seconds since the epoch
+    };
+
+    // All below run with _mutex held.
+    tcore::CoreInfoResponse startLocked(const tcore::StartRequest& request);
+    void stopLocked();
+    void setStatusLocked(tcore::CoreStates state, tcore::MessageType type = tcore::EMPTY, const std::string& message = {});
+    void logLocked(tcore::LogLevel level, const std::string& message);
+    void publishGroupsLocked();
+    tcore::OutboundGroupList groupsLocked() const;
+    tcore::OutboundInfo infoLocked(const Outbound& outbound, const std::string& selected) const;
+    std::string autoSelectedLocked() const;
+    void testLocked(const std::string& tag);
+    nlohmann::ordered_json fullConfigLocked(nlohmann::ordered_json config) const;
+
+    std::mutex _mutex;
+    CoreSettings _settings;
+    tcore::CoreInfoResponse _status;
+    nlohmann::ordered_json _options;
+    std::vector<Outbound> _outbounds;  // the running configuration's proxies
+    std::string _selected;             // of the selector group
+    std::map<std::string, Delay> _delays;
+    std::set<StatusWriter*> _statusWriters;
+    std::map<LogWriter*, tcore::LogLevel> _logWriters;
+    std::set<GroupsWriter*> _groupsWriters;
+    std::map<std::string, std::deque<ForcedAnswer>> _forced;
+};
+
+}  // namespace tavrik_core

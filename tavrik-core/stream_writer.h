@@ -1,0 +1,70 @@
+#pragma once
+
+#include <grpcpp/support/server_callback.h>
+
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace tavrik_core {
+
+// A server stream that many threads may push to. Messages are written one at a time in the order
+// they were pushed; `finish` ends the stream after the queued messages went out. When gRPC is done
+// with the call, `onDone` runs (to forget the writer) and the writer deletes itself.
+template <class T>
+class StreamWriter final : public grpc::ServerWriteReactor<T> {
+public:
+    explicit StreamWriter(std::function<void(StreamWriter*)> onDone) : _onDone(std::move(onDone)) {}
+
+    void push(const T& message) {
+        std::lock_guard lock(_mutex);
+        if (_finishing) return;
+        _queue.push_back(message);
+        if (!_writing) {
+            _writing = true;
+            this->StartWrite(&_queue.front());
+        }
+    }
+
+    void finish(const grpc::Status& status) {
+        std::lock_guard lock(_mutex);
+        if (_finishing) return;
+        _finishing = true;
+        _status = status;
+        if (!_writing) this->Finish(_status);
+    }
+
+    void OnWriteDone(bool ok) override {
+        std::lock_guard lock(_mutex);
+        _queue.pop_front();
+        if (ok && !_queue.empty()) {
+            this->StartWrite(&_queue.front());
+            return;
+        }
+        _writing = false;
+        _queue.clear();
+        if (_finishing) {
+            this->Finish(_status);
+        } else if (!ok) {
+            _finishing = true;
+            this->Finish(grpc::Status::CANCELLED);
+        }
+    }
+
+    void OnCancel() override { finish(grpc::Status::CANCELLED); }
+
+    void OnDone() override {
+        if (_onDone) _onDone(this);
+        delete this;
+    }
+
+private:
+    std::function<void(StreamWriter*)> _onDone;
+    std::mutex _mutex;
+    std::deque<T> _queue;
+    bool _writing = false;
+    bool _finishing = false;
+    grpc::Status _status;
+};
+
+}  // namespace tavrik_core
