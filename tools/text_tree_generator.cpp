@@ -127,6 +127,44 @@ std::string joined(const std::vector<std::string>& names, const std::string& sep
     return out;
 }
 
+// The typed member of a text: its return type, its parameters and its body.
+struct Accessor {
+    std::string returnType;
+    std::string parameters;
+    std::string body;
+};
+
+Accessor accessorOf(const td::Entry& entry, int id) {
+    const std::string key = std::to_string(id);
+    // Parameters of `type`, and the list of `value(name)` that passes them on.
+    const auto pass = [&](const std::string& type, const auto& value) {
+        std::vector<std::string> decl, values;
+        for (const auto& p : td::parameterNames(entry)) {
+            decl.push_back(type + " " + p);
+            values.push_back(value(p));
+        }
+        return std::pair{joined(decl, ", "), std::to_string(values.size()) + "> pieces{" + joined(values, ", ") + "};"};
+    };
+    switch (entry.kind) {
+    case zarvo::TextKind::Plain:
+    case zarvo::TextKind::Linked:
+    case zarvo::TextKind::MapEntry:
+        break;
+    case zarvo::TextKind::Parameterised: {
+        const auto [decl, array] = pass("const TextArg&", [](const std::string& p) { return p + ".text()"; });
+        return {"QString", decl, "const std::array<QString, " + array + "\n    return _root.format(" + key + ", pieces);"};
+    }
+    case zarvo::TextKind::Plural:
+        return {"QString", "qint64 n", "return _root.plural(" + key + ", n);"};
+    case zarvo::TextKind::Rich: {
+        const auto [decl, array] = pass("const LinkSpanBuilder&", [](const std::string& p) { return "&" + p; });
+        return {"RichText", decl,
+                "const std::array<const LinkSpanBuilder*, " + array + "\n    return _root.rich(" + key + ", pieces);"};
+    }
+    }
+    return {"QString", "", "return _root.text(" + key + ");"};
+}
+
 struct Checked {
     std::vector<td::FlatEntry> keys;
     std::map<std::string, int> index;
@@ -218,12 +256,15 @@ struct Writer {
 
     int id(const std::string& key) const { return checked.index.at(key); }
 
-    void declareSection(const td::Section& section, const std::string& cls) {
+    // Declares the section's class in the header and defines its members in the source.
+    void writeSection(const td::Section& section, const std::string& cls) {
         h << "class " << cls << " {\npublic:\n"
           << "    explicit " << cls << "(const TextSource& root);\n"
           << "    ~" << cls << "();\n"
           << "    " << cls << "(const " << cls << "&) = delete;\n"
           << "    " << cls << "& operator=(const " << cls << "&) = delete;\n\n";
+        cpp << cls << "::" << cls << "(const TextSource& root) : _root(root) {}\n"
+            << cls << "::~" << cls << "() = default;\n";
         std::ostringstream fields;
         for (const auto& m : section.members) {
             const std::string key = td::joinKey(section.path, m.name);
@@ -233,109 +274,31 @@ struct Writer {
                 const std::string child = className(key);
                 h << "    const " << child << "& " << name << "() const;\n";
                 fields << "    mutable std::unique_ptr<" << child << "> _" << m.name << ";\n";
-                break;
-            }
-            case td::Member::Type::Map:
-                h << "    // " << key << ": map of " << m.entries.size() << " entries\n"
-                  << "    TextMap " << name << "() const;\n";
-                break;
-            case td::Member::Type::Text: {
-                const auto params = td::parameterNames(m.entry);
-                h << "    // " << key << ": " << entrySummary(m.entry) << "\n";
-                switch (m.entry.kind) {
-                case zarvo::TextKind::Plain:
-                case zarvo::TextKind::Linked:
-                case zarvo::TextKind::MapEntry:
-                    h << "    QString " << name << "() const;\n";
-                    break;
-                case zarvo::TextKind::Parameterised: {
-                    std::vector<std::string> decl;
-                    for (const auto& p : params) decl.push_back("const TextArg& " + p);
-                    h << "    QString " << name << "(" << joined(decl, ", ") << ") const;\n";
-                    break;
-                }
-                case zarvo::TextKind::Plural:
-                    h << "    QString " << name << "(qint64 n) const;\n";
-                    break;
-                case zarvo::TextKind::Rich: {
-                    std::vector<std::string> decl;
-                    for (const auto& p : params) decl.push_back("const LinkSpanBuilder& " + p);
-                    h << "    RichText " << name << "(" << joined(decl, ", ") << ") const;\n";
-                    break;
-                }
-                }
-                break;
-            }
-            }
-        }
-        h << "\nprivate:\n    const TextSource& _root;\n" << fields.str() << "};\n\n";
-    }
-
-    void defineSection(const td::Section& section, const std::string& cls) {
-        cpp << cls << "::" << cls << "(const TextSource& root) : _root(root) {}\n"
-            << cls << "::~" << cls << "() = default;\n";
-        for (const auto& m : section.members) {
-            const std::string key = td::joinKey(section.path, m.name);
-            const std::string name = cppName(m.name);
-            switch (m.type) {
-            case td::Member::Type::Section: {
-                const std::string child = className(key);
                 cpp << "const " << child << "& " << cls << "::" << name << "() const {\n"
                     << "    if (!_" << m.name << ") _" << m.name << " = std::make_unique<" << child
                     << ">(_root);\n    return *_" << m.name << ";\n}\n";
                 break;
             }
-            case td::Member::Type::Map: {
+            case td::Member::Type::Map:
+                h << "    // " << key << ": map of " << m.entries.size() << " entries\n"
+                  << "    TextMap " << name << "() const;\n";
                 cpp << "TextMap " << cls << "::" << name << "() const {\n    return TextMap({\n";
                 for (const auto& [entryKey, text] : m.entries)
                     cpp << "        {" << stringLiteral(entryKey) << ", _root.text("
                         << id(key + "." + entryKey) << ")},\n";
                 cpp << "    });\n}\n";
                 break;
-            }
             case td::Member::Type::Text: {
-                const auto params = td::parameterNames(m.entry);
-                const int i = id(key);
-                switch (m.entry.kind) {
-                case zarvo::TextKind::Plain:
-                case zarvo::TextKind::Linked:
-                case zarvo::TextKind::MapEntry:
-                    cpp << "QString " << cls << "::" << name << "() const { return _root.text(" << i
-                        << "); }\n";
-                    break;
-                case zarvo::TextKind::Parameterised: {
-                    std::vector<std::string> decl, values;
-                    for (const auto& p : params) {
-                        decl.push_back("const TextArg& " + p);
-                        values.push_back(p + ".text()");
-                    }
-                    cpp << "QString " << cls << "::" << name << "(" << joined(decl, ", ")
-                        << ") const {\n    const std::array<QString, " << params.size() << "> args{"
-                        << joined(values, ", ") << "};\n    return _root.format(" << i
-                        << ", args);\n}\n";
-                    break;
-                }
-                case zarvo::TextKind::Plural:
-                    cpp << "QString " << cls << "::" << name << "(qint64 n) const { return _root.plural("
-                        << i << ", n); }\n";
-                    break;
-                case zarvo::TextKind::Rich: {
-                    std::vector<std::string> decl, values;
-                    for (const auto& p : params) {
-                        decl.push_back("const LinkSpanBuilder& " + p);
-                        values.push_back("&" + p);
-                    }
-                    cpp << "RichText " << cls << "::" << name << "(" << joined(decl, ", ")
-                        << ") const {\n    const std::array<const LinkSpanBuilder*, " << params.size()
-                        << "> builders{" << joined(values, ", ") << "};\n    return _root.rich(" << i
-                        << ", builders);\n}\n";
-                    break;
-                }
-                }
+                const Accessor a = accessorOf(m.entry, id(key));
+                h << "    // " << key << ": " << entrySummary(m.entry) << "\n"
+                  << "    " << a.returnType << " " << name << "(" << a.parameters << ") const;\n";
+                cpp << a.returnType << " " << cls << "::" << name << "(" << a.parameters << ") const {\n    "
+                    << a.body << "\n}\n";
                 break;
             }
             }
         }
+        h << "\nprivate:\n    const TextSource& _root;\n" << fields.str() << "};\n\n";
         cpp << "\n";
     }
 
@@ -365,14 +328,9 @@ struct Writer {
 
         // Children are declared before their parents only by name; members are defined in the
         // source, so the order of the class definitions does not matter.
-        for (const auto& s : doc.sections) {
-            if (s.path.empty()) continue;
-            declareSection(s, className(s.path));
-            defineSection(s, className(s.path));
-        }
-        // The root's sections.
-        declareSection(root, "TranslationsSections");
-        defineSection(root, "TranslationsSections");
+        for (const auto& s : doc.sections)
+            if (!s.path.empty()) writeSection(s, className(s.path));
+        writeSection(root, "TranslationsSections");
 
         h << "}  // namespace zarvo\n";
         cpp << "}  // namespace zarvo\n";

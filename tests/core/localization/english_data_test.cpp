@@ -3,7 +3,7 @@
 
 #include "core/localization/text_data_format.h"
 #include "core/localization/text_schema.h"
-#include "core/localization/translations_loader.h"
+#include "core/localization/text_test_support.h"
 
 #include <QFile>
 
@@ -127,7 +127,7 @@ TEST(EnglishDataTest, TextsKeepEveryCharacter) {
     const auto tree = loadTranslations(AppLocale::en);
     ASSERT_TRUE(tree.has_value());
     const Translations& t = **tree;
-    const std::pair<const char16_t*, const char16_t*> rows[] = {
+    test::expectTexts(t, {
         {u"common.appTitle", u"Zarvo"},
         {u"common.kContinue", u"Continue"},
         {u"dialogs.newVersion.currentVersion", u"Current version: "},
@@ -157,14 +157,7 @@ TEST(EnglishDataTest, TextsKeepEveryCharacter) {
         {u"errors.psiphon.missingLicenseMsg",
          u"The selected profile uses the Psiphon feature; to use this feature, the Psiphon license must be "
          u"agreed to"},
-    };
-    for (const auto& [key, text] : rows) {
-        SCOPED_TRACE(QString::fromUtf16(key).toStdString());
-        const auto value = t[QString::fromUtf16(key)];
-        ASSERT_TRUE(value.has_value());
-        ASSERT_TRUE(std::holds_alternative<QString>(*value));
-        EXPECT_EQ(std::get<QString>(*value), QString::fromUtf16(text));
-    }
+    });
     EXPECT_EQ(t.intro().info(linkTo("a"), linkTo("b")).toPlainText(),
               QString::fromUtf16(u"Made with \u2764\ufe0f by Tavrik - Open Source (License)"));
 }

@@ -1,7 +1,7 @@
 // Languages other than English, read from the test data in tests/fixtures/i18n: own texts, the
 // fallback to English, links read through the language, plural rules and broken data.
 
-#include "core/localization/translations_loader.h"
+#include "core/localization/text_test_support.h"
 
 #include <QDir>
 
@@ -10,19 +10,10 @@
 namespace zarvo {
 namespace {
 
-const QString kFixtures = QStringLiteral(ZARVO_TEST_FIXTURES "/i18n");
+const QString& kFixtures = test::kTextFixtures;
+using test::textOf;
 
-std::shared_ptr<const Translations> load(AppLocale locale, const QString& dir = kFixtures) {
-    auto tree = loadTranslations(locale, dir);
-    EXPECT_TRUE(tree.has_value()) << (tree ? "" : tree.error().message.toStdString());
-    return tree ? *tree : nullptr;
-}
-
-QString textOf(const Translations& t, QStringView key) {
-    const auto value = t[key];
-    if (!value || !std::holds_alternative<QString>(*value)) return QStringLiteral("<none>");
-    return std::get<QString>(*value);
-}
+std::shared_ptr<const Translations> load(AppLocale locale) { return test::loadTree(locale); }
 
 QStringList gCaptured;
 void capture(QtMsgType, const QMessageLogContext&, const QString& message) { gCaptured.append(message); }
@@ -31,7 +22,7 @@ TEST(LanguageDataTest, OwnTextsFirstThenEnglish) {
     const auto ru = load(AppLocale::ru);
     ASSERT_TRUE(ru);
     EXPECT_EQ(ru->locale(), AppLocale::ru);
-    const std::pair<const char16_t*, const char16_t*> rows[] = {
+    test::expectTexts(*ru, {
         // given by the language
         {u"common.appTitle", u"Зарво"},
         {u"common.auto", u"Авто"},
@@ -50,11 +41,7 @@ TEST(LanguageDataTest, OwnTextsFirstThenEnglish) {
         // keys the English tree does not have stay unknown
         {u"pages.unknownPage.title", u"<none>"},
         {u"pages.settings.routing.routeRule.rule.network.icmp", u"<none>"},
-    };
-    for (const auto& [key, text] : rows) {
-        SCOPED_TRACE(QString::fromUtf16(key).toStdString());
-        EXPECT_EQ(textOf(*ru, QString::fromUtf16(key)), QString::fromUtf16(text));
-    }
+    });
     EXPECT_EQ(ru->common().cancel(), QStringLiteral("Cancel"));
     EXPECT_EQ(ru->common().start(), QStringLiteral("Start"));
 }

@@ -4,23 +4,20 @@
 #include "core/localization/translations_provider.h"
 #include "core/preferences/log_capture.h"
 #include "core/preferences/preferences_test_support.h"
+#include "core/localization/text_test_support.h"
 
 #include <gtest/gtest.h>
 
 namespace zarvo {
 namespace {
 
-const QString kFixtures = QStringLiteral(ZARVO_TEST_FIXTURES "/i18n");
-
+// A store of the test's own and the languages of the test data.
 class TranslationsProviderTest : public test::PreferencesTest {
 protected:
     void SetUp() override {
-        auto opened = PreferencesStore::open(path());
-        ASSERT_TRUE(opened.has_value());
-        store = *opened;
+        PreferencesTest::SetUp();
         container = std::make_unique<state::Container>(
-            std::vector<state::Override>{sharedPreferencesProvider.overrideWithValue(store),
-                                         textDataDirProvider.overrideWithValue(kFixtures)},
+            std::vector{sharedPreferencesProvider.overrideWithValue(store), textDataDirProvider.overrideWithValue(test::kTextFixtures)},
             &scheduler);
     }
 };

@@ -1,23 +1,15 @@
 // The English tree: typed access, lookup by dotted key, linked, parameterised, plural and rich texts.
 
-#include "core/localization/translations_loader.h"
+#include "core/localization/text_test_support.h"
 
 #include <gtest/gtest.h>
 
 namespace zarvo {
 namespace {
 
-std::shared_ptr<const Translations> english() {
-    auto tree = loadTranslations(AppLocale::en);
-    EXPECT_TRUE(tree.has_value()) << (tree ? "" : tree.error().message.toStdString());
-    return tree ? *tree : nullptr;
-}
+using test::textOf;
 
-QString textOf(const Translations& t, QStringView key) {
-    const auto value = t[key];
-    if (!value || !std::holds_alternative<QString>(*value)) return QStringLiteral("<none>");
-    return std::get<QString>(*value);
-}
+std::shared_ptr<const Translations> english() { return test::loadTree(AppLocale::en); }
 
 TEST(TranslationsTest, LookupYieldsNothingForWhatIsNotAKey) {
     const auto t = english();
@@ -46,7 +38,7 @@ TEST(TranslationsTest, LookupYieldsNothingForWhatIsNotAKey) {
 
 TEST(TranslationsTest, LookupYieldsTextsAndMapEntries) {
     const auto t = english();
-    const std::pair<const char16_t*, const char16_t*> rows[] = {
+    test::expectTexts(*t, {
         {u"common.appTitle", u"Zarvo"},
         {u"common.kContinue", u"Continue"},
         {u"pages.settings.routing.routeRule.rule.network.tcp", u"TCP"},
@@ -58,11 +50,7 @@ TEST(TranslationsTest, LookupYieldsTextsAndMapEntries) {
         {u"pages.settings.routing.routeRule.rule.validUrl", u"Valid \"URL\" like\nhttps://example.com"},
         {u"pages.settings.routing.routeRule.rule.validPortRange", u"Valid \"Port\" or \"Port Range\" like\n80 or 1:65000"},
         {u"dialogs.newVersion.msg", u"A new version of Zarvo is available. Would you like to update now?"},
-    };
-    for (const auto& [key, text] : rows) {
-        SCOPED_TRACE(QString::fromUtf16(key).toStdString());
-        EXPECT_EQ(textOf(*t, QString::fromUtf16(key)), QString::fromUtf16(text));
-    }
+    });
 }
 
 TEST(TranslationsTest, TypedAccessMatchesTheLookup) {
