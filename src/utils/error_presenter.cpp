@@ -1,6 +1,17 @@
 #include "utils/error_presenter.h"
 
+#include "core/localization/translations.h"
+
 namespace zarvo {
+
+TextLookup textLookup(std::shared_ptr<const Translations> translations) {
+    return [translations = std::move(translations)](const QString& key) {
+        if (!translations) return key;
+        const auto value = (*translations)[key];
+        if (const auto* text = value ? std::get_if<QString>(&*value) : nullptr) return *text;
+        return key;
+    };
+}
 
 ErrorPair DioExceptionPresenter::present(const HttpFailure& failure, const TextLookup& texts) {
     switch (failure.kind) {

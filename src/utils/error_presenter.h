@@ -7,7 +7,15 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace zarvo {
+
+class Translations;
+
+// The dotted-key lookup of a text tree for presenting failures; a key the tree does not hold as a
+// plain text reads as the key itself.
+TextLookup textLookup(std::shared_ptr<const Translations> translations);
 
 // The title and detail of a failed HTTP request.
 class DioExceptionPresenter {

@@ -106,7 +106,7 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
 QString safeErrorText(const QNetworkReply* reply) {
     QString text = reply->errorString();
     const QUrl url = reply->url();
-    for (const auto format : {QUrl::FullyEncoded, QUrl::PrettyDecoded, QUrl::FullyDecoded}) {
+    for (const auto format : {QUrl::FullyEncoded, QUrl::PrettyDecoded}) {
         const QString written = url.toString(format);
         if (!written.isEmpty()) text.replace(written, UriUtils::redactForLog(url));
     }
@@ -133,6 +133,8 @@ struct HopState {
     bool sent = false;
     bool accepting = false;
     bool writeFailed = false;
+    qint64 received = 0;
+    qint64 total = -1;
     QStringList sslErrors;
     QByteArray refusedBody;
 };
@@ -165,26 +167,30 @@ QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest
         activity();
         const int status = guarded->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         state->accepting = status >= 200 && status < 300;
+        // The total is known when the body arrives as sent (not compressed).
+        const auto length = guarded->header(QNetworkRequest::ContentLengthHeader);
+        state->total = length.isValid() && !guarded->hasRawHeader("Content-Encoding") ? length.toLongLong() : -1;
     });
-    auto drain = [state, guarded, sink, activity] {
+    auto drain = [state, guarded, sink, activity, onProgress] {
         activity();
+        if (!guarded || !guarded->isOpen()) return;
         const QByteArray bytes = guarded->readAll();
         if (bytes.isEmpty()) return;
         if (state->accepting) {
-            if (!state->writeFailed && !sink->write(bytes)) {
+            if (state->writeFailed) return;
+            if (!sink->write(bytes)) {
                 state->writeFailed = true;
                 guarded->abort();
+                return;
             }
+            state->received += bytes.size();
+            if (onProgress) onProgress(state->received, state->total);
         } else if (state->refusedBody.size() < maxErrorBody) {
             state->refusedBody += bytes.left(maxErrorBody - state->refusedBody.size());
         }
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [state, activity, onProgress](qint64 received, qint64 total) {
-                         activity();
-                         if (state->accepting && onProgress) onProgress(received, total);
-                     });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, activity);
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [state](const QList<QSslError>& errors) {
         for (const auto& e : errors) state->sslErrors << e.errorString();
     });
@@ -364,9 +370,11 @@ QCoro::Task<DioHttpClient::Result<QByteArray>> perform(std::shared_ptr<DioHttpCl
 }  // namespace
 
 std::optional<QByteArray> basicAuthorization(const QUrl& url) {
-    const QString userInfo = url.userInfo(QUrl::FullyDecoded);
-    if (userInfo.isEmpty()) return std::nullopt;
-    return QByteArrayLiteral("Basic ") + userInfo.toUtf8().toBase64();
+    if (url.userInfo(QUrl::FullyEncoded).isEmpty()) return std::nullopt;
+    QString credentials = url.userName(QUrl::FullyDecoded);
+    if (const QString password = url.password(QUrl::FullyDecoded); !password.isNull())
+        credentials += QLatin1Char(':') + password;
+    return QByteArrayLiteral("Basic ") + credentials.toUtf8().toBase64();
 }
 
 DioHttpClient::DioHttpClient(std::chrono::milliseconds timeLimit, QString userAgent, Sleeper sleeper)

@@ -233,11 +233,14 @@ TEST(DioHttpClientTest, ACancelledDownloadIsNotRetriedAndKeepsTheOldFile) {
     LoopbackServer origin;
     origin.server().Get("/slow", [&origin](const httplib::Request& req, httplib::Response& res) {
         origin.record(req);
-        res.set_chunked_content_provider("text/plain", [&origin](size_t, httplib::DataSink& sink) {
-            sink.write("first chunk", 11);
+        res.set_content_provider(1 << 20, "application/octet-stream", [&origin](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset == 0) {
+                const std::string part(64 * 1024, 'x');
+                sink.write(part.data(), part.size());
+                return true;
+            }
             for (int i = 0; i < 500 && !origin.release; ++i) std::this_thread::sleep_for(10ms);
-            sink.done();
-            return true;
+            return false;
         });
     });
     origin.start();

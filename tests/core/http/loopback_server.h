@@ -17,7 +17,11 @@ namespace zarvo::test {
 // object. Handlers run on the server's threads: what they record is guarded by `mutex`.
 class LoopbackServer {
 public:
-    LoopbackServer() { _port = _server.bind_to_any_port("127.0.0.1"); }
+    LoopbackServer() {
+        // One request per connection: a connection kept open would hold the server's shutdown.
+        _server.set_keep_alive_max_count(1);
+        _port = _server.bind_to_any_port("127.0.0.1");
+    }
     ~LoopbackServer() {
         release = true;
         _server.stop();
