@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include <qcoro/qcorosignal.h>
+#include "utils/one_shot_waiter.h"
 
 namespace zarvo {
 
@@ -20,8 +20,12 @@ QCoro::Task<> MessageBoxErrorAlertService::showCustomAlertFromErr(ErrorPair pair
     } else {
         box->setText(pair.type);
     }
+    // Resumed from the event loop: the box deletes itself right after it finishes.
+    OneShotWaiter closed;
+    QObject::connect(box.data(), &QDialog::finished, closed.trigger());
+    QObject::connect(box.data(), &QObject::destroyed, closed.trigger());
     box->open();
-    co_await qCoro(box.data(), &QDialog::finished);
+    co_await closed;
 }
 
 CustomToastService::CustomToastService(WindowSource window)

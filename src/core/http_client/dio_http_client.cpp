@@ -1,6 +1,6 @@
 #include "core/http_client/dio_http_client.h"
 
-#include "core/http_client/one_shot_waiter.h"
+#include "utils/one_shot_waiter.h"
 #include "core/http_client/retry_policy.h"
 #include "utils/uri_utils.h"
 

@@ -208,3 +208,53 @@ TEST(NoticeServicesTest, RecordingFakesKeepWhatWasShown) {
 
 }  // namespace
 }  // namespace zarvo
+
+#include "core/localization/translations_loader.h"
+
+namespace zarvo {
+namespace {
+
+TEST(ErrorPresenterTest, PresentsThroughTheEnglishTextTree) {
+    auto english = loadTranslations(AppLocale::en);
+    ASSERT_TRUE(english.has_value()) << english.error().message.toStdString();
+    const TextLookup tree = textLookup(*english);
+
+    EXPECT_EQ(ErrorPresenter::errorToPair(HttpFailure::of(HttpFailureKind::connectionTimeout), tree),
+              (ErrorPair{QStringLiteral("Connection timeout"), std::nullopt}));
+    EXPECT_EQ(ErrorPresenter::errorToPair(QStringLiteral("odd"), tree),
+              (ErrorPair{QStringLiteral("Unexpected error"), QStringLiteral("odd")}));
+    EXPECT_EQ(ErrorPresenter::errorToPair(ConnectionFailure::missingWarpLicense(), tree).type,
+              QStringLiteral("Warp license required"));
+    EXPECT_EQ(ErrorPresenter::errorToPair(ConnectionFailure::unexpected(), tree).type, QStringLiteral("Unexpected failure"));
+    EXPECT_EQ(tree(QStringLiteral("no.such.key")), QStringLiteral("no.such.key"));
+}
+
+}  // namespace
+}  // namespace zarvo
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
+
+namespace zarvo {
+namespace {
+
+TEST(NoticeServicesTest, TheMessageBoxAlertShowsThePairAndCompletesWhenClosed) {
+    MessageBoxErrorAlertService alerts;
+    auto shown = alerts.showCustomAlertFromErr(ErrorPair{QStringLiteral("Failed to add profile"), QStringLiteral("<i>Bad response</i>")});
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (auto* w : QApplication::topLevelWidgets())
+            if ((box = qobject_cast<QMessageBox*>(w)) && box->isVisible()) return true;
+        return false;
+    }));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Failed to add profile"));
+    EXPECT_EQ(box->text(), QStringLiteral("<i>Bad response</i>"));
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(shown.isReady());
+    box->button(QMessageBox::Ok)->click();
+    EXPECT_TRUE(test::waitUntil([&] { return shown.isReady(); }));
+}
+
+}  // namespace
+}  // namespace zarvo
