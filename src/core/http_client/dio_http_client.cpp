@@ -243,7 +243,10 @@ QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest
     } else if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
         outcome.failure = HttpFailure::of(HttpFailureKind::unknown, safeErrorText(reply));
     } else if (error < QNetworkReply::ContentAccessDenied) {
-        // Connection and proxy failures (refused, reset, host not found, TLS handshake...).
+        // Connection and proxy failures (refused, reset, host not found, TLS handshake...). Through
+        // the local proxy, a connection that fails before any response means the proxy cannot be
+        // used.
+        outcome.proxyUnusable = true;
         outcome.failure = HttpFailure::of(HttpFailureKind::connectionError, safeErrorText(reply));
     } else {
         outcome.failure = HttpFailure::of(HttpFailureKind::unknown, safeErrorText(reply));

@@ -386,3 +386,38 @@ TEST(HttpClientProviderTest, FollowsTheMixedPortPreference) {
 
 }  // namespace
 }  // namespace zarvo
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace zarvo {
+namespace {
+
+TEST(DioHttpClientTest, AProxyThatCannotBeUsedFallsBackToDirect) {
+    LoopbackServer origin;
+    serveHello(origin);
+    origin.start();
+    // Something listens on the proxy port (so the probe succeeds) but drops every connection.
+    QTcpServer broken;
+    ASSERT_TRUE(broken.listen(QHostAddress::LocalHost));
+    int dropped = 0;
+    QObject::connect(&broken, &QTcpServer::newConnection, [&] {
+        while (auto* socket = broken.nextPendingConnection()) {
+            ++dropped;
+            socket->abort();
+            socket->deleteLater();
+        }
+    });
+    TestClient t;
+    t.client.setProxyPort(broken.serverPort());
+
+    auto response = QCoro::waitFor(t.client.get<QString>(origin.url(QStringLiteral("/hello"))));
+
+    ASSERT_TRUE(response.has_value()) << response.error().toString().toStdString();
+    EXPECT_EQ(response->data, QStringLiteral("hi there"));
+    EXPECT_GE(dropped, 2) << "the probe and the proxied attempt";
+    EXPECT_TRUE(t.sleeps->empty());
+}
+
+}  // namespace
+}  // namespace zarvo
