@@ -74,19 +74,18 @@ DbResult<void> AppProxyEntriesTable::validate(const AppProxyEntriesCompanion& ro
 
 DbResult<std::vector<AppProxyEntry>> AppProxyEntriesTable::select(SQLite::Database& db, const SqlExpression& tail) {
     try {
-        SQLite::Statement s(db, (QStringLiteral("SELECT * FROM \"app_proxy_entries\" ") + tail.sql).toStdString());
-        sql::bindAll(s, tail.args);
-        const int mode = s.getColumnIndex("mode");
-        const int pkg = s.getColumnIndex("pkg_name");
-        const int flags = s.getColumnIndex("flags");
+        Query s(db, QStringLiteral("SELECT * FROM \"app_proxy_entries\" ") + tail.sql, tail.args);
+        const int mode = s.columnIndex(QStringLiteral("mode"));
+        const int pkg = s.columnIndex(QStringLiteral("pkg_name"));
+        const int flags = s.columnIndex(QStringLiteral("flags"));
         std::vector<AppProxyEntry> rows;
-        while (s.executeStep()) {
-            const QString modeName = sql::text(s.getColumn(mode));
+        while (s.step()) {
+            const QString modeName = s.text(mode);
             const auto parsed = enumFromName<AppProxyMode>(modeName);
             if (!parsed)
                 return std::unexpected(
                     DbError::argument(QStringLiteral("No enum value with that name: \"%1\"").arg(modeName)));
-            rows.push_back({*parsed, sql::text(s.getColumn(pkg)), s.getColumn(flags).getInt64()});
+            rows.push_back({*parsed, s.text(pkg), s.integer(flags)});
         }
         return rows;
     } catch (...) {

@@ -3,6 +3,7 @@
 #include <QTimeZone>
 
 #include <cstdlib>
+#include <unordered_map>
 
 namespace zarvo::db {
 
@@ -53,6 +54,21 @@ struct Cursor {
         return n < min ? -1 : v;
     }
 };
+
+// The instant as the local zone's wall-clock time. Looking the zone's offset up is costly and a
+// list of profiles reads thousands of date-times, so the offset is kept per quarter hour of UTC
+// (zones change their offsets only at such boundaries).
+QDateTime localTimeAt(qint64 msecsSinceEpoch) {
+    static std::unordered_map<qint64, int> offsets;
+    constexpr qint64 quarterHour = 15 * 60 * 1000;
+    const qint64 bucket = msecsSinceEpoch >= 0 ? msecsSinceEpoch / quarterHour : (msecsSinceEpoch + 1) / quarterHour - 1;
+    auto it = offsets.find(bucket);
+    if (it == offsets.end()) {
+        if (offsets.size() > 8192) offsets.clear();
+        it = offsets.emplace(bucket, QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::LocalTime).offsetFromUtc()).first;
+    }
+    return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::OffsetFromUTC, it->second);
+}
 
 DbError badText(QStringView text) {
     return DbError::argument(QStringLiteral("Invalid date format: ") + text.toString());
@@ -133,7 +149,7 @@ DbResult<QDateTime> decodeDateTime(QStringView text) {
     if (!date.isValid() || !time.isValid()) return std::unexpected(badText(text));
     QDateTime instant(date, time, Qt::UTC);
     if (utc) return instant;
-    return instant.addSecs(-offsetSeconds).toLocalTime();
+    return localTimeAt(instant.toMSecsSinceEpoch() - qint64(offsetSeconds) * 1000);
 }
 
 qint64 encodeDuration(Duration value) {

@@ -18,8 +18,9 @@ using Duration = std::chrono::microseconds;
 // cannot be stored.
 DbResult<QString> encodeDateTime(const QDateTime& value);
 
-// Reads a stored date-time. A text that ends in an offset is read as that instant in local time;
-// any other text is read as UTC and stays a UTC value.
+// Reads a stored date-time. A text that ends in an offset is read as that instant in local time
+// (the local zone's wall-clock time, carrying the zone's offset at that instant); any other text
+// is read as UTC and stays a UTC value.
 DbResult<QDateTime> decodeDateTime(QStringView text);
 
 // Durations are stored as whole seconds, truncated toward zero.

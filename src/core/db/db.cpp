@@ -43,12 +43,14 @@ Db::~Db() = default;
 DbResult<void> Db::open() {
     try {
         QDir().mkpath(QFileInfo(_path).absolutePath());
-        auto db = std::make_unique<SQLite::Database>(_path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        auto db = std::make_unique<SQLite::Database>(_path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
+                                                           SQLite::OPEN_NOMUTEX);  // used from the main thread only
         // Write-ahead logging: a commit appends to the log instead of rewriting and syncing the
         // file; with NORMAL synchronisation a power cut can lose the last commits but never
         // corrupts the file.
         db->exec("PRAGMA journal_mode = WAL;");
         db->exec("PRAGMA synchronous = NORMAL;");
+        db->exec("PRAGMA cache_size = -16384;");
         if (auto migrated = DbMigration::run(*db); !migrated) return std::unexpected(migrated.error());
         _db = std::move(db);
         return {};

@@ -135,20 +135,19 @@ DbResult<void> ProfileEntriesTable::validate(const ProfileEntriesCompanion& row,
                                                 problems.join(QString())));
 }
 
-ProfileEntriesTable::Reader::Reader(SQLite::Statement& statement, const QString& prefix) {
+ProfileEntriesTable::Reader::Reader(const Query& query, const QString& prefix) {
     const auto& names = columnNames();
     for (std::size_t i = 0; i < columnCount; ++i) {
         const QString name = prefix.isEmpty() ? QLatin1String(names[i]) : prefix + QLatin1Char('.') + QLatin1String(names[i]);
-        _index[i] = statement.getColumnIndex(name.toUtf8().constData());
+        _index[i] = query.columnIndex(name);
     }
 }
 
-DbResult<ProfileEntry> ProfileEntriesTable::Reader::read(SQLite::Statement& s) const {
+DbResult<ProfileEntry> ProfileEntriesTable::Reader::read(const Query& s) const {
     enum { id, type, active, name, url, lastUpdate, updateInterval, upload, download, total, expire, webPageUrl,
            supportUrl, populatedHeaders, userOverride };
-    auto col = [&](int which) { return s.getColumn(_index[which]); };
     auto notNull = [&](int which) -> DbResult<void> {
-        if (col(which).isNull())
+        if (s.isNull(_index[which]))
             return std::unexpected(DbError::argument(QStringLiteral("Null value in required column \"%1\"")
                                                          .arg(QLatin1String(columnNames()[which]))));
         return {};
@@ -157,41 +156,40 @@ DbResult<ProfileEntry> ProfileEntriesTable::Reader::read(SQLite::Statement& s) c
         if (auto r = notNull(required); !r) return std::unexpected(r.error());
 
     ProfileEntry e;
-    e.id = sql::text(col(id));
-    const QString typeName = sql::text(col(type));
+    e.id = s.text(_index[id]);
+    const QString typeName = s.text(_index[type]);
     const auto parsedType = enumFromName<ProfileType>(typeName);
     if (!parsedType)
         return std::unexpected(DbError::argument(QStringLiteral("No enum value with that name: \"%1\"").arg(typeName)));
     e.type = *parsedType;
-    e.active = sql::boolean(col(active));
-    e.name = sql::text(col(name));
-    e.url = sql::optionalText(col(url));
-    auto last = decodeDateTime(sql::text(col(lastUpdate)));
+    e.active = s.boolean(_index[active]);
+    e.name = s.text(_index[name]);
+    e.url = s.optionalText(_index[url]);
+    auto last = decodeDateTime(s.text(_index[lastUpdate]));
     if (!last) return std::unexpected(last.error());
     e.lastUpdate = std::move(*last);
-    if (auto seconds = sql::optionalInt(col(updateInterval))) e.updateInterval = decodeDuration(*seconds);
-    e.upload = sql::optionalInt(col(upload));
-    e.download = sql::optionalInt(col(download));
-    e.total = sql::optionalInt(col(total));
-    if (auto text = sql::optionalText(col(expire))) {
+    if (auto seconds = s.optionalInt(_index[updateInterval])) e.updateInterval = decodeDuration(*seconds);
+    e.upload = s.optionalInt(_index[upload]);
+    e.download = s.optionalInt(_index[download]);
+    e.total = s.optionalInt(_index[total]);
+    if (auto text = s.optionalText(_index[expire])) {
         auto parsed = decodeDateTime(*text);
         if (!parsed) return std::unexpected(parsed.error());
         e.expire = std::move(*parsed);
     }
-    e.webPageUrl = sql::optionalText(col(webPageUrl));
-    e.supportUrl = sql::optionalText(col(supportUrl));
-    e.populatedHeaders = sql::optionalText(col(populatedHeaders));
-    e.userOverride = sql::optionalText(col(userOverride));
+    e.webPageUrl = s.optionalText(_index[webPageUrl]);
+    e.supportUrl = s.optionalText(_index[supportUrl]);
+    e.populatedHeaders = s.optionalText(_index[populatedHeaders]);
+    e.userOverride = s.optionalText(_index[userOverride]);
     return e;
 }
 
 DbResult<std::vector<ProfileEntry>> ProfileEntriesTable::select(SQLite::Database& db, const SqlExpression& tail) {
     try {
-        SQLite::Statement s(db, (QStringLiteral("SELECT * FROM \"profile_entries\" ") + tail.sql).toStdString());
-        sql::bindAll(s, tail.args);
+        Query s(db, QStringLiteral("SELECT * FROM \"profile_entries\" ") + tail.sql, tail.args);
         const Reader reader(s);
         std::vector<ProfileEntry> rows;
-        while (s.executeStep()) {
+        while (s.step()) {
             auto row = reader.read(s);
             if (!row) return std::unexpected(row.error());
             rows.push_back(std::move(*row));

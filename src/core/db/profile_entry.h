@@ -98,8 +98,8 @@ public:
     // column name with a ".".
     class Reader {
     public:
-        explicit Reader(SQLite::Statement& statement, const QString& prefix = {});
-        DbResult<ProfileEntry> read(SQLite::Statement& statement) const;
+        explicit Reader(const Query& query, const QString& prefix = {});
+        DbResult<ProfileEntry> read(const Query& query) const;
 
     private:
         std::array<int, columnCount> _index{};

@@ -1,6 +1,9 @@
 #include "core/db/sql_value.h"
 
-namespace zarvo::db::sql {
+#include <sqlite3.h>
+
+namespace zarvo::db {
+namespace sql {
 
 void bind(SQLite::Statement& statement, int index, const SqlValue& value) {
     std::visit(
@@ -23,27 +26,76 @@ void bindAll(SQLite::Statement& statement, const std::vector<SqlValue>& values, 
     for (std::size_t i = 0; i < values.size(); ++i) bind(statement, firstIndex + int(i), values[i]);
 }
 
-QString text(const SQLite::Column& column) {
-    const char* data = column.getText("");
-    return QString::fromUtf8(data, column.getBytes());
-}
-
-std::optional<QString> optionalText(const SQLite::Column& column) {
-    if (column.isNull()) return std::nullopt;
-    return text(column);
-}
-
-std::optional<qint64> optionalInt(const SQLite::Column& column) {
-    if (column.isNull()) return std::nullopt;
-    return column.getInt64();
-}
-
-bool boolean(const SQLite::Column& column) { return column.getInt64() != 0; }
-
 QString quoted(const QString& identifier) {
     QString out = identifier;
     out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
-}  // namespace zarvo::db::sql
+}  // namespace sql
+
+Query::Query(SQLite::Database& db, const QString& sql, const std::vector<SqlValue>& args) : _db(db.getHandle()) {
+    const QByteArray text = sql.toUtf8();
+    if (const int rc = sqlite3_prepare_v2(_db, text.constData(), int(text.size()), &_statement, nullptr); rc != SQLITE_OK)
+        throw SQLite::Exception(_db, rc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const int index = int(i) + 1;
+        const int rc = std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, std::nullptr_t>) {
+                    return sqlite3_bind_null(_statement, index);
+                } else if constexpr (std::is_same_v<T, qint64>) {
+                    return sqlite3_bind_int64(_statement, index, v);
+                } else if constexpr (std::is_same_v<T, double>) {
+                    return sqlite3_bind_double(_statement, index, v);
+                } else {
+                    const QByteArray utf8 = v.toUtf8();
+                    return sqlite3_bind_text(_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                }
+            },
+            args[i]);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(_statement);
+            throw SQLite::Exception(_db, rc);
+        }
+    }
+}
+
+Query::~Query() { sqlite3_finalize(_statement); }
+
+bool Query::step() {
+    const int rc = sqlite3_step(_statement);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw SQLite::Exception(_db, rc);
+}
+
+int Query::columnIndex(const QString& name) const {
+    const QByteArray wanted = name.toUtf8();
+    const int count = sqlite3_column_count(_statement);
+    for (int i = 0; i < count; ++i)
+        if (wanted == sqlite3_column_name(_statement, i)) return i;
+    throw SQLite::Exception("no result column named " + wanted.toStdString());
+}
+
+bool Query::isNull(int index) const { return sqlite3_column_type(_statement, index) == SQLITE_NULL; }
+
+QString Query::text(int index) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(_statement, index));
+    return data ? QString::fromUtf8(data, sqlite3_column_bytes(_statement, index)) : QString();
+}
+
+std::optional<QString> Query::optionalText(int index) const {
+    if (isNull(index)) return std::nullopt;
+    return text(index);
+}
+
+qint64 Query::integer(int index) const { return sqlite3_column_int64(_statement, index); }
+
+std::optional<qint64> Query::optionalInt(int index) const {
+    if (isNull(index)) return std::nullopt;
+    return integer(index);
+}
+
+}  // namespace zarvo::db

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <cstddef>
@@ -35,16 +35,36 @@ SqlValue value(const std::optional<T>& v) {
     return v ? value(*v) : SqlValue(nullptr);
 }
 
-// Reading result columns.
-QString text(const SQLite::Column& column);
-std::optional<QString> optionalText(const SQLite::Column& column);
-std::optional<qint64> optionalInt(const SQLite::Column& column);
-// Any value other than 0 is true.
-bool boolean(const SQLite::Column& column);
-
 // `"name"` with inner double quotes doubled, for identifiers built from the app's own constants.
 QString quoted(const QString& identifier);
 
 }  // namespace sql
+
+// A query read with SQLite's own functions: a list reads thousands of rows, and SQLiteCpp's
+// column objects cost a reference count and a lock each. Errors are thrown as SQLite::Exception.
+class Query {
+public:
+    Query(SQLite::Database& db, const QString& sql, const std::vector<SqlValue>& args = {});
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    // Moves to the next result row; false after the last one.
+    bool step();
+    // The index of a result column by name; throws when there is none.
+    int columnIndex(const QString& name) const;
+
+    bool isNull(int index) const;
+    QString text(int index) const;
+    std::optional<QString> optionalText(int index) const;
+    qint64 integer(int index) const;
+    std::optional<qint64> optionalInt(int index) const;
+    // Any value other than 0 is true.
+    bool boolean(int index) const { return integer(index) != 0; }
+
+private:
+    struct sqlite3* _db;
+    struct sqlite3_stmt* _statement = nullptr;
+};
 
 }  // namespace zarvo::db

@@ -1,4 +1,5 @@
 #include "core/db/date_time_codec.h"
+#include "core/db/db_test_support.h"
 
 #include <QTimeZone>
 
@@ -37,7 +38,7 @@ TEST(DateTimeCodecTest, LocalValueRoundTripsAsTheSameInstantInLocalTime) {
     const auto read = decodeDateTime(*stored);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->toMSecsSinceEpoch(), kInstant.toMSecsSinceEpoch());
-    EXPECT_EQ(read->timeSpec(), Qt::LocalTime);
+    EXPECT_TRUE(zarvo::test::isLocalWallClock(*read));
 }
 
 TEST(DateTimeCodecTest, AnOffsetOfSecondsCannotBeStored) {
@@ -50,22 +51,26 @@ TEST(DateTimeCodecTest, AnOffsetOfSecondsCannotBeStored) {
 TEST(DateTimeCodecTest, ReadsOffsetsAsLocalTimeAndEverythingElseAsUtc) {
     struct Case {
         QString stored;
-        Qt::TimeSpec spec;
+        bool local;
     };
     const Case cases[] = {
-        {"2025-03-01T14:05:09.120 +03:30", Qt::LocalTime},
-        {"2025-03-01T14:05:09.120+03:30", Qt::LocalTime},
-        {"2025-03-01T14:05:09.120123 +0330", Qt::LocalTime},
-        {"2025-03-01T05:35:09.120 -05:00", Qt::LocalTime},
-        {"2025-03-01T10:35:09.120Z", Qt::UTC},
-        {"2025-03-01T10:35:09.120", Qt::UTC},    // no offset, no Z: a UTC value
-        {"2025-03-01 10:35:09.12", Qt::UTC},
+        {"2025-03-01T14:05:09.120 +03:30", true},
+        {"2025-03-01T14:05:09.120+03:30", true},
+        {"2025-03-01T14:05:09.120123 +0330", true},
+        {"2025-03-01T05:35:09.120 -05:00", true},
+        {"2025-03-01T10:35:09.120Z", false},
+        {"2025-03-01T10:35:09.120", false},    // no offset, no Z: a UTC value
+        {"2025-03-01 10:35:09.12", false},
     };
     for (const auto& c : cases) {
         const auto read = decodeDateTime(c.stored);
         ASSERT_TRUE(read) << c.stored.toStdString();
         EXPECT_EQ(read->toMSecsSinceEpoch(), kInstant.toMSecsSinceEpoch()) << c.stored.toStdString();
-        EXPECT_EQ(read->timeSpec(), c.spec) << c.stored.toStdString();
+        if (c.local) {
+            EXPECT_TRUE(zarvo::test::isLocalWallClock(*read)) << c.stored.toStdString();
+        } else {
+            EXPECT_EQ(read->timeSpec(), Qt::UTC) << c.stored.toStdString();
+        }
     }
 }
 
@@ -74,7 +79,9 @@ TEST(DateTimeCodecTest, RefusesTextThatIsNoDateTime) {
                              "2025-03-01T25:00:00Z", "2025-03-01T10:35:09 +3"}) {
         const auto read = decodeDateTime(QString::fromLatin1(text));
         EXPECT_FALSE(read) << text;
-        if (!read) EXPECT_EQ(read.error().kind, DbError::Kind::argument);
+        if (!read) {
+            EXPECT_EQ(read.error().kind, DbError::Kind::argument);
+        }
     }
 }
 

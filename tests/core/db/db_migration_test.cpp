@@ -90,7 +90,7 @@ TEST_P(DbUpgradeTest, EveryOlderVersionUpgradesToTheCurrentShapeAndKeepsItsRows)
     EXPECT_FALSE(home2.active);
     EXPECT_EQ(home2.lastUpdate.toMSecsSinceEpoch(),
               QDateTime(QDate(2024, 2, 1), QTime(6, 30), Qt::UTC).toMSecsSinceEpoch());
-    EXPECT_EQ(home2.lastUpdate.timeSpec(), Qt::LocalTime);
+    EXPECT_TRUE(test::isLocalWallClock(home2.lastUpdate));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DbUpgradeTest,

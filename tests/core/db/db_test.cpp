@@ -52,7 +52,7 @@ TEST_F(DbTest, PartialRowWritesStoredFormsAndReadsThemBack) {
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].updateInterval, std::chrono::seconds(90));
     EXPECT_EQ(read[0].lastUpdate, kUpdated);
-    EXPECT_EQ(read[0].lastUpdate.timeSpec(), Qt::LocalTime);
+    EXPECT_TRUE(test::isLocalWallClock(read[0].lastUpdate));
     EXPECT_EQ(read[0].expire->timeSpec(), Qt::UTC);
     EXPECT_EQ(read[0].upload, 7);
     EXPECT_EQ(read[0].download, std::nullopt);

@@ -25,6 +25,15 @@ inline void execOn(const QString& dbPath, const std::string& statement) {
     db.exec(statement);
 }
 
+// Whether a date-time read from the database is in local time: the local zone's wall-clock time
+// of its instant, with the zone's offset (where the zone is UTC itself, that is a UTC value).
+inline bool isLocalWallClock(const QDateTime& value) {
+    const QDateTime local = value.toLocalTime();
+    const bool zoneIsUtc = local.offsetFromUtc() == 0;
+    return (value.timeSpec() != Qt::UTC || zoneIsUtc) && value.date() == local.date() && value.time() == local.time() &&
+           value.offsetFromUtc() == local.offsetFromUtc();
+}
+
 inline int versionOf(const QString& dbPath) {
     SQLite::Database db(dbPath.toStdString(), SQLite::OPEN_READONLY);
     return db.execAndGet("PRAGMA user_version;").getInt();

@@ -35,6 +35,7 @@ TEST_F(ProfileFilesTest, WritesReplaceWholeFilesAndLeaveNothingBeside) {
     ASSERT_TRUE(files.ensureDirectory()) << "an existing folder is fine";
     ASSERT_TRUE(files.writeProfile("p", "first version, longer than the second"));
     ASSERT_TRUE(files.writeProfile("p", "second"));
+    ASSERT_TRUE(files.writeTemp("p", "content that is replaced"));
     ASSERT_TRUE(files.writeTemp("p", "new content"));
     EXPECT_EQ(files.readProfile("p").value(), "second");
     EXPECT_EQ(contentOf(files.paths().tempFile("p")), "new content");

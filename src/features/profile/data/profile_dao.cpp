@@ -2,6 +2,9 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <numeric>
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -16,22 +19,76 @@ using db::SqlExpression;
 
 const QString kTable = QString::fromLatin1(ProfileEntriesTable::tableName);
 
-// Usable: the used share (integer arithmetic, NULL without figures or with a total of 0) is
-// below one, and the expiry is missing or after the time bound to the two parameters.
-const char* const kUsable =
-    "(((\"download\" + \"upload\") / \"total\") IS NULL OR ((\"download\" + \"upload\") / \"total\") < 1) AND "
-    "((julianday(\"expire\") <= julianday(?)) IS NULL OR NOT (julianday(\"expire\") <= julianday(?)))";
+// Whether a row is still usable at `now`: its used share, (download + upload) / total in integer
+// arithmetic, is missing (a figure missing or a total of 0) or below one, and its expiry is missing
+// or after `now`.
+bool isUsable(const db::ProfileEntry& e, const QDateTime& now) {
+    if (e.download && e.upload && e.total && *e.total != 0) {
+        const auto used = (static_cast<__int128>(*e.download) + *e.upload) / *e.total;
+        if (used >= 1) return false;
+    }
+    return !e.expire || *e.expire > now;
+}
 
-SqlExpression orderedAll(ProfilesSort sort, SortMode mode, const QDateTime& now) {
-    const QString now_ = db::encodeDateTime(now.toUTC()).value_or(QString());
-    const QString direction = mode == SortMode::ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
-    // Date-times are compared as instants, so that texts written with different UTC offsets
-    // order correctly.
-    const QString key = sort == ProfilesSort::lastUpdate
-                            ? QStringLiteral("julianday(\"last_update\") %1, \"last_update\" %1").arg(direction)
-                            : QStringLiteral("\"name\" %1").arg(direction);
-    return {QStringLiteral("ORDER BY \"active\" DESC, (%1) DESC, %2, rowid ASC").arg(QLatin1String(kUsable), key),
-            {now_, now_}};
+// UTF-16 texts in the order of their code points, which is the byte order of their UTF-8 form
+// (SQLite's own order for text).
+int compareCodePoints(QStringView a, QStringView b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y) continue;
+        // Surrogates (code points above U+FFFF) come after every other unit.
+        auto rank = [](char16_t u) { return u >= 0xE000 ? u - 0x800 : (u >= 0xD800 ? u + 0x2000 : u); };
+        return rank(x) < rank(y) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Every row in the order of the list: the active row, then the usable rows, then the others, each
+// group by the sort key (last updates as instants, names in byte order), ties in the order of
+// storage. The rows are ordered here rather than by SQLite, whose sorter would carry every whole
+// row through memory once more.
+DbResult<std::vector<db::ProfileEntry>> selectOrdered(SQLite::Database& c, ProfilesSort sort, SortMode mode,
+                                                      const QDateTime& now) {
+    const qint64 count = c.execAndGet("SELECT COUNT(*) FROM \"profile_entries\";").getInt64();
+    db::Query s(c, QStringLiteral("SELECT *, rowid AS \"_row\" FROM \"profile_entries\";"));
+    const ProfileEntriesTable::Reader reader(s);
+    const int rowColumn = s.columnIndex(QStringLiteral("_row"));
+
+    struct Key {
+        bool active;
+        bool usable;
+        qint64 updated;
+        qint64 row;
+    };
+    std::vector<db::ProfileEntry> rows;
+    std::vector<Key> keys;
+    rows.reserve(std::size_t(count));
+    keys.reserve(std::size_t(count));
+    while (s.step()) {
+        auto row = reader.read(s);
+        if (!row) return std::unexpected(row.error());
+        keys.push_back({row->active, isUsable(*row, now), row->lastUpdate.toMSecsSinceEpoch(), s.integer(rowColumn)});
+        rows.push_back(std::move(*row));
+    }
+
+    const bool ascending = mode == SortMode::ascending;
+    auto byKey = [&](std::size_t a, std::size_t b) -> int {
+        if (sort == ProfilesSort::name) return compareCodePoints(rows[a].name, rows[b].name);
+        return keys[a].updated == keys[b].updated ? 0 : (keys[a].updated < keys[b].updated ? -1 : 1);
+    };
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (keys[a].active != keys[b].active) return keys[a].active;
+        if (keys[a].usable != keys[b].usable) return keys[a].usable;
+        if (const int c = byKey(a, b); c != 0) return ascending ? c < 0 : c > 0;
+        return keys[a].row < keys[b].row;
+    });
+    std::vector<db::ProfileEntry> ordered;
+    ordered.reserve(rows.size());
+    for (const std::size_t i : order) ordered.push_back(std::move(rows[i]));
+    return ordered;
 }
 
 ProfileEntriesCompanion activeOnly(bool active) {
@@ -75,8 +132,7 @@ DbResult<std::optional<db::ProfileEntry>> ProfileDao::getByUrl(const QString& ur
 }
 
 DbResult<std::vector<db::ProfileEntry>> ProfileDao::getAll(ProfilesSort sort, SortMode mode, const QDateTime& now) {
-    const SqlExpression tail = orderedAll(sort, mode, now);
-    return _db->read([&](SQLite::Database& c) { return ProfileEntriesTable::select(c, tail); });
+    return _db->read([&](SQLite::Database& c) { return selectOrdered(c, sort, mode, now); });
 }
 
 state::Subscription ProfileDao::watchActiveProfile(Listener<std::optional<db::ProfileEntry>> listener) {
@@ -97,10 +153,12 @@ state::Subscription ProfileDao::watchActiveProfile(Listener<std::optional<db::Pr
 state::Subscription ProfileDao::watchAll(ProfilesSort sort, SortMode mode, Listener<std::vector<db::ProfileEntry>> listener) {
     db::Db* database = _db.get();
     // The time is taken once: every run of the live query judges expiry against it.
-    const SqlExpression tail = orderedAll(sort, mode, _clock());
+    const QDateTime now = _clock();
     return _db->watch<std::vector<db::ProfileEntry>>(
         {kTable},
-        [database, tail] { return database->read([&](SQLite::Database& c) { return ProfileEntriesTable::select(c, tail); }); },
+        [database, sort, mode, now] {
+            return database->read([&](SQLite::Database& c) { return selectOrdered(c, sort, mode, now); });
+        },
         std::move(listener), false);
 }
 
@@ -118,14 +176,29 @@ state::Subscription ProfileDao::watchProfilesCount(Listener<qint64> listener) {
 
 DbResult<void> ProfileDao::insert(const ProfileEntriesCompanion& row) {
     if (auto valid = ProfileEntriesTable::validate(row, true); !valid) return valid;
+    const bool activate = row.active.present() && row.active.value();
     return _db->write({kTable}, [&](SQLite::Database& c) -> DbResult<void> {
-        if (row.active.present() && row.active.value()) deactivateAll(c);
         QString candidate = row.name.value();
-        while (true) {
-            SQLite::Statement taken(c, "SELECT 1 FROM \"profile_entries\" WHERE \"name\" = ? LIMIT 1;");
-            taken.bind(1, candidate.toStdString());
-            if (!taken.executeStep()) break;
+        // One pass over the table finds the rows to deactivate and whether the name is taken.
+        std::vector<qint64> activeRows;
+        bool taken = false;
+        {
+            db::Query q(c, QStringLiteral("SELECT rowid, \"active\" != 0, \"name\" = ? FROM \"profile_entries\" "
+                                          "WHERE \"active\" != 0 OR \"name\" = ?;"),
+                        {candidate, candidate});
+            while (q.step()) {
+                if (q.boolean(1)) activeRows.push_back(q.integer(0));
+                if (q.boolean(2)) taken = true;
+            }
+        }
+        if (activate) {
+            for (const qint64 rowid : activeRows)
+                db::orAbort(ProfileEntriesTable::update(c, activeOnly(false), {QStringLiteral("rowid = ?"), {rowid}}));
+        }
+        while (taken) {
             candidate += QString::number(_digits());
+            db::Query q(c, QStringLiteral("SELECT 1 FROM \"profile_entries\" WHERE \"name\" = ? LIMIT 1;"), {candidate});
+            taken = q.step();
         }
         return ProfileEntriesTable::insert(c, row.withName(candidate));
     });

@@ -44,7 +44,12 @@ ProfileFiles::Result ProfileFiles::ensureDirectory() const {
 
 ProfileFiles::Result ProfileFiles::writeTemp(const QString& id, const QByteArray& content) const {
     if (!ProfilePathResolver::isPlainName(id)) return std::unexpected(refusedName(id));
-    return replaceFile(_paths.tempFile(id), content);
+    // Scratch content, removed after every add or update: written in place, without the sync to
+    // disk that a replaced profile file gets.
+    QFile file(_paths.tempFile(id));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        return std::unexpected(QStringLiteral("cannot write [") + file.fileName() + QStringLiteral("]: ") + file.errorString());
+    return {};
 }
 
 ProfileFiles::Result ProfileFiles::writeProfile(const QString& id, const QByteArray& content) const {

@@ -14,9 +14,10 @@ namespace zarvo {
 class ProfileDataSource;
 
 // The files of the profiles: the profile folder, each profile's file and its temporary file.
-// Every write replaces the file whole (written beside it, then renamed over it), so a crash never
-// leaves half a file. Removing a file that is already gone succeeds. A name that is not a plain
-// file name (a path separator, "..") is refused, so a stored id can never reach outside the folder.
+// A profile file is replaced whole (written beside it, synced, then renamed over it), so a crash
+// never leaves half a file; the temporary file is scratch content that lives only during an add or
+// an update. Removing a file that is already gone succeeds. A name that is not a plain file name
+// (a path separator, "..") is refused, so a stored id can never reach outside the folder.
 class ProfileFiles {
 public:
     using Result = std::expected<void, QString>;

@@ -94,6 +94,10 @@ public:
 
     ProfileEntity copyWith(const ProfileChanges& changes) const;
 
+    // The override text this profile adds to the core's option document, made anew from its
+    // headers and its user override at each call (see ProfileParser::profileOverride).
+    QString profileOverride() const;
+
     template <class F>
     decltype(auto) visit(F&& f) const {
         return std::visit(std::forward<F>(f), _value);
