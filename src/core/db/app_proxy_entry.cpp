@@ -1,7 +1,6 @@
 #include "core/db/app_proxy_entry.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <QStringList>
 
@@ -96,69 +95,53 @@ DbResult<std::vector<AppProxyEntry>> AppProxyEntriesTable::select(SQLite::Databa
 DbResult<void> AppProxyEntriesTable::insert(SQLite::Database& db, const AppProxyEntriesCompanion& row,
                                             const std::optional<SqlExpression>& onConflictFlags) {
     if (auto valid = validate(row, true); !valid) return valid;
-    const auto columns = presentColumns(row);
     QStringList names, marks;
-    for (const auto& [name, _] : columns) {
+    std::vector<SqlValue> args;
+    for (const auto& [name, value] : presentColumns(row)) {
         names << sql::quoted(name);
         marks << QStringLiteral("?");
+        args.push_back(value);
     }
     QString text = QStringLiteral("INSERT INTO \"app_proxy_entries\" (%1) VALUES (%2)")
                        .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    if (onConflictFlags)
+    if (onConflictFlags) {
         text += QStringLiteral(" ON CONFLICT (\"mode\", \"pkg_name\") DO UPDATE SET \"flags\" = ") + onConflictFlags->sql;
-    try {
-        SQLite::Statement s(db, text.toStdString());
-        int i = 1;
-        for (const auto& [_, value] : columns) sql::bind(s, i++, value);
-        if (onConflictFlags) sql::bindAll(s, onConflictFlags->args, i);
-        s.exec();
-        return {};
-    } catch (...) {
-        return std::unexpected(DbError::fromCurrentException());
+        args.insert(args.end(), onConflictFlags->args.begin(), onConflictFlags->args.end());
     }
+    auto inserted = sql::execute(db, text, args);
+    if (!inserted) return std::unexpected(inserted.error());
+    return {};
 }
 
 DbResult<bool> AppProxyEntriesTable::replace(SQLite::Database& db, const AppProxyEntry& entry) {
     auto changed = update(db, AppProxyEntriesCompanion::insert(entry.mode, entry.pkgName, entry.flags),
-                          {QStringLiteral("\"mode\" = ? AND \"pkg_name\" = ?"), {EnumInfo<AppProxyMode>::name(entry.mode), entry.pkgName}});
+                          {QStringLiteral("\"mode\" = ? AND \"pkg_name\" = ?"),
+                           {EnumInfo<AppProxyMode>::name(entry.mode), entry.pkgName}});
     if (!changed) return std::unexpected(changed.error());
     return *changed > 0;
 }
 
 DbResult<int> AppProxyEntriesTable::update(SQLite::Database& db, const AppProxyEntriesCompanion& row,
                                            const SqlExpression& where) {
-    auto columns = presentColumns(row);
     QStringList sets;
-    for (const auto& [name, _] : columns) sets << sql::quoted(name) + QStringLiteral(" = ?");
-    if (row.flagsExpression) sets << QStringLiteral("\"flags\" = ") + row.flagsExpression->sql;
-    if (sets.isEmpty()) return 0;
-    try {
-        QString text = QStringLiteral("UPDATE \"app_proxy_entries\" SET ") + sets.join(QStringLiteral(", "));
-        if (!where.sql.isEmpty()) text += QStringLiteral(" WHERE ") + where.sql;
-        SQLite::Statement s(db, text.toStdString());
-        int i = 1;
-        for (const auto& [_, value] : columns) sql::bind(s, i++, value);
-        if (row.flagsExpression) {
-            sql::bindAll(s, row.flagsExpression->args, i);
-            i += int(row.flagsExpression->args.size());
-        }
-        sql::bindAll(s, where.args, i);
-        return s.exec();
-    } catch (...) {
-        return std::unexpected(DbError::fromCurrentException());
+    std::vector<SqlValue> args;
+    for (const auto& [name, value] : presentColumns(row)) {
+        sets << sql::quoted(name) + QStringLiteral(" = ?");
+        args.push_back(value);
     }
+    if (row.flagsExpression) {
+        sets << QStringLiteral("\"flags\" = ") + row.flagsExpression->sql;
+        args.insert(args.end(), row.flagsExpression->args.begin(), row.flagsExpression->args.end());
+    }
+    if (sets.isEmpty()) return 0;
+    args.insert(args.end(), where.args.begin(), where.args.end());
+    return sql::execute(db, QStringLiteral("UPDATE \"app_proxy_entries\" SET ") + sets.join(QStringLiteral(", ")) +
+                                sql::whereClause(where),
+                        args);
 }
 
 DbResult<int> AppProxyEntriesTable::remove(SQLite::Database& db, const SqlExpression& where) {
-    try {
-        QString text = QStringLiteral("DELETE FROM \"app_proxy_entries\"");
-        if (!where.sql.isEmpty()) text += QStringLiteral(" WHERE ") + where.sql;
-        SQLite::Statement s(db, text.toStdString());
-        sql::bindAll(s, where.args);
-        return s.exec();
-    } catch (...) {
-        return std::unexpected(DbError::fromCurrentException());
-    }
+    return sql::execute(db, QStringLiteral("DELETE FROM \"app_proxy_entries\"") + sql::whereClause(where), where.args);
 }
 
 }  // namespace zarvo::db

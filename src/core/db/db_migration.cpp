@@ -17,22 +17,8 @@ const char* const kVersion1Columns =
     "\"id\", \"active\", \"name\", \"url\", \"last_update\", \"update_interval\", \"upload\", \"download\", "
     "\"total\", \"expire\", \"web_page_url\", \"support_url\"";
 
-const char* const kProfileEntriesVersion2 =
-    "CREATE TABLE IF NOT EXISTS \"%1\" ("
-    "\"id\" TEXT NOT NULL, "
-    "\"type\" TEXT NOT NULL, "
-    "\"active\" INTEGER NOT NULL CHECK (\"active\" IN (0, 1)), "
-    "\"name\" TEXT NOT NULL, "
-    "\"url\" TEXT NULL, "
-    "\"last_update\" TEXT NOT NULL, "
-    "\"update_interval\" INTEGER NULL, "
-    "\"upload\" INTEGER NULL, "
-    "\"download\" INTEGER NULL, "
-    "\"total\" INTEGER NULL, "
-    "\"expire\" TEXT NULL, "
-    "\"web_page_url\" TEXT NULL, "
-    "\"support_url\" TEXT NULL, "
-    "PRIMARY KEY (\"id\"));";
+// The base columns: those of version 2, the first of every later shape.
+constexpr std::size_t kBaseColumnCount = 13;
 
 const char* const kGeoAssetEntries =
     "CREATE TABLE IF NOT EXISTS \"geo_asset_entries\" ("
@@ -62,7 +48,7 @@ void createCurrentSchema(SQLite::Database& db) {
 void rebuildWithType(SQLite::Database& db) {
     const QString temporary = QStringLiteral("tmp_for_copy_profile_entries");
     exec(db, QStringLiteral("DROP TABLE IF EXISTS \"%1\";").arg(temporary));
-    exec(db, QString::fromLatin1(kProfileEntriesVersion2).arg(temporary));
+    exec(db, ProfileEntriesTable::createStatement(temporary, kBaseColumnCount));
     exec(db, QStringLiteral("INSERT INTO \"%1\" (%2, \"type\") SELECT %2, 'remote' FROM \"profile_entries\";")
                  .arg(temporary, QLatin1String(kVersion1Columns)));
     exec(db, QStringLiteral("DROP TABLE \"profile_entries\";"));

@@ -1,7 +1,6 @@
 #include "core/db/profile_entry.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 namespace zarvo::db {
 
@@ -95,25 +94,27 @@ const std::array<const char*, ProfileEntriesTable::columnCount>& ProfileEntriesT
     return names;
 }
 
-QString ProfileEntriesTable::createStatement() {
-    return QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS \"profile_entries\" ("
-        "\"id\" TEXT NOT NULL, "
-        "\"type\" TEXT NOT NULL, "
-        "\"active\" INTEGER NOT NULL CHECK (\"active\" IN (0, 1)), "
-        "\"name\" TEXT NOT NULL, "
-        "\"url\" TEXT NULL, "
-        "\"last_update\" TEXT NOT NULL, "
-        "\"update_interval\" INTEGER NULL, "
-        "\"upload\" INTEGER NULL, "
-        "\"download\" INTEGER NULL, "
-        "\"total\" INTEGER NULL, "
-        "\"expire\" TEXT NULL, "
-        "\"web_page_url\" TEXT NULL, "
-        "\"support_url\" TEXT NULL, "
-        "\"populated_headers\" TEXT NULL, "
-        "\"user_override\" TEXT NULL, "
-        "PRIMARY KEY (\"id\"));");
+QString ProfileEntriesTable::createStatement(const QString& table, std::size_t columns) {
+    static const std::array<const char*, columnCount> definitions{
+        "\"id\" TEXT NOT NULL",
+        "\"type\" TEXT NOT NULL",
+        "\"active\" INTEGER NOT NULL CHECK (\"active\" IN (0, 1))",
+        "\"name\" TEXT NOT NULL",
+        "\"url\" TEXT NULL",
+        "\"last_update\" TEXT NOT NULL",
+        "\"update_interval\" INTEGER NULL",
+        "\"upload\" INTEGER NULL",
+        "\"download\" INTEGER NULL",
+        "\"total\" INTEGER NULL",
+        "\"expire\" TEXT NULL",
+        "\"web_page_url\" TEXT NULL",
+        "\"support_url\" TEXT NULL",
+        "\"populated_headers\" TEXT NULL",
+        "\"user_override\" TEXT NULL",
+    };
+    QString text = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + sql::quoted(table) + QStringLiteral(" (");
+    for (std::size_t i = 0; i < std::min(columns, columnCount); ++i) text += QLatin1String(definitions[i]) + QStringLiteral(", ");
+    return text + QStringLiteral("PRIMARY KEY (\"id\"));");
 }
 
 DbResult<void> ProfileEntriesTable::validate(const ProfileEntriesCompanion& row, bool inserting) {
@@ -248,21 +249,17 @@ DbResult<void> ProfileEntriesTable::insert(SQLite::Database& db, const ProfileEn
     auto columns = presentColumns(row);
     if (!columns) return std::unexpected(columns.error());
     QStringList names, marks;
-    for (const auto& [name, _] : *columns) {
+    std::vector<SqlValue> args;
+    for (const auto& [name, value] : *columns) {
         names << sql::quoted(QLatin1String(name));
         marks << QStringLiteral("?");
+        args.push_back(value);
     }
-    try {
-        SQLite::Statement s(db, QStringLiteral("INSERT INTO \"profile_entries\" (%1) VALUES (%2)")
-                                    .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
-                                    .toStdString());
-        int i = 1;
-        for (const auto& [_, value] : *columns) sql::bind(s, i++, value);
-        s.exec();
-        return {};
-    } catch (...) {
-        return std::unexpected(DbError::fromCurrentException());
-    }
+    auto inserted = sql::execute(db, QStringLiteral("INSERT INTO \"profile_entries\" (%1) VALUES (%2)")
+                                         .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                                 args);
+    if (!inserted) return std::unexpected(inserted.error());
+    return {};
 }
 
 DbResult<int> ProfileEntriesTable::update(SQLite::Database& db, const ProfileEntriesCompanion& row,
@@ -272,30 +269,19 @@ DbResult<int> ProfileEntriesTable::update(SQLite::Database& db, const ProfileEnt
     if (!columns) return std::unexpected(columns.error());
     if (columns->empty()) return 0;
     QStringList sets;
-    for (const auto& [name, _] : *columns) sets << sql::quoted(QLatin1String(name)) + QStringLiteral(" = ?");
-    try {
-        QString text = QStringLiteral("UPDATE \"profile_entries\" SET ") + sets.join(QStringLiteral(", "));
-        if (!where.sql.isEmpty()) text += QStringLiteral(" WHERE ") + where.sql;
-        SQLite::Statement s(db, text.toStdString());
-        int i = 1;
-        for (const auto& [_, value] : *columns) sql::bind(s, i++, value);
-        sql::bindAll(s, where.args, i);
-        return s.exec();
-    } catch (...) {
-        return std::unexpected(DbError::fromCurrentException());
+    std::vector<SqlValue> args;
+    for (const auto& [name, value] : *columns) {
+        sets << sql::quoted(QLatin1String(name)) + QStringLiteral(" = ?");
+        args.push_back(value);
     }
+    args.insert(args.end(), where.args.begin(), where.args.end());
+    return sql::execute(db, QStringLiteral("UPDATE \"profile_entries\" SET ") + sets.join(QStringLiteral(", ")) +
+                                sql::whereClause(where),
+                        args);
 }
 
 DbResult<int> ProfileEntriesTable::remove(SQLite::Database& db, const SqlExpression& where) {
-    try {
-        QString text = QStringLiteral("DELETE FROM \"profile_entries\"");
-        if (!where.sql.isEmpty()) text += QStringLiteral(" WHERE ") + where.sql;
-        SQLite::Statement s(db, text.toStdString());
-        sql::bindAll(s, where.args);
-        return s.exec();
-    } catch (...) {
-        return std::unexpected(DbError::fromCurrentException());
-    }
+    return sql::execute(db, QStringLiteral("DELETE FROM \"profile_entries\"") + sql::whereClause(where), where.args);
 }
 
 }  // namespace zarvo::db

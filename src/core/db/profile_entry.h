@@ -87,8 +87,10 @@ public:
     static constexpr std::size_t columnCount = 15;
     // The columns in the order of a new table.
     static const std::array<const char*, columnCount>& columnNames();
-    // The statement that creates the table in its current shape.
-    static QString createStatement();
+    // The statement that creates the table in its current shape; with fewer `columns`, the shape
+    // of the first columns only (the base columns of older versions are the first thirteen).
+    static QString createStatement(const QString& table = QStringLiteral("profile_entries"),
+                                   std::size_t columns = columnCount);
 
     // The checks made before writing. An insert must carry id, active, name and lastUpdate; a
     // present name must have at least one character.

@@ -26,6 +26,20 @@ void bindAll(SQLite::Statement& statement, const std::vector<SqlValue>& values, 
     for (std::size_t i = 0; i < values.size(); ++i) bind(statement, firstIndex + int(i), values[i]);
 }
 
+DbResult<int> execute(SQLite::Database& db, const QString& statement, const std::vector<SqlValue>& args) {
+    try {
+        SQLite::Statement s(db, statement.toStdString());
+        bindAll(s, args);
+        return s.exec();
+    } catch (...) {
+        return std::unexpected(DbError::fromCurrentException());
+    }
+}
+
+QString whereClause(const SqlExpression& where) {
+    return where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql;
+}
+
 QString quoted(const QString& identifier) {
     QString out = identifier;
     out.replace(QLatin1Char('"'), QStringLiteral("\"\""));

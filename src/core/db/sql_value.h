@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/db_error.h"
+
 #include <QString>
 
 #include <SQLiteCpp/Database.h>
@@ -34,6 +36,11 @@ template <class T>
 SqlValue value(const std::optional<T>& v) {
     return v ? value(*v) : SqlValue(nullptr);
 }
+
+// Runs one statement with its values bound; yields the number of rows it changed.
+DbResult<int> execute(SQLite::Database& db, const QString& statement, const std::vector<SqlValue>& args = {});
+// " WHERE " and the condition, or nothing for an empty condition.
+QString whereClause(const SqlExpression& where);
 
 // `"name"` with inner double quotes doubled, for identifiers built from the app's own constants.
 QString quoted(const QString& identifier);

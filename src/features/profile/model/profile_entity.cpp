@@ -1,6 +1,7 @@
 #include "features/profile/model/profile_entity.h"
 
 #include "core/db/column_value.h"
+#include "singbox/model/read_only_json_map.h"
 
 namespace zarvo {
 
@@ -8,7 +9,7 @@ namespace {
 
 bool sameHeaders(const std::optional<ProfileHeaders>& a, const std::optional<ProfileHeaders>& b) {
     if (a.has_value() != b.has_value()) return false;
-    return !a || jsonContentEquals(*a, *b);
+    return !a || jsonDeepEquals(*a, *b);
 }
 
 // The text of a JSON value in log lines: maps as "{key: value}", lists as "[a, b]".
@@ -35,24 +36,6 @@ QString recordText(const std::optional<T>& v) {
 }
 
 }  // namespace
-
-bool jsonContentEquals(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b) {
-    if (a.is_object() && b.is_object()) {
-        if (a.size() != b.size()) return false;
-        for (const auto& [key, value] : a.items()) {
-            const auto it = b.find(key);
-            if (it == b.end() || !jsonContentEquals(value, *it)) return false;
-        }
-        return true;
-    }
-    if (a.is_array() && b.is_array()) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!jsonContentEquals(a[i], b[i])) return false;
-        return true;
-    }
-    return a == b;
-}
 
 QString ProfileOptions::toString() const {
     return QStringLiteral("ProfileOptions(updateInterval: ") + db::durationText(updateInterval) + QLatin1Char(')');

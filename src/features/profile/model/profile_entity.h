@@ -19,10 +19,6 @@ namespace zarvo {
 // A profile's validated subscription headers: a JSON object, keys in the order received.
 using ProfileHeaders = nlohmann::ordered_json;
 
-// Whether two JSON values hold the same content: objects by their keys and values whatever the
-// key order, arrays element by element in order.
-bool jsonContentEquals(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b);
-
 // How often a remote profile is downloaded again.
 struct ProfileOptions {
     db::Duration updateInterval{};
