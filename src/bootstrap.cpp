@@ -5,7 +5,10 @@
 #include "core/directories/app_directories.h"
 #include "core/logger/logger_controller.h"
 #include "core/model/environment.h"
+#include "core/localization/locale_preferences.h"
+#include "core/localization/translations_provider.h"
 #include "core/preferences/config_options.h"
+#include "core/preferences/preferences.h"
 #include "core/preferences/preferences_migration.h"
 #include "core/preferences/shared_preferences_provider.h"
 #include "features/app/app_view.h"
@@ -56,77 +59,106 @@ Bootstrap::~Bootstrap() {
 }
 
 QCoro::Task<void> Bootstrap::lazyBootstrap() {
-    QPointer<Bootstrap> self(this);
-    const log::Logger& logger = log::Logger::bootstrap();
+    // The steps hand their failure back as a value: g++ 12 can destroy the locals of a large
+    // coroutine twice when it ends with an exception.
+    Outcome outcome = co_await runSteps();
+    if (outcome.failure) std::rethrow_exception(outcome.failure);
+}
 
-    // Console logging, then our own error handlers in place of the crash recorder's.
-    log::LoggerController::preInit(_options.consoleSink);
-    qInstallMessageHandler(loggingMessageHandler);
-    std::set_terminate(loggingTerminateHandler);
+QCoro::Task<Bootstrap::Outcome> Bootstrap::runSteps() {
+    std::exception_ptr failure;
+    try {
+        QPointer<Bootstrap> self(this);
+        const log::Logger& logger = log::Logger::bootstrap();
 
-    // The container, with the production environment.
-    _stopwatch.start();
-    std::vector<state::Override> overrides{environmentProvider.overrideWithValue(Environment::prod)};
-    for (const auto& o : _options.overrides) overrides.push_back(o);
-    _container = std::make_unique<state::Container>(std::move(overrides), _options.scheduler);
-    state::Container* c = _container.get();
+        // Console logging, then our own error handlers in place of the crash recorder's.
+        log::LoggerController::preInit(_options.consoleSink);
+        qInstallMessageHandler(loggingMessageHandler);
+        std::set_terminate(loggingTerminateHandler);
 
-    co_await init<AppDirectories>(QStringLiteral("directories"),
-                                  [c] { return state::future(*c, appDirectoriesProvider); });
-    if (!self) co_return;
+        // The container, with the production environment.
+        _stopwatch.start();
+        std::vector<state::Override> overrides{environmentProvider.overrideWithValue(Environment::prod)};
+        for (const auto& o : _options.overrides) overrides.push_back(o);
+        _container = std::make_unique<state::Container>(std::move(overrides), _options.scheduler);
+        state::Container* c = _container.get();
 
-    // File logging.
-    const LogPathResolver logPaths = c->read(logPathResolverProvider);
-    log::LoggerController::init(logPaths.appFile(), _options.consoleSink);
-    ZarvoCrash::setLogDirectory(logPaths.directory);
+        co_await init<AppDirectories>(QStringLiteral("directories"),
+                                      [c] { return state::future(*c, appDirectoriesProvider); });
+        if (!self) co_return Outcome{};
 
-    const AppInfoEntity appInfo =
-        co_await init<AppInfoEntity>(QStringLiteral("app info"), [c] { return state::future(*c, appInfoProvider); });
-    if (!self) co_return;
+        // File logging.
+        const LogPathResolver logPaths = c->read(logPathResolverProvider);
+        log::LoggerController::init(logPaths.appFile(), _options.consoleSink);
+        ZarvoCrash::setLogDirectory(logPaths.directory);
 
-    const auto store = co_await init<std::shared_ptr<PreferencesStore>>(
-        QStringLiteral("preferences"), [c] { return state::future(*c, sharedPreferencesProvider); });
-    if (!self) co_return;
+        const AppInfoEntity appInfo =
+            co_await init<AppInfoEntity>(QStringLiteral("app info"), [c] { return state::future(*c, appInfoProvider); });
+        if (!self) co_return Outcome{};
 
-    co_await init<void>(QStringLiteral("preferences migration"), [store]() -> QCoro::Task<void> {
-        if (auto migrated = migratePreferencesAtStartup(*store); !migrated)
-            throw std::runtime_error(migrated.error().toStdString());
-        co_return;
-    });
-    if (!self) co_return;
+        co_await init<std::shared_ptr<PreferencesStore>>(QStringLiteral("preferences"),
+                                                         [c] { return state::future(*c, sharedPreferencesProvider); });
+        if (!self) co_return Outcome{};
 
-    co_await init<void>(QStringLiteral("logs repository"), [logPaths]() -> QCoro::Task<void> {
-        logPaths.prepareFiles();
-        co_return;
-    });
-    if (!self) co_return;
+        co_await init<void>(QStringLiteral("preferences migration"), [c]() -> QCoro::Task<void> {
+            const auto store = c->read(sharedPreferencesProvider).requireValue();
+            if (auto migrated = migratePreferencesAtStartup(*store); !migrated)
+                throw std::runtime_error(migrated.error().toStdString());
+            co_return;
+        });
+        if (!self) co_return Outcome{};
 
-    co_await init<void>(QStringLiteral("logger controller"), []() -> QCoro::Task<void> {
-        log::LoggerController::postInit();
-        co_return;
-    });
-    if (!self) co_return;
+        co_await init<void>(QStringLiteral("logs repository"), [logPaths]() -> QCoro::Task<void> {
+            logPaths.prepareFiles();
+            co_return;
+        });
+        if (!self) co_return Outcome{};
 
-    logger.info(appInfo.format());
+        co_await init<void>(QStringLiteral("logger controller"), []() -> QCoro::Task<void> {
+            log::LoggerController::postInit();
+            co_return;
+        });
+        if (!self) co_return Outcome{};
 
-    co_await safeInit<void>(QStringLiteral("tolvane tls fragment"), [c]() -> QCoro::Task<void> {
-        c->notifier(ConfigOptions::enableTlsFragment)->update(true);
-        co_return;
-    });
-    if (!self) co_return;
+        logger.info(appInfo.format());
 
-    if (_options.beforeFinish) {
-        co_await _options.beforeFinish();
-        if (!self) co_return;
+        if (!c->read(Preferences::introCompleted)) {
+            co_await safeInit<void>(QStringLiteral("tolvane defaults"), [c]() -> QCoro::Task<void> {
+                c->notifier(ConfigOptions::region)->update(Region::ru);
+                c->notifier(ConfigOptions::directDnsAddress)->reset();
+                c->notifier(localePreferencesProvider)->changeLocale(AppLocale::ru);
+                c->notifier(Preferences::introCompleted)->update(true);
+                co_return;
+            });
+            if (!self) co_return Outcome{};
+        }
+
+        co_await safeInit<void>(QStringLiteral("tolvane tls fragment"), [c]() -> QCoro::Task<void> {
+            c->notifier(ConfigOptions::enableTlsFragment)->update(true);
+            co_return;
+        });
+        if (!self) co_return Outcome{};
+
+        co_await init<std::shared_ptr<const Translations>>(QStringLiteral("translations"),
+                                                           [c] { return state::future(*c, translationsProvider); });
+        if (!self) co_return Outcome{};
+
+        if (_options.beforeFinish) {
+            co_await _options.beforeFinish();
+            if (!self) co_return Outcome{};
+        }
+
+        logger.info(QStringLiteral("bootstrap took [") + QString::number(_stopwatch.elapsed()) + QStringLiteral("ms]"));
+
+        // Mount the app view under the container, traced by the provider observer.
+        _observer = std::make_unique<ProviderLogObserver>();
+        c->addObserver(_observer.get());
+        _appView = _options.makeAppView ? _options.makeAppView(*c) : new App(*c);
+        emit mounted(_appView);
+    } catch (...) {
+        failure = std::current_exception();
     }
-
-    logger.info(QStringLiteral("bootstrap took [") + QString::number(_stopwatch.elapsed()) + QStringLiteral("ms]"));
-
-    // Mount the app view under the container, traced by the provider observer.
-    _observer = std::make_unique<ProviderLogObserver>();
-    c->addObserver(_observer.get());
-    _appView = _options.makeAppView ? _options.makeAppView(*c) : new App(*c);
-    emit mounted(_appView);
+    co_return Outcome{failure};
 }
 
 StartupController::StartupController(BootstrapOptions options, QObject* parent)

@@ -59,6 +59,11 @@ signals:
     void mounted(QWidget* appView);
 
 private:
+    struct Outcome {
+        std::exception_ptr failure;
+    };
+    QCoro::Task<Outcome> runSteps();
+
     BootstrapOptions _options;
     std::unique_ptr<state::Container> _container;
     std::unique_ptr<ProviderLogObserver> _observer;

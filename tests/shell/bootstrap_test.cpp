@@ -2,6 +2,9 @@
 
 #include "core/directories/app_directories.h"
 #include "core/logger/logger_controller.h"
+#include "core/localization/locale_preferences.h"
+#include "core/preferences/config_options.h"
+#include "core/preferences/preferences.h"
 #include "core/preferences/shared_preferences_provider.h"
 #include "support/test_env.h"
 
@@ -153,4 +156,40 @@ TEST_F(BootstrapTest, TolerantStepSwallowsFailureAndTimeoutWhileStrictPassesItOn
     EXPECT_EQ(lines[1], QStringLiteral("[ERROR]    [bootstrap] [tavrik-core] error initializing"));
     EXPECT_EQ(lines[3], QStringLiteral("[ERROR]    [bootstrap] [tolvane profile] error initializing"));
     EXPECT_EQ(lines[5], QStringLiteral("[ERROR]    [bootstrap] [translations] error initializing"));
+}
+
+TEST_F(BootstrapTest, FirstStartSetsTheEditionDefaultsAndLaterStartsSkipThem) {
+    auto runOnce = [&] {
+        console.clear();
+        auto controller = std::make_unique<StartupController>(options(home.path()));
+        controller->start();
+        EXPECT_TRUE(test::waitUntil([&] { return controller->shownWindow() != nullptr; }));
+        EXPECT_EQ(controller->shownWindow()->objectName(), QStringLiteral("app"));
+        state::Container* c = controller->bootstrap()->container();
+        EXPECT_EQ(c->read(ConfigOptions::region), Region::ru);
+        EXPECT_EQ(c->read(localePreferencesProvider), AppLocale::ru);
+        EXPECT_TRUE(c->read(Preferences::introCompleted));
+        EXPECT_TRUE(c->read(ConfigOptions::enableTlsFragment));
+        const auto lines = messages();
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const QString& l) { return l.contains(QStringLiteral("initializing [tolvane defaults]")); });
+    };
+    EXPECT_TRUE(runOnce());
+    log::LoggerController::reset();
+    EXPECT_FALSE(runOnce());
+}
+
+TEST_F(BootstrapTest, FailureAfterThePreferencesStepReleasesEverythingCleanly) {
+    auto o = options(home.path());
+    o.beforeFinish = []() -> QCoro::Task<void> {
+        throw std::runtime_error("late failure");
+        co_return;
+    };
+    {
+        StartupController controller(std::move(o));
+        controller.start();
+        ASSERT_TRUE(test::waitUntil([&] { return controller.shownWindow() != nullptr; }));
+        EXPECT_EQ(controller.shownWindow()->objectName(), QStringLiteral("bootError"));
+    }
+    test::drainEvents();
 }

@@ -2,6 +2,7 @@
 
 #include "core/localization/locale_preferences.h"
 #include "core/localization/translations_loader.h"
+#include "core/logger/logger.h"
 
 #include <stdexcept>
 
@@ -15,8 +16,15 @@ const state::FutureProvider<std::shared_ptr<const Translations>> translationsPro
     [](state::Ref& ref) -> QCoro::Task<std::shared_ptr<const Translations>> {
         const AppLocale locale = ref.watch(localePreferencesProvider);
         auto tree = loadTranslations(locale, ref.read(textDataDirProvider));
+        if (!tree && locale != AppLocale::en) {
+            // A language whose data is missing or broken shows in English rather than not at all.
+            log::Logger(QStringLiteral("translations"), log::Category::presentation)
+                .warning(QStringLiteral("cannot load the texts of [") + appLocaleName(locale) +
+                         QStringLiteral("], showing English: ") + tree.error().message);
+            tree = loadTranslations(AppLocale::en, ref.read(textDataDirProvider));
+        }
         if (!tree) throw std::runtime_error(tree.error().message.toStdString());
-        co_return *tree;
+        co_return std::move(*tree);
     });
 
 }  // namespace zarvo
