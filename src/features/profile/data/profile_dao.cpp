@@ -85,10 +85,21 @@ DbResult<std::vector<db::ProfileEntry>> selectOrdered(SQLite::Database& c, Profi
         if (const int c = byKey(a, b); c != 0) return ascending ? c < 0 : c > 0;
         return keys[a].row < keys[b].row;
     });
-    std::vector<db::ProfileEntry> ordered;
-    ordered.reserve(rows.size());
-    for (const std::size_t i : order) ordered.push_back(std::move(rows[i]));
-    return ordered;
+    // Puts the rows into that order in place, one cycle of the permutation at a time.
+    std::vector<bool> placed(rows.size(), false);
+    for (std::size_t start = 0; start < rows.size(); ++start) {
+        if (placed[start]) continue;
+        db::ProfileEntry held = std::move(rows[start]);
+        std::size_t at = start;
+        while (order[at] != start) {
+            rows[at] = std::move(rows[order[at]]);
+            placed[at] = true;
+            at = order[at];
+        }
+        rows[at] = std::move(held);
+        placed[at] = true;
+    }
+    return rows;
 }
 
 ProfileEntriesCompanion activeOnly(bool active) {
