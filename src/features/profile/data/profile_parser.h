@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/db/profile_entry.h"
+#include "core/http_client/cancel_token.h"
+#include "core/http_client/http_response.h"
+#include "core/logger/logger.h"
+#include "features/profile/model/profile_entity.h"
+#include "features/profile/model/profile_result.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zarvo {
+
+class DioHttpClient;
+
+// Turns a profile's source into a row ready for storage: it downloads a subscription into a file,
+// expands the lines of that file that are subscription addresses themselves, reads the
+// subscription headers (from the response and from header lines at the top of the content), and
+// derives the name, the automatic-update interval and the subscription figures. It also builds the
+// override text that a profile adds to the core's option document.
+class ProfileParser : private log::InfraLogger<ProfileParser> {
+public:
+    // Whether downloads announce themselves as wanting the alternative core ("use-xray-core-when-
+    // possible"); read at each download.
+    using PreferXrayCore = std::function<bool()>;
+    using Clock = std::function<QDateTime()>;
+
+    // The nine recognised subscription headers, in their order.
+    static const QStringList& recognisedHeaders();
+
+    ProfileParser(std::shared_ptr<DioHttpClient> client, PreferXrayCore preferXrayCore, Clock clock = {});
+
+    const std::shared_ptr<DioHttpClient>& client() const { return _client; }
+
+    // Downloads `url` into `tempPath` and makes the insert row of a new, active remote profile.
+    QCoro::Task<ProfileResult<db::ProfileEntriesCompanion>> addRemote(std::optional<CancelToken> cancelToken,
+                                                                      QString profileId, QString tempPath, QString url,
+                                                                      std::optional<UserOverride> userOverride);
+    // Downloads the stored profile's URL into `tempPath` and makes its update row. When a line of
+    // the content that is itself an address cannot be downloaded, the update fails: a working
+    // profile is not replaced by one with holes.
+    QCoro::Task<ProfileResult<db::ProfileEntriesCompanion>> updateRemote(std::optional<CancelToken> cancelToken,
+                                                                         RemoteProfileEntity profile, QString tempPath);
+    // The insert row of a new, active local profile whose content (already written to `tempPath`)
+    // is `content`.
+    QCoro::Task<ProfileResult<db::ProfileEntriesCompanion>> addLocal(QString content, QString profileId,
+                                                                     QString tempPath);
+    // The update row of `profile` with the content at `path`, without downloading.
+    ProfileResult<db::ProfileEntriesCompanion> offlineUpdate(const ProfileEntity& profile, const QString& path) const;
+
+    // The profile with its name, last update, interval and figures derived again from its headers,
+    // its user override and, for a local profile without a name, the content at `path`.
+    static ProfileResult<ProfileEntity> parse(const ProfileEntity& profile, const QString& path,
+                                              const QDateTime& now = QDateTime::currentDateTime());
+    // The header lines at the top of `content` merged with the response's headers (which win), kept
+    // to the recognised names with non-empty values.
+    static ProfileResult<ProfileHeaders> populateHeaders(const QString& content,
+                                                         const std::optional<ProfileHeaders>& remoteHeaders = std::nullopt);
+    // A display name for a local content: "WireGuard", the name of its first known link, or "Unknown".
+    static QString protocol(const QString& content);
+
+    // The override text of a profile: the keys of the core's option document that its headers and
+    // its user override switch on, as a JSON object text ("{}" when none).
+    static QString profileOverride(const std::optional<ProfileHeaders>& headers,
+                                   const std::optional<UserOverride>& userOverride);
+    // `options` merged with an override text (unchanged without one); an override text with "{"
+    // that is not a JSON object fails.
+    static std::expected<nlohmann::ordered_json, QString> applyProfileOverride(nlohmann::ordered_json options,
+                                                                             const std::optional<QString>& overrideText);
+    // The override text of a row about to be stored.
+    static std::expected<QString, QString> profileOverrideHelper(const db::ProfileEntriesCompanion& row);
+
+    // Response headers as a header map: names in lower case, a header that came more than once as
+    // the list of its values.
+    static ProfileHeaders headerMap(const HttpHeaders& headers);
+    // The text form of a header value ("true", "[a, b]").
+    static QString valueText(const nlohmann::ordered_json& value);
+
+private:
+    // What a download yields (a JSON value inside a task result cannot stand alone).
+    struct Downloaded {
+        ProfileHeaders headers;
+    };
+    // Downloads the subscription into `path`, expands its remote lines and yields the response's
+    // header map. With `strictLines`, a line that could not be downloaded fails the download.
+    QCoro::Task<ProfileResult<Downloaded>> downloadProfile(QString url, QString path,
+                                                               std::optional<CancelToken> cancelToken, bool strictLines);
+    std::optional<QString> userAgent() const;
+
+    std::shared_ptr<DioHttpClient> _client;
+    PreferXrayCore _preferXrayCore;
+    Clock _clock;
+};
+
+}  // namespace zarvo

@@ -1,0 +1,290 @@
+#include "features/profile/data/profile_repository_impl.h"
+
+#include "features/profile/data/profile_mapping.h"
+#include "features/settings/data/config_option_repository.h"
+
+#include <QUuid>
+
+namespace zarvo {
+
+namespace {
+
+ProfileFailure unexpected(ErrorObject error) { return ProfileFailure::unexpected(std::move(error)); }
+ProfileFailure unexpectedCurrent() { return ProfileFailure::unexpected(ErrorObject::fromCurrentException()); }
+
+// A refusal of the core is an invalid configuration; an error raised instead of an answer is
+// unexpected and carries that error.
+ProfileFailure fromCore(const CoreError<QString>& error) {
+    if (const auto* raised = error.asRaised()) return unexpected(*raised);
+    return ProfileFailure::invalidConfig(*error.asFailure());
+}
+
+}  // namespace
+
+ProfileRepositoryImpl::ProfileRepositoryImpl(std::shared_ptr<ProfileDataSource> dataSource, ProfilePathResolver paths,
+                                             std::shared_ptr<ProfileCore> core,
+                                             std::shared_ptr<const ConfigOptionRepository> options,
+                                             std::shared_ptr<ProfileParser> parser, IdSource newId)
+    : _dataSource(std::move(dataSource)),
+      _files(std::move(paths)),
+      _core(std::move(core)),
+      _options(std::move(options)),
+      _parser(std::move(parser)),
+      _newId(std::move(newId)) {
+    if (!_newId) _newId = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
+}
+
+QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::init() {
+    auto done = _files.ensureDirectory();
+    if (!done) co_return std::unexpected(unexpected(ErrorObject(done.error())));
+    co_return ProfileResult<void>{};
+}
+
+ProfileResult<std::optional<ProfileEntity>> ProfileRepositoryImpl::readById(const QString& id) {
+    try {
+        auto row = _dataSource->getById(id);
+        if (!row) return std::unexpected(unexpected(ErrorObject(row.error())));
+        if (!*row) return std::optional<ProfileEntity>();
+        auto entity = toEntity(**row);
+        if (!entity) return std::unexpected(unexpected(ErrorObject(entity.error())));
+        return std::optional<ProfileEntity>(std::move(*entity));
+    } catch (...) {
+        return std::unexpected(unexpectedCurrent());
+    }
+}
+
+QCoro::Task<ProfileResult<std::optional<ProfileEntity>>> ProfileRepositoryImpl::getById(QString id) {
+    co_return readById(id);
+}
+
+state::Subscription ProfileRepositoryImpl::watchActiveProfile(Listener<std::optional<ProfileEntity>> listener) {
+    const log::Logger log = logger();
+    return _dataSource->watchActiveProfile([listener = std::move(listener), log](const auto& row) {
+        QString error;
+        if (!row) {
+            error = row.error().toString();
+        } else if (!*row) {
+            listener(std::optional<ProfileEntity>());
+            return;
+        } else if (auto entity = toEntity(**row)) {
+            listener(std::optional<ProfileEntity>(std::move(*entity)));
+            return;
+        } else {
+            error = entity.error();
+        }
+        log.error(QStringLiteral("error watching active profile"), error);
+        listener(std::unexpected(unexpected(ErrorObject(error))));
+    });
+}
+
+state::Subscription ProfileRepositoryImpl::watchAll(Listener<std::vector<ProfileEntity>> listener, ProfilesSort sort,
+                                                    SortMode mode) {
+    return _dataSource->watchAll(sort, mode, [listener = std::move(listener)](const auto& rows) {
+        if (!rows) {
+            listener(std::unexpected(unexpected(ErrorObject(rows.error()))));
+            return;
+        }
+        auto entities = toEntities(*rows);
+        if (!entities) {
+            listener(std::unexpected(unexpected(ErrorObject(entities.error()))));
+            return;
+        }
+        listener(std::move(*entities));
+    });
+}
+
+QCoro::Task<ProfileResult<QString>> ProfileRepositoryImpl::getRawConfig(QString id) {
+    auto text = _files.readProfile(id);
+    if (!text) co_return std::unexpected(unexpected(ErrorObject(text.error())));
+    co_return std::move(*text);
+}
+
+QCoro::Task<ProfileResult<QString>> ProfileRepositoryImpl::generateConfig(QString id) {
+    auto self = shared_from_this();
+    if (!ProfilePathResolver::isPlainName(id))
+        co_return std::unexpected(unexpected(ErrorObject(QStringLiteral("invalid profile id [") + id + QLatin1Char(']'))));
+    auto core = _core;
+    auto generation = core->generateFullConfigByPath(_files.paths().file(id));
+    auto generated = co_await generation;
+    if (!generated) {
+        if (const auto* raised = generated.error().asRaised()) co_return std::unexpected(unexpected(*raised));
+        co_return std::unexpected(unexpected(ErrorObject(*generated.error().asFailure())));
+    }
+    co_return std::move(*generated);
+}
+
+QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::validateConfig(QString path, QString tempPath, QString overrideText) {
+    auto self = shared_from_this();
+    std::optional<SingboxConfigOption> options;
+    try {
+        auto merged = _options->fullOptionsOverrided(overrideText);
+        if (!merged) co_return std::unexpected(ProfileFailure::invalidConfig(std::nullopt, ErrorObject(merged.error())));
+        options = std::move(*merged);
+    } catch (...) {
+        co_return std::unexpected(unexpectedCurrent());
+    }
+    auto core = _core;
+    auto change = core->changeOptions(std::move(*options));
+    auto changed = co_await change;
+    if (!changed) co_return std::unexpected(fromCore(changed.error()));
+    auto validation = core->validateConfigByPath(std::move(path), std::move(tempPath));
+    auto validated = co_await validation;
+    if (!validated) co_return std::unexpected(fromCore(validated.error()));
+    co_return ProfileResult<void>{};
+}
+
+QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::validateRow(QString id, db::ProfileEntriesCompanion row) {
+    auto overrideText = ProfileParser::profileOverrideHelper(row);
+    if (!overrideText) co_return std::unexpected(unexpected(ErrorObject(overrideText.error())));
+    auto validation = validateConfig(_files.paths().file(id), _files.paths().tempFile(id), *overrideText);
+    co_return co_await validation;
+}
+
+QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::upsertRemote(QString url, std::optional<UserOverride> userOverride,
+                                                                     std::optional<CancelToken> cancelToken) {
+    auto self = shared_from_this();
+    std::optional<ProfileEntity> found;
+    QString id;
+    try {
+        auto row = _dataSource->getByUrl(url);
+        if (!row) co_return std::unexpected(unexpected(ErrorObject(row.error())));
+        if (*row) {
+            auto entity = toEntity(**row);
+            if (!entity) co_return std::unexpected(unexpected(ErrorObject(entity.error())));
+            found = std::move(*entity);
+        }
+        id = found ? found->id() : _newId();
+        if (!ProfilePathResolver::isPlainName(id))
+            co_return std::unexpected(unexpected(ErrorObject(QStringLiteral("invalid profile id [") + id + QLatin1Char(']'))));
+    } catch (...) {
+        co_return std::unexpected(unexpectedCurrent());
+    }
+
+    const QString tempPath = _files.paths().tempFile(id);
+    auto parser = _parser;
+    ProfileResult<void> result;
+    if (found && found->isRemote()) {
+        RemoteProfileEntity stored = *found->asRemote();
+        if (userOverride) stored.userOverride = std::move(userOverride);
+        auto parsing = parser->updateRemote(std::move(cancelToken), std::move(stored), tempPath);
+        auto row = co_await parsing;
+        if (!row) {
+            result = std::unexpected(row.error());
+        } else {
+            auto validation = validateRow(id, *row);
+            auto valid = co_await validation;
+            if (!valid)
+                result = std::unexpected(valid.error());
+            else if (auto edited = _dataSource->edit(id, *row); !edited)
+                result = std::unexpected(unexpected(ErrorObject(edited.error())));
+        }
+    } else {
+        auto parsing = parser->addRemote(std::move(cancelToken), id, tempPath, url, std::move(userOverride));
+        auto row = co_await parsing;
+        if (!row) {
+            result = std::unexpected(row.error());
+        } else {
+            auto validation = validateRow(id, *row);
+            auto valid = co_await validation;
+            if (!valid)
+                result = std::unexpected(valid.error());
+            else if (auto stored = insertProfileRow(*_dataSource, _files, *row); !stored)
+                result = std::unexpected(unexpected(ErrorObject(stored.error())));
+        }
+    }
+    (void)_files.removeTemp(id);
+    co_return result;
+}
+
+QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::addLocalSteps(QString id, QString content) {
+    if (auto written = _files.writeTemp(id, content.toUtf8()); !written)
+        co_return std::unexpected(unexpected(ErrorObject(written.error())));
+    auto parser = _parser;
+    auto parsing = parser->addLocal(content, id, _files.paths().tempFile(id));
+    auto row = co_await parsing;
+    if (!row) co_return std::unexpected(row.error());
+    auto validation = validateRow(id, *row);
+    if (auto valid = co_await validation; !valid) co_return std::unexpected(valid.error());
+    if (auto stored = insertProfileRow(*_dataSource, _files, *row); !stored)
+        co_return std::unexpected(unexpected(ErrorObject(stored.error())));
+    co_return ProfileResult<void>{};
+}
+
+QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::addLocal(QString content) {
+    auto self = shared_from_this();
+    const QString id = _newId();
+    ProfileResult<void> result;
+    try {
+        auto running = addLocalSteps(id, std::move(content));
+        auto steps = co_await running;
+        // Whatever ended the steps is reported wrapped in the unexpected failure.
+        if (!steps) result = std::unexpected(unexpected(ErrorObject(steps.error())));
+    } catch (...) {
+        result = std::unexpected(unexpectedCurrent());
+    }
+    (void)_files.removeTemp(id);
+    co_return result;
+}
+
+QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::offlineUpdateSteps(ProfileEntity stored,
+                                                                           std::optional<UserOverride> userOverride,
+                                                                           QString content) {
+    const QString id = stored.id();
+    if (auto written = _files.writeTemp(id, content.toUtf8()); !written)
+        co_return std::unexpected(unexpected(ErrorObject(written.error())));
+    ProfileChanges changes;
+    changes.userOverride = std::move(userOverride);
+    auto row = _parser->offlineUpdate(stored.copyWith(changes), _files.paths().tempFile(id));
+    if (!row) co_return std::unexpected(row.error());
+    auto validation = validateRow(id, *row);
+    if (auto valid = co_await validation; !valid) co_return std::unexpected(valid.error());
+    if (auto edited = _dataSource->edit(id, *row); !edited)
+        co_return std::unexpected(unexpected(ErrorObject(edited.error())));
+    co_return ProfileResult<void>{};
+}
+
+QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::offlineUpdate(ProfileEntity profile, QString content) {
+    auto self = shared_from_this();
+    auto stored = readById(profile.id());
+    if (!stored) co_return std::unexpected(stored.error());
+    if (!*stored || (*stored)->type() != profile.type()) co_return std::unexpected(ProfileFailure::notFound());
+    if (!profile.userOverride())
+        logger().warning(QStringLiteral("Updaing profile content with \"userOverride\" == null"));
+    const QString id = (*stored)->id();
+    ProfileResult<void> result;
+    try {
+        auto running = offlineUpdateSteps(std::move(**stored), profile.userOverride(), std::move(content));
+        result = co_await running;
+    } catch (...) {
+        result = std::unexpected(unexpectedCurrent());
+    }
+    (void)_files.removeTemp(id);
+    co_return result;
+}
+
+QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::deleteById(QString id, bool active) {
+    try {
+        if (auto deleted = _dataSource->deleteById(id, active); !deleted)
+            co_return std::unexpected(unexpected(ErrorObject(deleted.error())));
+        // A file that is already gone is no reason to report the deletion as failed.
+        if (auto removed = _files.removeProfile(id); !removed)
+            co_return std::unexpected(unexpected(ErrorObject(removed.error())));
+    } catch (...) {
+        co_return std::unexpected(unexpectedCurrent());
+    }
+    co_return ProfileResult<void>{};
+}
+
+QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::setAsActive(QString id) {
+    try {
+        db::ProfileEntriesCompanion row;
+        row.active = true;
+        if (auto edited = _dataSource->edit(id, row); !edited)
+            co_return std::unexpected(unexpected(ErrorObject(edited.error())));
+    } catch (...) {
+        co_return std::unexpected(unexpectedCurrent());
+    }
+    co_return ProfileResult<void>{};
+}
+
+}  // namespace zarvo

@@ -1,0 +1,74 @@
+#include "features/profile/notifier/profile_action_notifier.h"
+
+#include "core/localization/translations_provider.h"
+#include "utils/error_presenter.h"
+#include "utils/notice_widgets.h"
+
+namespace zarvo {
+
+ProfileActionState ProfileActionNotifier::build(state::Ref& ref) {
+    onBuild(ref);
+    return ProfileActionState::data(std::nullopt);
+}
+
+std::optional<ProfileFailure> ProfileActionNotifier::failureOf(const ProfileActionState& state) {
+    const auto* error = state.errorOrNull();
+    if (!error) return std::nullopt;
+    const ErrorObject object = ErrorObject::fromException(error->exception);
+    if (const auto* failure = object.as<ProfileFailure>()) return *failure;
+    return std::nullopt;
+}
+
+QCoro::Task<> ProfileActionNotifier::runGuarded(Body body) {
+    if (state().isLoading()) co_return;
+    auto self = shared_from_this();
+    setState(ProfileActionState::loading());
+    std::optional<ProfileFailure> failure;
+    try {
+        auto running = body();
+        auto outcome = co_await running;
+        if (!outcome) failure = outcome.error();
+    } catch (...) {
+        failure = ProfileFailure::unexpected(ErrorObject::fromCurrentException());
+    }
+    if (failure) {
+        state::AsyncError error;
+        error.exception = std::make_exception_ptr(ErrorObject(*failure));
+        error.message = failure->toString();
+        setState(ProfileActionState::error(std::move(error)));
+    } else {
+        setState(ProfileActionState::data(ProfileActionDone{}));
+    }
+    auto feedback = giveFeedback(std::move(failure));
+    co_await feedback;
+}
+
+QCoro::Task<> ProfileActionNotifier::giveFeedback(std::optional<ProfileFailure> failure) {
+    if (!mounted()) co_return;
+    auto self = shared_from_this();
+    state::Container* container = &ref().container();
+    try {
+        auto loading = currentTranslations(*container);
+        auto texts = co_await loading;
+        if (!mounted() || !texts) co_return;
+        if (!failure) {
+            container->read(toastServiceProvider)->showSuccessToast(successText(*texts));
+            co_return;
+        }
+        const auto title = failureTitle(*failure, *texts);
+        if (!title) co_return;
+        const ErrorPair pair = ErrorPresenter::presentError(ErrorObject(*failure), *title, textLookup(texts));
+        auto alerts = container->read(errorAlertServiceProvider);
+        auto alert = alerts->showCustomAlertFromErr(pair);
+        co_await alert;
+    } catch (...) {
+        // Feedback is best effort: a missing text tree or service leaves the state as it is.
+    }
+}
+
+QCoro::Task<std::shared_ptr<const Translations>> currentTranslations(state::Container& container) {
+    auto loading = state::future(container, translationsProvider);
+    co_return co_await loading;
+}
+
+}  // namespace zarvo

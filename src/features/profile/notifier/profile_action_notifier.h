@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/state/providers.h"
+#include "features/profile/model/profile_result.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zarvo {
+
+class Translations;
+
+// The completion marker of a profile action.
+struct ProfileActionDone {
+    bool operator==(const ProfileActionDone&) const = default;
+    QString toString() const { return QStringLiteral("ProfileActionDone()"); }
+};
+
+// Loading while an action runs, then the marker or the error (the failure as an ErrorObject) with
+// which it ended. The first state is a value without marker.
+using ProfileActionState = state::AsyncValue<std::optional<ProfileActionDone>>;
+
+// A holder of one user-started profile action at a time: a second start while one runs does
+// nothing; the outcome becomes the state and is answered with a success toast or an alert.
+class ProfileActionNotifier : public state::Notifier<ProfileActionState>,
+                              public std::enable_shared_from_this<ProfileActionNotifier> {
+public:
+    ProfileActionState build(state::Ref& ref) override;
+
+    // The failure that ended the last run, when the state holds one.
+    static std::optional<ProfileFailure> failureOf(const ProfileActionState& state);
+
+protected:
+    using Body = std::function<QCoro::Task<ProfileResult<void>>()>;
+    // Runs `body` unless a run is going; sets the outcome and gives the feedback. The holder stays
+    // alive until the run has ended, also when it is released meanwhile.
+    QCoro::Task<> runGuarded(Body body);
+    // The feedback texts: the success toast, and the alert's title for a failure (none: no alert).
+    virtual QString successText(const Translations& texts) const = 0;
+    virtual std::optional<QString> failureTitle(const ProfileFailure& failure, const Translations& texts) const = 0;
+    // Called once per build, for the holder's own set-up.
+    virtual void onBuild(state::Ref& ref) {}
+
+private:
+    QCoro::Task<> giveFeedback(std::optional<ProfileFailure> failure);
+};
+
+// The text tree of the current language, waited for when it is not loaded yet.
+QCoro::Task<std::shared_ptr<const Translations>> currentTranslations(state::Container& container);
+
+}  // namespace zarvo
