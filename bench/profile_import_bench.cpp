@@ -1,0 +1,263 @@
+// Importing a large subscription: 10,000 share links as a Base64 body, served from loopback,
+// downloaded, parsed, validated by the stand-in core and stored. Goals: under 2 seconds end to
+// end, under 100 ms for the app's own parsing (reading the file, the remote-line pass, the header
+// lines and the profile record).
+//
+// The stages are timed one by one first (printed), then Google Benchmark measures the app's own
+// parsing and the whole import through the repository.
+
+#include "core/db/db_provider.h"
+#include "core/directories/app_directories.h"
+#include "core/http_client/dio_http_client.h"
+#include "core/http_client/http_client_provider.h"
+#include "core/model/environment.h"
+#include "core/notification/recording_notices.h"
+#include "core/preferences/preferences_store.h"
+#include "core/preferences/shared_preferences_provider.h"
+#include "features/profile/data/profile_data_providers.h"
+#include "features/profile/data/profile_mapping.h"
+#include "features/profile/data/remote_lines_expander.h"
+#include "tavrikcore/tavrik_core_service_provider.h"
+#include "utils/notice_widgets.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace zarvo;
+
+namespace {
+
+constexpr int kLinks = 10'000;
+
+QByteArray subscriptionBody() {
+    QByteArray links;
+    links.reserve(kLinks * 160);
+    for (int i = 0; i < kLinks; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        switch (i % 3) {
+        case 0:
+            links += "vless://" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + "@de" + n +
+                     ".example.net:443?security=tls&sni=de" + n + ".example.net&type=ws&path=%2Fws#Frankfurt%20" + n;
+            break;
+        case 1: links += "trojan://secret" + n + "@tr" + n + ".example.net:443?sni=tr" + n + ".example.net#Tokyo%20" + n; break;
+        default:
+            links += "ss://" + QByteArray("chacha20-ietf-poly1305:pw" + n).toBase64(QByteArray::OmitTrailingEquals) +
+                     "@198.51.100." + QByteArray::number(i % 250 + 1) + ":" + QByteArray::number(10000 + i % 5000) +
+                     "#Amsterdam%20" + n;
+        }
+        links += '\n';
+    }
+    return links.toBase64();
+}
+
+// A loopback HTTP server on the event loop that answers every request with the same body.
+class BodyServer {
+public:
+    explicit BodyServer(QByteArray body) : _body(std::move(body)) {
+        QObject::connect(&_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = _server.nextPendingConnection()) {
+                auto request = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+                    *request += socket->readAll();
+                    if (!request->contains("\r\n\r\n")) return;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
+                                  QByteArray::number(_body.size()) + "\r\n\r\n");
+                    socket->write(_body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        _server.listen(QHostAddress::LocalHost);
+    }
+    QString url(int n) const { return QStringLiteral("http://127.0.0.1:%1/sub/%2").arg(_server.serverPort()).arg(n); }
+
+private:
+    QTcpServer _server;
+    QByteArray _body;
+};
+
+template <class T>
+T await(QCoro::Task<T> task) {
+    std::optional<T> out;
+    bool done = false;
+    auto runner = [](QCoro::Task<T> t, std::optional<T>* into, bool* flag) -> QCoro::Task<> {
+        *into = co_await t;
+        *flag = true;
+    };
+    runner(std::move(task), &out, &done);
+    QEventLoop loop;
+    while (!done) loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    return std::move(*out);
+}
+
+void awaitVoid(QCoro::Task<> task) {
+    bool done = false;
+    auto runner = [](QCoro::Task<> t, bool* flag) -> QCoro::Task<> {
+        co_await t;
+        *flag = true;
+    };
+    runner(std::move(task), &done);
+    QEventLoop loop;
+    while (!done) loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+}
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+// The profile stack of the app in its own folder, with the stand-in core on a free port.
+struct Stack {
+    QTemporaryDir home;
+    QByteArray body = subscriptionBody();
+    BodyServer server{body};
+    std::shared_ptr<DioHttpClient> http =
+        std::make_shared<DioHttpClient>(std::chrono::seconds(15), QStringLiteral("Quarnel/1.0.0 (linux) like ClashMeta v2ray sing-box"));
+    std::unique_ptr<state::Container> container;
+    int next = 0;
+
+    Stack() {
+        auto store = PreferencesStore::open(home.filePath(QStringLiteral("preferences.json")));
+        if (!store) throw std::runtime_error("preferences do not open");
+        TavrikCoreService::Options core;
+        core.coreInterface.port = freePort();
+        core.coreInterface.libraryPath = QCoreApplication::applicationDirPath() + QStringLiteral("/libtavrik-core.so");
+        container = std::make_unique<state::Container>(std::vector<state::Override>{
+            sharedPreferencesProvider.overrideWithValue(*store),
+            platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())),
+            environmentProvider.overrideWithValue(Environment::prod),
+            httpClientProvider.overrideWithValue(http),
+            tavrikCoreServiceOptionsProvider.overrideWithValue(core),
+            toastServiceProvider.overrideWithValue(std::shared_ptr<ToastService>(std::make_shared<RecordingToastService>())),
+        });
+        await(state::future(*container, appDirectoriesProvider));
+        awaitVoid(container->read(tavrikCoreServiceProvider)->init());
+    }
+    std::shared_ptr<ProfileRepository> repository() { return await(state::future(*container, profileRepositoryProvider)); }
+    ProfilePathResolver paths() { return container->read(profilePathResolverProvider); }
+};
+
+Stack& stack() {
+    static Stack instance;
+    return instance;
+}
+
+// The app's own parsing of a downloaded subscription, as the parser does it for a new profile.
+db::ProfileEntriesCompanion parseDownloaded(const QString& id, const QString& tempPath, const QString& url,
+                                            const ProfileHeaders& responseHeaders) {
+    auto expanded = await(RemoteLinesExpander::expand(CancelToken(), stack().http, std::nullopt, tempPath));
+    if (!expanded || !expanded->failedLines.empty()) throw std::runtime_error("expansion failed");
+    QFile file(tempPath);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("no content");
+    auto headers = ProfileParser::populateHeaders(QString::fromUtf8(file.readAll()), responseHeaders);
+    RemoteProfileEntity profile;
+    profile.id = id;
+    profile.active = true;
+    profile.url = url;
+    profile.lastUpdate = QDateTime::currentDateTime();
+    profile.populatedHeaders = *headers;
+    auto parsed = ProfileParser::parse(ProfileEntity(profile), tempPath);
+    if (!parsed) throw std::runtime_error("parse failed");
+    return toInsertEntry(*parsed);
+}
+
+double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+void printStages() {
+    Stack& s = stack();
+    auto repo = s.repository();
+    auto dataSource = s.container->read(profileDataSourceProvider);
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString url = s.server.url(s.next++);
+    const QString temp = s.paths().tempFile(id);
+
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer t;
+    t.start();
+    auto downloaded = await(s.http->download(url, temp));
+    if (!downloaded) throw std::runtime_error("download failed");
+    const double download = ms(t);
+    t.restart();
+    const auto row = parseDownloaded(id, temp, url, ProfileParser::headerMap(downloaded->headers));
+    const double parse = ms(t);
+    t.restart();
+    auto valid = await(repo->validateConfig(s.paths().file(id), temp, ProfileParser::profileOverrideHelper(row).value()));
+    if (!valid) throw std::runtime_error("validation failed: " + valid.error().toString().toStdString());
+    const double validate = ms(t);
+    t.restart();
+    if (!dataSource->insert(row)) throw std::runtime_error("store failed");
+    QFile::remove(temp);
+    const double store = ms(t);
+    const double sum = ms(total);
+
+    std::printf("import of %d share links (%.1f MiB Base64 body):\n", kLinks, double(s.body.size()) / (1 << 20));
+    std::printf("  download            %8.1f ms\n", download);
+    std::printf("  app parsing         %8.1f ms   (goal < 100 ms)\n", parse);
+    std::printf("  core validation     %8.1f ms\n", validate);
+    std::printf("  store               %8.1f ms\n", store);
+    std::printf("  total               %8.1f ms   (goal < 2000 ms)\n", sum);
+
+    t.restart();
+    auto added = await(repo->upsertRemote(s.server.url(s.next++)));
+    if (!added) throw std::runtime_error("import failed: " + added.error().toString().toStdString());
+    std::printf("  through the repository (upsertRemote) %8.1f ms\n", ms(t));
+    std::fflush(stdout);
+}
+
+void BM_AppParsing(benchmark::State& state) {
+    Stack& s = stack();
+    const QString id = QStringLiteral("bench-parse");
+    const QString url = s.server.url(0);
+    const QString temp = s.paths().tempFile(id);
+    auto downloaded = await(s.http->download(url, temp));
+    QFile original(temp);
+    original.open(QIODevice::ReadOnly);
+    const QByteArray body = original.readAll();
+    original.close();
+    const ProfileHeaders headers = ProfileParser::headerMap(downloaded->headers);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile f(temp);
+        f.open(QIODevice::WriteOnly);
+        f.write(body);
+        f.close();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(parseDownloaded(id, temp, url, headers));
+    }
+    QFile::remove(temp);
+}
+BENCHMARK(BM_AppParsing)->Unit(benchmark::kMillisecond);
+
+void BM_ImportEndToEnd(benchmark::State& state) {
+    Stack& s = stack();
+    auto repo = s.repository();
+    for (auto _ : state) {
+        auto added = await(repo->upsertRemote(s.server.url(s.next++)));
+        if (!added) state.SkipWithError(added.error().toString().toStdString().c_str());
+    }
+}
+BENCHMARK(BM_ImportEndToEnd)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    printStages();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
