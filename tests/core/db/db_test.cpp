@@ -1,4 +1,6 @@
 #include "core/db/db.h"
+#include "core/db/db_provider.h"
+#include "core/directories/app_directories.h"
 #include "core/db/db_test_support.h"
 #include "support/test_env.h"
 
@@ -187,6 +189,23 @@ TEST_F(DbTest, RowRecordsHaveTheirTextAndJsonForms) {
     EXPECT_EQ(a.toString(), "AppProxyEntry(mode: AppProxyMode.exclude, pkgName: pkg %1, flags: 3)");
     EXPECT_EQ(a.toJson().dump(), R"({"mode":"exclude","pkgName":"pkg %1","flags":3})");
     EXPECT_EQ(a.copyWith(6), (AppProxyEntry{AppProxyMode::exclude, "pkg %1", 6}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DbProviderTest, OneDatabaseInTheLibraryFolderOpenedOnFirstUse) {
+    zarvo::test::TempHome home;
+    const auto folders = zarvo::PlatformFolders::under(home.path());
+    zarvo::state::Container container({zarvo::platformFoldersProvider.overrideWithValue(folders)});
+    const auto db = container.read(zarvo::dbProvider);
+    EXPECT_EQ(db->path(), QDir(folders.library).filePath("db.sqlite"));
+    EXPECT_EQ(container.read(zarvo::dbProvider), db);
+    EXPECT_FALSE(QFile::exists(db->path()));
+    ASSERT_TRUE(db->storedVersion());
+    EXPECT_EQ(db->storedVersion().value(), 6);
+    EXPECT_TRUE(QFile::exists(db->path()));
 }
 
 }  // namespace
