@@ -148,6 +148,23 @@ QCoro::Task<ProfileResult<ProfileParser::Downloaded>> ProfileParser::downloadPro
     }
 }
 
+ProfileResult<db::ProfileEntriesCompanion> ProfileParser::rowOf(ProfileEntity profile, const QString& path,
+                                                                const std::optional<QString>& content,
+                                                                const std::optional<ProfileHeaders>& remoteHeaders,
+                                                                bool inserting) const {
+    try {
+        auto headers = populateHeaders(content ? *content : readContent(path), remoteHeaders);
+        if (!headers) return std::unexpected(headers.error());
+        ProfileChanges changes;
+        changes.populatedHeaders = std::optional<ProfileHeaders>(std::move(*headers));
+        auto parsed = parse(profile.copyWith(changes), path, _clock());
+        if (!parsed) return std::unexpected(parsed.error());
+        return inserting ? toInsertEntry(*parsed) : toUpdateEntry(*parsed);
+    } catch (...) {
+        return std::unexpected(unexpectedFrom(std::current_exception()));
+    }
+}
+
 QCoro::Task<ProfileResult<db::ProfileEntriesCompanion>> ProfileParser::addRemote(std::optional<CancelToken> cancelToken,
                                                                                  QString profileId, QString tempPath,
                                                                                  QString url,
@@ -155,22 +172,13 @@ QCoro::Task<ProfileResult<db::ProfileEntriesCompanion>> ProfileParser::addRemote
     auto download = downloadProfile(url, tempPath, std::move(cancelToken), /*strictLines=*/false);
     auto remoteHeaders = co_await download;
     if (!remoteHeaders) co_return std::unexpected(remoteHeaders.error());
-    try {
-        auto headers = populateHeaders(readContent(tempPath), remoteHeaders->headers);
-        if (!headers) co_return std::unexpected(headers.error());
-        RemoteProfileEntity profile;
-        profile.id = profileId;
-        profile.active = true;
-        profile.url = url;
-        profile.lastUpdate = _clock();
-        profile.userOverride = std::move(userOverride);
-        profile.populatedHeaders = std::move(*headers);
-        auto parsed = parse(ProfileEntity(std::move(profile)), tempPath, _clock());
-        if (!parsed) co_return std::unexpected(parsed.error());
-        co_return toInsertEntry(*parsed);
-    } catch (...) {
-        co_return std::unexpected(unexpectedFrom(std::current_exception()));
-    }
+    RemoteProfileEntity profile;
+    profile.id = profileId;
+    profile.active = true;
+    profile.url = url;
+    profile.lastUpdate = _clock();
+    profile.userOverride = std::move(userOverride);
+    co_return rowOf(ProfileEntity(std::move(profile)), tempPath, std::nullopt, remoteHeaders->headers, /*inserting=*/true);
 }
 
 QCoro::Task<ProfileResult<db::ProfileEntriesCompanion>> ProfileParser::updateRemote(std::optional<CancelToken> cancelToken,
@@ -179,16 +187,7 @@ QCoro::Task<ProfileResult<db::ProfileEntriesCompanion>> ProfileParser::updateRem
     auto download = downloadProfile(profile.url, tempPath, std::move(cancelToken), /*strictLines=*/true);
     auto remoteHeaders = co_await download;
     if (!remoteHeaders) co_return std::unexpected(remoteHeaders.error());
-    try {
-        auto headers = populateHeaders(readContent(tempPath), remoteHeaders->headers);
-        if (!headers) co_return std::unexpected(headers.error());
-        profile.populatedHeaders = std::move(*headers);
-        auto parsed = parse(ProfileEntity(std::move(profile)), tempPath, _clock());
-        if (!parsed) co_return std::unexpected(parsed.error());
-        co_return toUpdateEntry(*parsed);
-    } catch (...) {
-        co_return std::unexpected(unexpectedFrom(std::current_exception()));
-    }
+    co_return rowOf(ProfileEntity(std::move(profile)), tempPath, std::nullopt, remoteHeaders->headers, /*inserting=*/false);
 }
 
 QCoro::Task<ProfileResult<db::ProfileEntriesCompanion>> ProfileParser::addLocal(QString content, QString profileId,
@@ -198,20 +197,12 @@ QCoro::Task<ProfileResult<db::ProfileEntriesCompanion>> ProfileParser::addLocal(
     if (!expanded) co_return std::unexpected(unexpectedText(expanded.error()));
     if (!expanded->failedLines.empty())
         logger().warning(QStringLiteral("lines of the content left empty"), expanded->describeFailures());
-    try {
-        auto headers = populateHeaders(content);
-        if (!headers) co_return std::unexpected(headers.error());
-        LocalProfileEntity profile;
-        profile.id = profileId;
-        profile.active = true;
-        profile.lastUpdate = _clock();
-        profile.populatedHeaders = std::move(*headers);
-        auto parsed = parse(ProfileEntity(std::move(profile)), tempPath, _clock());
-        if (!parsed) co_return std::unexpected(parsed.error());
-        co_return toInsertEntry(*parsed);
-    } catch (...) {
-        co_return std::unexpected(unexpectedFrom(std::current_exception()));
-    }
+    LocalProfileEntity profile;
+    profile.id = profileId;
+    profile.active = true;
+    profile.lastUpdate = _clock();
+    // The headers of the text as given (not of the expanded file), without response headers.
+    co_return rowOf(ProfileEntity(std::move(profile)), tempPath, content, std::nullopt, /*inserting=*/true);
 }
 
 ProfileResult<db::ProfileEntriesCompanion> ProfileParser::offlineUpdate(const ProfileEntity& profile,

@@ -94,6 +94,12 @@ private:
     QCoro::Task<ProfileResult<Downloaded>> downloadProfile(QString url, QString path,
                                                                std::optional<CancelToken> cancelToken, bool strictLines);
     std::optional<QString> userAgent() const;
+    // The profile with the merged headers of its content (`content`, or the file at `path`) and
+    // the response, parsed, as an insert or an update row.
+    ProfileResult<db::ProfileEntriesCompanion> rowOf(ProfileEntity profile, const QString& path,
+                                                     const std::optional<QString>& content,
+                                                     const std::optional<ProfileHeaders>& remoteHeaders,
+                                                     bool inserting) const;
 
     std::shared_ptr<DioHttpClient> _client;
     PreferXrayCore _preferXrayCore;

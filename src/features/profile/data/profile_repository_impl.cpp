@@ -163,33 +163,27 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::upsertRemote(QString url
     const QString tempPath = _files.paths().tempFile(id);
     auto parser = _parser;
     ProfileResult<void> result;
-    if (found && found->isRemote()) {
+    // A stored remote profile is downloaded again and edited; otherwise a new one is added.
+    const bool updating = found && found->isRemote();
+    std::optional<QCoro::Task<ProfileResult<db::ProfileEntriesCompanion>>> parsing;
+    if (updating) {
         RemoteProfileEntity stored = *found->asRemote();
         if (userOverride) stored.userOverride = std::move(userOverride);
-        auto parsing = parser->updateRemote(std::move(cancelToken), std::move(stored), tempPath);
-        auto row = co_await parsing;
-        if (!row) {
-            result = std::unexpected(row.error());
-        } else {
-            auto validation = validateRow(id, *row);
-            auto valid = co_await validation;
-            if (!valid)
-                result = std::unexpected(valid.error());
-            else if (auto edited = _dataSource->edit(id, *row); !edited)
-                result = std::unexpected(unexpected(ErrorObject(edited.error())));
-        }
+        parsing.emplace(parser->updateRemote(std::move(cancelToken), std::move(stored), tempPath));
     } else {
-        auto parsing = parser->addRemote(std::move(cancelToken), id, tempPath, url, std::move(userOverride));
-        auto row = co_await parsing;
-        if (!row) {
-            result = std::unexpected(row.error());
+        parsing.emplace(parser->addRemote(std::move(cancelToken), id, tempPath, url, std::move(userOverride)));
+    }
+    auto row = co_await *parsing;
+    if (!row) {
+        result = std::unexpected(row.error());
+    } else {
+        auto validation = validateRow(id, *row);
+        auto valid = co_await validation;
+        if (!valid) {
+            result = std::unexpected(valid.error());
         } else {
-            auto validation = validateRow(id, *row);
-            auto valid = co_await validation;
-            if (!valid)
-                result = std::unexpected(valid.error());
-            else if (auto stored = insertProfileRow(*_dataSource, _files, *row); !stored)
-                result = std::unexpected(unexpected(ErrorObject(stored.error())));
+            auto stored = updating ? _dataSource->edit(id, *row) : insertProfileRow(*_dataSource, _files, *row);
+            if (!stored) result = std::unexpected(unexpected(ErrorObject(stored.error())));
         }
     }
     (void)_files.removeTemp(id);
