@@ -59,9 +59,8 @@ Bootstrap::~Bootstrap() {
 }
 
 QCoro::Task<void> Bootstrap::lazyBootstrap() {
-    // The steps hand their failure back as a value: g++ 12 can destroy the locals of a large
-    // coroutine twice when it ends with an exception.
-    Outcome outcome = co_await runSteps();
+    auto steps = runSteps();
+    Outcome outcome = co_await steps;
     if (outcome.failure) std::rethrow_exception(outcome.failure);
 }
 
@@ -83,69 +82,80 @@ QCoro::Task<Bootstrap::Outcome> Bootstrap::runSteps() {
         _container = std::make_unique<state::Container>(std::move(overrides), _options.scheduler);
         state::Container* c = _container.get();
 
-        co_await init<AppDirectories>(QStringLiteral("directories"),
-                                      [c] { return state::future(*c, appDirectoriesProvider); });
-        if (!self) co_return Outcome{};
+        auto directoriesTask = runStep<AppDirectories>(
+            QStringLiteral("directories"), [c] { return state::future(*c, appDirectoriesProvider); });
+        auto directories = co_await directoriesTask;
+        if (!self || directories.error) co_return Outcome{directories.error};
 
         // File logging.
         const LogPathResolver logPaths = c->read(logPathResolverProvider);
         log::LoggerController::init(logPaths.appFile(), _options.consoleSink);
         ZarvoCrash::setLogDirectory(logPaths.directory);
 
-        const AppInfoEntity appInfo =
-            co_await init<AppInfoEntity>(QStringLiteral("app info"), [c] { return state::future(*c, appInfoProvider); });
-        if (!self) co_return Outcome{};
+        auto appInfoTask = runStep<AppInfoEntity>(QStringLiteral("app info"),
+                                                        [c] { return state::future(*c, appInfoProvider); });
+        auto appInfo = co_await appInfoTask;
+        if (!self || appInfo.error) co_return Outcome{appInfo.error};
 
-        co_await init<std::shared_ptr<PreferencesStore>>(QStringLiteral("preferences"),
-                                                         [c] { return state::future(*c, sharedPreferencesProvider); });
-        if (!self) co_return Outcome{};
+        auto preferencesTask = runStep<std::shared_ptr<PreferencesStore>>(
+            QStringLiteral("preferences"), [c] { return state::future(*c, sharedPreferencesProvider); });
+        auto preferences = co_await preferencesTask;
+        if (!self || preferences.error) co_return Outcome{preferences.error};
 
-        co_await init<void>(QStringLiteral("preferences migration"), [c]() -> QCoro::Task<void> {
+        auto migrationTask = runStep<void>(QStringLiteral("preferences migration"), [c]() -> QCoro::Task<void> {
             const auto store = c->read(sharedPreferencesProvider).requireValue();
             if (auto migrated = migratePreferencesAtStartup(*store); !migrated)
                 throw std::runtime_error(migrated.error().toStdString());
             co_return;
         });
-        if (!self) co_return Outcome{};
+        auto migration = co_await migrationTask;
+        if (!self || migration.error) co_return Outcome{migration.error};
 
-        co_await init<void>(QStringLiteral("logs repository"), [logPaths]() -> QCoro::Task<void> {
+        auto logFilesTask = runStep<void>(QStringLiteral("logs repository"), [logPaths]() -> QCoro::Task<void> {
             logPaths.prepareFiles();
             co_return;
         });
-        if (!self) co_return Outcome{};
+        auto logFiles = co_await logFilesTask;
+        if (!self || logFiles.error) co_return Outcome{logFiles.error};
 
-        co_await init<void>(QStringLiteral("logger controller"), []() -> QCoro::Task<void> {
+        auto loggerStepTask = runStep<void>(QStringLiteral("logger controller"), []() -> QCoro::Task<void> {
             log::LoggerController::postInit();
             co_return;
         });
-        if (!self) co_return Outcome{};
+        auto loggerStep = co_await loggerStepTask;
+        if (!self || loggerStep.error) co_return Outcome{loggerStep.error};
 
-        logger.info(appInfo.format());
+        logger.info(appInfo.value->format());
 
         if (!c->read(Preferences::introCompleted)) {
-            co_await safeInit<void>(QStringLiteral("tolvane defaults"), [c]() -> QCoro::Task<void> {
+            auto defaults = safeInit<void>(QStringLiteral("tolvane defaults"), [c]() -> QCoro::Task<void> {
                 c->notifier(ConfigOptions::region)->update(Region::ru);
                 c->notifier(ConfigOptions::directDnsAddress)->reset();
                 c->notifier(localePreferencesProvider)->changeLocale(AppLocale::ru);
                 c->notifier(Preferences::introCompleted)->update(true);
                 co_return;
             });
+            co_await defaults;
             if (!self) co_return Outcome{};
         }
 
-        co_await safeInit<void>(QStringLiteral("tolvane tls fragment"), [c]() -> QCoro::Task<void> {
+        auto tlsFragment = safeInit<void>(QStringLiteral("tolvane tls fragment"), [c]() -> QCoro::Task<void> {
             c->notifier(ConfigOptions::enableTlsFragment)->update(true);
             co_return;
         });
+        co_await tlsFragment;
         if (!self) co_return Outcome{};
 
-        co_await init<std::shared_ptr<const Translations>>(QStringLiteral("translations"),
-                                                           [c] { return state::future(*c, translationsProvider); });
-        if (!self) co_return Outcome{};
+        auto translationsTask = runStep<std::shared_ptr<const Translations>>(
+            QStringLiteral("translations"), [c] { return state::future(*c, translationsProvider); });
+        auto translations = co_await translationsTask;
+        if (!self || translations.error) co_return Outcome{translations.error};
 
         if (_options.beforeFinish) {
-            co_await _options.beforeFinish();
-            if (!self) co_return Outcome{};
+            auto hook = _options.beforeFinish;
+            auto lateTask = runStep<void>(QStringLiteral("late work"), hook);
+            auto late = co_await lateTask;
+            if (!self || late.error) co_return Outcome{late.error};
         }
 
         logger.info(QStringLiteral("bootstrap took [") + QString::number(_stopwatch.elapsed()) + QStringLiteral("ms]"));
@@ -172,7 +182,8 @@ void StartupController::start() {
     [](QPointer<StartupController> self, Bootstrap* bootstrap, milliseconds limit) -> QCoro::Task<> {
         QString error;
         try {
-            co_await withTimeout(bootstrap->lazyBootstrap(), limit);
+            auto limited = withTimeout(bootstrap->lazyBootstrap(), limit);
+            co_await limited;
             co_return;
         } catch (...) {
             error = currentExceptionText();

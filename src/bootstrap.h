@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace zarvo {
 
@@ -32,6 +33,13 @@ struct BootstrapOptions {
     std::function<QCoro::Task<void>()> beforeFinish;
 };
 
+// The outcome of one start-up step: its value, or the error it ended with.
+template <class T>
+struct StepResult {
+    std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> value;
+    std::exception_ptr error;
+};
+
 // The ordered, timed and logged start-up steps, then the app view.
 class Bootstrap : public QObject {
     Q_OBJECT
@@ -47,6 +55,10 @@ public:
     template <class T>
     QCoro::Task<T> init(QString label, std::function<QCoro::Task<T>()> work,
                         std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    // One step that hands its failure back as a value (logged like `init`).
+    template <class T>
+    QCoro::Task<StepResult<T>> runStep(QString label, std::function<QCoro::Task<T>()> work,
+                                       std::optional<std::chrono::milliseconds> timeout = std::nullopt);
     // One tolerant step: like `init`, but a failure yields nothing.
     template <class T>
     QCoro::Task<std::optional<std::conditional_t<std::is_void_v<T>, bool, T>>> safeInit(
@@ -99,62 +111,61 @@ int runApplication(int argc, char** argv);
 // ---- template members ---------------------------------------------------------------------------
 
 template <class T>
-QCoro::Task<T> Bootstrap::init(QString label, std::function<QCoro::Task<T>()> work,
-                               std::optional<std::chrono::milliseconds> timeout) {
+QCoro::Task<StepResult<T>> Bootstrap::runStep(QString label, std::function<QCoro::Task<T>()> work,
+                                              std::optional<std::chrono::milliseconds> timeout) {
     QElapsedTimer stopwatch;
     stopwatch.start();
     const log::Logger& logger = log::Logger::bootstrap();
     logger.info(QStringLiteral("initializing [") + label + QStringLiteral("]"));
-    std::exception_ptr failure;
-    if constexpr (std::is_void_v<T>) {
-        try {
-            QCoro::Task<void> task = work();
-            if (timeout)
-                co_await withTimeout(std::move(task), *timeout);
-            else
+    StepResult<T> result;
+    try {
+        QCoro::Task<T> task = work();
+        if constexpr (std::is_void_v<T>) {
+            if (timeout) {
+                auto limited = withTimeout(std::move(task), *timeout);
+                co_await limited;
+            } else {
                 co_await task;
-        } catch (...) {
-            failure = std::current_exception();
+            }
+            result.value.emplace();
+        } else {
+            if (timeout) {
+                auto limited = withTimeout(std::move(task), *timeout);
+                result.value.emplace(co_await limited);
+            } else {
+                result.value.emplace(co_await task);
+            }
         }
-        if (!failure) {
-            logger.debug(QStringLiteral("[") + label + QStringLiteral("] initialized in ") +
-                         QString::number(stopwatch.elapsed()) + QStringLiteral("ms"));
-            co_return;
-        }
-    } else {
-        std::optional<T> value;
-        try {
-            QCoro::Task<T> task = work();
-            if (timeout)
-                value.emplace(co_await withTimeout(std::move(task), *timeout));
-            else
-                value.emplace(co_await task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!failure) {
-            logger.debug(QStringLiteral("[") + label + QStringLiteral("] initialized in ") +
-                         QString::number(stopwatch.elapsed()) + QStringLiteral("ms"));
-            co_return std::move(*value);
-        }
+    } catch (...) {
+        result.error = std::current_exception();
     }
-    logger.error(QStringLiteral("[") + label + QStringLiteral("] error initializing"), failure);
-    std::rethrow_exception(failure);
+    if (result.error)
+        logger.error(QStringLiteral("[") + label + QStringLiteral("] error initializing"), result.error);
+    else
+        logger.debug(QStringLiteral("[") + label + QStringLiteral("] initialized in ") +
+                     QString::number(stopwatch.elapsed()) + QStringLiteral("ms"));
+    co_return result;
+}
+
+template <class T>
+QCoro::Task<T> Bootstrap::init(QString label, std::function<QCoro::Task<T>()> work,
+                               std::optional<std::chrono::milliseconds> timeout) {
+    auto step = runStep<T>(std::move(label), std::move(work), timeout);
+    StepResult<T> result = co_await step;
+    if (result.error) std::rethrow_exception(result.error);
+    if constexpr (!std::is_void_v<T>) co_return std::move(*result.value);
 }
 
 template <class T>
 QCoro::Task<std::optional<std::conditional_t<std::is_void_v<T>, bool, T>>> Bootstrap::safeInit(
     QString label, std::function<QCoro::Task<T>()> work, std::optional<std::chrono::milliseconds> timeout) {
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await init<void>(std::move(label), std::move(work), timeout);
-            co_return true;
-        } else {
-            co_return co_await init<T>(std::move(label), std::move(work), timeout);
-        }
-    } catch (...) {
-        co_return std::nullopt;  // already logged by init
-    }
+    auto step = runStep<T>(std::move(label), std::move(work), timeout);
+    StepResult<T> result = co_await step;
+    if (result.error) co_return std::nullopt;  // already logged
+    if constexpr (std::is_void_v<T>)
+        co_return true;
+    else
+        co_return std::move(*result.value);
 }
 
 }  // namespace zarvo
