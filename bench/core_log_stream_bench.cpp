@@ -1,0 +1,194 @@
+// The core's log stream through the core service: the stand-in core (loaded in-process, on a free
+// loopback port) pushes log lines, the service takes each into its 300-message buffer, publishes
+// the buffer and logs the line, and a follower of the logs stream (the logs page) sees every
+// publication. Prints the messages per second that the service takes in (and the end-to-end
+// rate, which the stand-in core's own cost of producing lines bounds) and the process's resident
+// memory after one million messages.
+//
+// Build the tavrik-core target too: the core library is loaded from the executable's folder.
+
+#include "core/directories/app_directories.h"
+#include "core/logger/logger.h"
+#include "core/model/environment.h"
+#include "core/preferences/preferences_store.h"
+#include "core/preferences/shared_preferences_provider.h"
+#include "singbox/options/config_options.h"
+#include "tavrikcore/tavrik_core_service_provider.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QLibrary>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace zarvo;
+
+constexpr int kBatch = 10'000;
+constexpr int kBatches = 100;  // one million messages in all
+
+// Resident memory of the process in MiB, from /proc.
+double residentMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const auto& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60'000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Counts what reaches the logging facility, as a printer would see it.
+struct CountingPrinter final : log::Printer {
+    long long records = 0;
+    void onLog(const log::LogRecord&) override { ++records; }
+};
+
+// A service over a stand-in core of its own, with one follower of the logs stream.
+struct Harness {
+    Harness() {
+        QTcpServer probe;
+        probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        port = probe.serverPort();
+        probe.close();
+
+        const QString library = QCoreApplication::applicationDirPath() + QStringLiteral("/libtavrik-core.so");
+        control = reinterpret_cast<Control>(QLibrary::resolve(library, "tavrik_core_test_control"));
+        store = *PreferencesStore::open(dir.filePath(QStringLiteral("preferences.json")));
+        TavrikCoreService::Options options;
+        options.coreInterface.port = port;
+        options.coreInterface.libraryPath = library;
+        container = std::make_unique<state::Container>(
+            std::vector<state::Override>{
+                platformFoldersProvider.overrideWithValue(PlatformFolders::under(dir.path())),
+                sharedPreferencesProvider.overrideWithValue(store),
+                environmentProvider.overrideWithValue(Environment::prod),
+                tavrikCoreServiceOptionsProvider.overrideWithValue(options),
+            },
+            &scheduler);
+        spinUntil([&] { return !container->read(appDirectoriesProvider).isLoading(); });
+        container->notifier(singbox::ConfigOptions::logLevel)->update(LogLevel::info);
+
+        log::LogRoot::setPrinter(printer);
+        log::LogRoot::setLevel(log::Level::Info);  // the app's level after start-up
+
+        service = container->read(tavrikCoreServiceProvider);
+        std::optional<bool> ready;
+        [](std::shared_ptr<TavrikCoreService> s, std::optional<bool>* out) -> QCoro::Task<> {
+            *out = (co_await s->setup()).has_value();
+        }(service, &ready);
+        spinUntil([&] { return ready.has_value(); });
+        ok = ready.value_or(false) && control;
+        follower = service->watchLogs().listen({[this](const CoreLogView& messages) {
+                                                    ++published;
+                                                    lastSize = messages->size();
+                                                },
+                                                {},
+                                                {}});
+    }
+
+    void push(const std::string& message) const {
+        const std::string address = "127.0.0.1:" + std::to_string(port);
+        const std::string command = R"({"cmd":"pushLog","level":"INFO","message":")" + message + "\"}";
+        control(address.c_str(), command.c_str());
+    }
+
+    using Control = char* (*)(const char*, const char*);
+    QTemporaryDir dir;
+    quint16 port = 0;
+    Control control = nullptr;
+    std::shared_ptr<PreferencesStore> store;
+    state::ManualScheduler scheduler;
+    std::unique_ptr<state::Container> container;
+    std::shared_ptr<CountingPrinter> printer = std::make_shared<CountingPrinter>();
+    std::shared_ptr<TavrikCoreService> service;
+    state::Subscription follower;
+    long long published = 0;
+    std::size_t lastSize = 0;
+    bool ok = false;
+};
+
+void BM_CoreLogStream(benchmark::State& state) {
+    Harness h;
+    if (!h.ok) {
+        state.SkipWithError("the stand-in core could not be set up");
+        return;
+    }
+    // Warm up until the follower sees the core's lines.
+    if (!spinUntil([&] {
+            h.push("warm-up");
+            return h.published > 0;
+        })) {
+        state.SkipWithError("no log line arrived");
+        return;
+    }
+    const long long base = h.published;
+    const double startMiB = residentMiB();
+    double afterFirstBatchMiB = 0;
+    double halfwayMiB = 0;
+    long long sent = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 pushingNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer pushing;
+        pushing.start();
+        for (int i = 0; i < kBatch; ++i) h.push("line " + std::to_string(sent + i) + " of the core's log");
+        pushingNs += pushing.nsecsElapsed();
+        sent += kBatch;
+        if (!spinUntil([&] { return h.published - base >= sent; })) {
+            state.SkipWithError("the service fell behind for a minute");
+            return;
+        }
+        if (sent == kBatch) afterFirstBatchMiB = residentMiB();
+        if (sent == kBatch * kBatches / 2) halfwayMiB = residentMiB();
+    }
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double endMiB = residentMiB();
+    state.counters["messages"] = static_cast<double>(sent);
+    // While the core pushes, the main thread is busy pushing; the service takes the queued lines
+    // in the time that remains: its own rate.
+    const double serviceSeconds = seconds - pushingNs / 1e9;
+    state.counters["msgs_per_s"] = sent / seconds;
+    state.counters["service_msgs_per_s"] = sent / serviceSeconds;
+    state.counters["buffer"] = static_cast<double>(h.lastSize);
+    state.counters["core_push_s"] = pushingNs / 1e9;
+    state.counters["rss_start_MiB"] = startMiB;
+    state.counters["rss_10k_MiB"] = afterFirstBatchMiB;
+    state.counters["rss_half_MiB"] = halfwayMiB;
+    state.counters["rss_end_MiB"] = endMiB;
+    std::printf("core log stream: %lld messages in %.2f s end to end (%.0f messages/s), of which %.2f s in the "
+                "stand-in core producing them; the service took them at %.0f messages/s; buffer %zu; resident "
+                "%.1f MiB at start, %.1f MiB after %d, %.1f MiB halfway, %.1f MiB after %lld; %lld log records\n",
+                sent, seconds, sent / seconds, pushingNs / 1e9, sent / serviceSeconds, h.lastSize, startMiB,
+                afterFirstBatchMiB, kBatch, halfwayMiB, endMiB, sent, h.printer->records);
+}
+BENCHMARK(BM_CoreLogStream)->Iterations(kBatches)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
