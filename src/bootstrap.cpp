@@ -1,6 +1,7 @@
 #include "bootstrap.h"
 
 #include "boot_error_screen.h"
+#include "core/analytics/analytics_controller.h"
 #include "core/app_info/app_info.h"
 #include "core/directories/app_directories.h"
 #include "core/logger/logger_controller.h"
@@ -12,6 +13,9 @@
 #include "core/preferences/preferences_migration.h"
 #include "core/preferences/shared_preferences_provider.h"
 #include "features/app/app_view.h"
+#include "features/profile/data/profile_data_providers.h"
+#include "features/profile/notifier/active_profile_notifier.h"
+#include "tavrikcore/tavrik_core_service_provider.h"
 #include "features/log/data/log_path_resolver.h"
 #include "features/tolvane/crash/zarvo_crash.h"
 #include "provider_log_observer.h"
@@ -102,6 +106,20 @@ QCoro::Task<Bootstrap::Outcome> Bootstrap::runSteps() {
         auto preferences = co_await preferencesTask;
         if (!self || preferences.error) co_return Outcome{preferences.error};
 
+        // Error reporting, when the user left it on (the decision is made before the migration).
+        auto analyticsStateTask = state::future(*c, analyticsControllerProvider);
+        const bool analyticsEnabled = co_await analyticsStateTask;
+        if (!self) co_return Outcome{};
+        if (analyticsEnabled) {
+            auto analyticsTask = runStep<void>(QStringLiteral("analytics"), [c]() -> QCoro::Task<void> {
+                auto enabling = c->notifier(analyticsControllerProvider)->enableAnalytics();
+                auto enabled = co_await enabling;
+                if (!enabled) throw std::runtime_error(enabled.error().toStdString());
+            });
+            auto analytics = co_await analyticsTask;
+            if (!self || analytics.error) co_return Outcome{analytics.error};
+        }
+
         auto migrationTask = runStep<void>(QStringLiteral("preferences migration"), [c]() -> QCoro::Task<void> {
             const auto store = c->read(sharedPreferencesProvider).requireValue();
             if (auto migrated = migratePreferencesAtStartup(*store); !migrated)
@@ -127,6 +145,19 @@ QCoro::Task<Bootstrap::Outcome> Bootstrap::runSteps() {
 
         logger.info(appInfo.value->format());
 
+        auto repositoryTask = runStep<std::shared_ptr<ProfileRepository>>(
+            QStringLiteral("profile repository"), [c] { return state::future(*c, profileRepositoryProvider); });
+        auto repository = co_await repositoryTask;
+        if (!self || repository.error) co_return Outcome{repository.error};
+
+        auto coreTask = safeInit<void>(QStringLiteral("tavrik-core"), [c]() -> QCoro::Task<void> {
+            auto service = c->read(tavrikCoreServiceProvider);
+            auto setup = service->init();
+            co_await setup;
+        });
+        co_await coreTask;
+        if (!self) co_return Outcome{};
+
         if (!c->read(Preferences::introCompleted)) {
             auto defaults = safeInit<void>(QStringLiteral("tolvane defaults"), [c]() -> QCoro::Task<void> {
                 c->notifier(ConfigOptions::region)->update(Region::ru);
@@ -150,6 +181,12 @@ QCoro::Task<Bootstrap::Outcome> Bootstrap::runSteps() {
             QStringLiteral("translations"), [c] { return state::future(*c, translationsProvider); });
         auto translations = co_await translationsTask;
         if (!self || translations.error) co_return Outcome{translations.error};
+
+        auto activeTask = safeInit<std::optional<ProfileEntity>>(
+            QStringLiteral("active profile"), [c] { return state::future(*c, activeProfileProvider); },
+            std::chrono::milliseconds(1000));
+        co_await activeTask;
+        if (!self) co_return Outcome{};
 
         if (_options.beforeFinish) {
             auto hook = _options.beforeFinish;

@@ -6,6 +6,7 @@
 #include "core/preferences/config_options.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/shared_preferences_provider.h"
+#include "tavrikcore/tavrik_core_service_provider.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -31,6 +32,10 @@ protected:
         BootstrapOptions o;
         o.overrides.push_back(platformFoldersProvider.overrideWithValue(PlatformFolders::under(root)));
         o.overrides.push_back(preferencesFilePathProvider.overrideWithValue(QDir(root).filePath(QStringLiteral("prefs.json"))));
+        TavrikCoreService::Options core;
+        core.coreInterface.port = test::freeLoopbackPort();
+        core.coreInterface.libraryPath = QStringLiteral(ZARVO_BIN_DIR "/libtavrik-core.so");
+        o.overrides.push_back(tavrikCoreServiceOptionsProvider.overrideWithValue(core));
         o.consoleSink = [this](const QString& line) { console.push_back(line); };
         o.makeAppView = [](state::Container&) {
             auto* view = new QLabel(QStringLiteral("app"));
@@ -77,6 +82,10 @@ TEST_F(BootstrapTest, StepsRunInOrderAndDebugLinesStopAfterLoggerController) {
     const int loggerController = at(QStringLiteral("initializing [logger controller]"));
     ASSERT_GE(loggerController, 0);
     EXPECT_LT(at(QStringLiteral("initializing [logs repository]")), loggerController);
+    EXPECT_LT(loggerController, at(QStringLiteral("initializing [profile repository]")));
+    EXPECT_LT(at(QStringLiteral("initializing [profile repository]")), at(QStringLiteral("initializing [tavrik-core]")));
+    EXPECT_LT(at(QStringLiteral("initializing [tavrik-core]")), at(QStringLiteral("initializing [translations]")));
+    EXPECT_LT(at(QStringLiteral("initializing [translations]")), at(QStringLiteral("initializing [active profile]")));
     for (size_t i = loggerController; i < lines.size(); ++i)
         EXPECT_FALSE(lines[i].contains(QStringLiteral(" initialized in "))) << lines[i].toStdString();
     EXPECT_TRUE(lines.back().startsWith(QStringLiteral("[INFO]     [bootstrap] bootstrap took [")));
