@@ -80,8 +80,10 @@ TEST_F(TranslationsProviderTest, TheTreeFollowsTheLanguage) {
 
     container->notifier(localePreferencesProvider)->changeLocale(AppLocale::zhCn);
     EXPECT_EQ(store->get(LocalePreferences::kKey), StoredValue(QStringLiteral("zhCn")));
-    test::waitUntil([&] { return container->read(translationsProvider).hasError(); });
-    EXPECT_TRUE(container->read(translationsProvider).hasError());
+    // No data for that language here: it shows in English instead of failing.
+    test::waitUntil([&] { return seen.size() == 3; });
+    EXPECT_EQ(seen.back(), AppLocale::en);
+    EXPECT_FALSE(container->read(translationsProvider).hasError());
 
     restart();
     EXPECT_EQ(container->read(localePreferencesProvider), AppLocale::zhCn);
