@@ -376,27 +376,37 @@ QCoro::Task<std::expected<void, QString>> TavrikCoreService::stop() {
 
 // ---- outbounds and the LAN address -------------------------------------------------------------
 
+namespace {
+
+// An outbound call's outcome: OK succeeds, another code is the failure, and an error (the call's,
+// or a client read before the set-up) is logged after `failed` and raised.
+template <class Reply>
+CoreResult<void> outboundOutcome(const log::Logger& logger, const QString& failed, const Reply& reply) {
+    if (!reply) {
+        logger.error(failed + reply.error().toString());
+        return std::unexpected(TextError::raised(ErrorObject(reply.error())));
+    }
+    if constexpr (requires { reply->code(); }) {
+        if (reply->code() != tcommon::OK) return std::unexpected(TextError::failure(refusal(reply->code(), reply->message())));
+    }
+    return {};
+}
+
+}  // namespace
+
 QCoro::Task<CoreResult<void>> TavrikCoreService::selectOutbound(QString groupTag, QString outboundTag) {
     auto self = shared_from_this();
     _log.debug(QStringLiteral("selecting outbound"));
     const QString failed = QStringLiteral("error selecting outbound: ");
     const auto bg = _coreInterface->bgClient();
-    if (!bg) {
-        _log.error(failed + bg.error().toString());
-        co_return std::unexpected(TextError::raised(ErrorObject(bg.error())));
-    }
+    if (!bg) co_return outboundOutcome(_log, failed, bg);
     tcore::SelectOutboundRequest request;
     request.set_grouptag(groupTag.toStdString());
     request.set_outboundtag(outboundTag.toStdString());
     CallOptions limited;
     limited.timeout = _options.selectOutboundTimeout;
     const auto reply = co_await (*bg)->selectOutbound(std::move(request), limited);
-    if (!reply) {
-        _log.error(failed + reply.error().toString());
-        co_return std::unexpected(TextError::raised(ErrorObject(reply.error())));
-    }
-    if (reply->code() != tcommon::OK) co_return std::unexpected(TextError::failure(refusal(reply->code(), reply->message())));
-    co_return CoreResult<void>();
+    co_return outboundOutcome(_log, failed, reply);
 }
 
 QCoro::Task<CoreResult<void>> TavrikCoreService::urlTest(QString tag) {
@@ -404,19 +414,11 @@ QCoro::Task<CoreResult<void>> TavrikCoreService::urlTest(QString tag) {
     _log.debug(QStringLiteral("url test"));
     const QString failed = QStringLiteral("error in url test: ");
     const auto bg = _coreInterface->bgClient();
-    if (!bg) {
-        _log.error(failed + bg.error().toString());
-        co_return std::unexpected(TextError::raised(ErrorObject(bg.error())));
-    }
+    if (!bg) co_return outboundOutcome(_log, failed, bg);
     tcore::UrlTestRequest request;
     request.set_tag(tag.toStdString());
     const auto reply = co_await (*bg)->urlTest(std::move(request));
-    if (!reply) {
-        _log.error(failed + reply.error().toString());
-        co_return std::unexpected(TextError::raised(ErrorObject(reply.error())));
-    }
-    if (reply->code() != tcommon::OK) co_return std::unexpected(TextError::failure(refusal(reply->code(), reply->message())));
-    co_return CoreResult<void>();
+    co_return outboundOutcome(_log, failed, reply);
 }
 
 QCoro::Task<std::expected<tcore::LANIPResponse, QString>> TavrikCoreService::getLANIP() {

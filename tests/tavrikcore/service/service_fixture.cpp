@@ -101,4 +101,12 @@ void CoreServiceTest::waitForStatus(const CoreStatus& status) {
         << "last status: " << (statuses.empty() ? std::string("none") : statuses.back().toString().toStdString());
 }
 
+bool CoreServiceTest::waitForLogListener() {
+    // Lines still on their way arrive before anything pushed later: the stream keeps the order.
+    return waitUntil([&] {
+        control({{"cmd", "pushLog"}, {"level", "INFO"}, {"message", "ready"}});
+        return !service->logBuffer()->empty();
+    });
+}
+
 }  // namespace zarvo::test

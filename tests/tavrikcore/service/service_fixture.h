@@ -81,6 +81,8 @@ protected:
     // The client the service set up (for direct calls that check what the core holds).
     std::shared_ptr<CoreClient> client() const { return service->coreInterface().fgClient().value(); }
     void waitForStatus(const CoreStatus& status);
+    // Pushes a line until one reaches the log buffer: the log listener is then connected.
+    bool waitForLogListener();
 
     TempHome home;
     quint16 port = 0;

@@ -68,6 +68,7 @@ TEST_F(CoreServiceTest, OverlappingSetUpsShareOneRun) {
 
 TEST_F(CoreServiceTest, ChangeOptionsSendsTheDocumentOnBothClients) {
     ASSERT_TRUE(setUpCore());
+    ASSERT_TRUE(waitForLogListener());
     const auto changed = await(service->changeOptions(SingboxConfigOption{}));
     ASSERT_TRUE(changed && changed->has_value());
     // One channel serves as both clients: the core receives the document twice.

@@ -29,6 +29,9 @@ TEST_F(CoreServiceTest, StartRunsTheCoreAndTheStatusStreamFollowsItToStoppedAgai
     ASSERT_FALSE(watched->values.empty());
     EXPECT_EQ(watched->values.front(), CoreStatus::started());
     EXPECT_TRUE(waitUntil([&] { return coreListeners("status") == 1; }));
+    // The new listener's first report: the core's current state.
+    ASSERT_TRUE(waitUntil([&] { return watched->values.size() >= 2; }));
+    EXPECT_EQ(watched->values[1], CoreStatus::started());
 
     const auto stopped = await(service->stop());
     ASSERT_TRUE(stopped && stopped->has_value());

@@ -18,11 +18,8 @@ TEST_F(CoreServiceTest, TheLogBufferKeepsThe300NewestMessagesEachOnce) {
     // Following the log again on the one channel still leaves one log listener at the core.
     auto again = collect(service->watchLogs());
     EXPECT_EQ(service->listenerKeys(), (QStringList{QStringLiteral("bgStatusListener"), QStringLiteral("fgLogListener")}));
-    // Wait until the latest listener is the one connected: a line pushed now reaches the buffer.
-    ASSERT_TRUE(waitUntil([&] {
-        control({{"cmd", "pushLog"}, {"level", "INFO"}, {"message", "ready"}});
-        return !service->logBuffer()->empty() && coreListeners("logs") == 1;
-    }));
+    ASSERT_TRUE(waitForLogListener());
+    EXPECT_TRUE(waitUntil([&] { return coreListeners("logs") == 1; }));
     service->clearLogs();
 
     for (int i = 0; i <= 300; ++i) control({{"cmd", "pushLog"}, {"level", "INFO"}, {"message", "m" + std::to_string(i)}});
@@ -44,6 +41,7 @@ TEST_F(CoreServiceTest, TheLogBufferKeepsThe300NewestMessagesEachOnce) {
 
 TEST_F(CoreServiceTest, CoreLinesAreLoggedLineByLineAtTheMappedLevel) {
     ASSERT_TRUE(setUpCore());
+    ASSERT_TRUE(waitForLogListener());
     const struct {
         const char* level;
         const char* message;
