@@ -1,13 +1,7 @@
 #include "core/model/connection_failure.h"
+#include "core/model/overloaded.h"
 
 namespace zarvo {
-
-namespace {
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-}  // namespace
 
 ConnectionFailure ConnectionFailure::unexpected(std::optional<ErrorObject> error, std::optional<QString> stackTrace) {
     UnexpectedConnectionFailure failure;

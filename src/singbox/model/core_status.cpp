@@ -1,4 +1,5 @@
 #include "singbox/model/core_status.h"
+#include "core/model/overloaded.h"
 
 #include "core/model/foreign_vpn.h"
 
@@ -9,11 +10,6 @@
 namespace zarvo {
 
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 std::optional<CoreAlert> alertOf(tcore::MessageType type) {
     switch (type) {

@@ -1,13 +1,7 @@
 #include "features/profile/model/profile_failure.h"
+#include "core/model/overloaded.h"
 
 namespace zarvo {
-
-namespace {
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-}  // namespace
 
 ProfileFailure ProfileFailure::unexpected(std::optional<ErrorObject> error, std::optional<QString> stackTrace) {
     return ProfileFailure(ProfileUnexpectedFailure{{std::move(error), std::move(stackTrace)}});
