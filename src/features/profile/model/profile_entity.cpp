@@ -1,5 +1,7 @@
 #include "features/profile/model/profile_entity.h"
 
+#include "utils/uri_utils.h"
+
 #include "core/db/column_value.h"
 #include "singbox/model/read_only_json_map.h"
 
@@ -67,7 +69,7 @@ ProfileEntity ProfileEntity::copyWith(const ProfileChanges& changes) const {
 QString ProfileEntity::toString() const {
     if (const auto* r = asRemote()) {
         return QStringLiteral("ProfileEntity.remote(id: ") + r->id + QStringLiteral(", active: ") + db::valueText(r->active) +
-               QStringLiteral(", name: ") + r->name + QStringLiteral(", url: ") + r->url + QStringLiteral(", lastUpdate: ") +
+               QStringLiteral(", name: ") + r->name + QStringLiteral(", url: ") + UriUtils::redactForLog(r->url) + QStringLiteral(", lastUpdate: ") +
                db::valueText(r->lastUpdate) + QStringLiteral(", options: ") + recordText(r->options) +
                QStringLiteral(", subInfo: ") + recordText(r->subInfo) + QStringLiteral(", populatedHeaders: ") +
                headersText(r->populatedHeaders) + QStringLiteral(", userOverride: ") + recordText(r->userOverride) +
