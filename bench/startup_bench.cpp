@@ -1,0 +1,87 @@
+// Start-up: the app's own steps up to its shown window, next to an empty Qt Widgets window shown
+// the same way (the floor). Each run starts in a fresh temporary home with the stand-in core on its
+// own loopback port. Prints the ratio and the resident memory after the runs.
+
+#include "bootstrap.h"
+
+#include "core/directories/app_directories.h"
+#include "core/logger/logger_controller.h"
+#include "core/preferences/shared_preferences_provider.h"
+#include "support/test_env.h"
+#include "tavrikcore/tavrik_core_service_provider.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace zarvo;
+
+namespace {
+
+double startAppMs() {
+    test::TempHome home;
+    BootstrapOptions o;
+    o.overrides.push_back(platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())));
+    o.overrides.push_back(preferencesFilePathProvider.overrideWithValue(home.file(QStringLiteral("prefs.json"))));
+    TavrikCoreService::Options core;
+    core.coreInterface.port = test::freeLoopbackPort();
+    core.coreInterface.libraryPath = QStringLiteral(ZARVO_BIN_DIR "/libtavrik-core.so");
+    o.overrides.push_back(tavrikCoreServiceOptionsProvider.overrideWithValue(core));
+    o.consoleSink = [](const QString&) {};
+    QElapsedTimer timer;
+    timer.start();
+    StartupController controller(std::move(o));
+    controller.start();
+    test::waitUntil([&] { return controller.shownWindow() != nullptr; });
+    QCoreApplication::processEvents();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    log::LoggerController::reset();
+    return ms;
+}
+
+double startEmptyWindowMs() {
+    QElapsedTimer timer;
+    timer.start();
+    QWidget window;
+    window.resize(900, 640);
+    window.show();
+    QCoreApplication::processEvents();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+long residentKb() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * 4 : -1;
+}
+
+void BM_StartupToShownWindow(benchmark::State& state) {
+    double app = 0, floor = 0;
+    for (auto _ : state) {
+        app += startAppMs();
+        floor += startEmptyWindowMs();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["app_ms"] = app / n;
+    state.counters["empty_window_ms"] = floor / n;
+    state.counters["ratio"] = floor > 0 ? app / floor : 0;
+    state.counters["resident_mb"] = residentKb() / 1024.0;
+}
+BENCHMARK(BM_StartupToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
