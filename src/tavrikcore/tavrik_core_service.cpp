@@ -132,7 +132,9 @@ QCoro::Task<std::expected<void, QString>> TavrikCoreService::setup() {
     if (auto running = _pendingSetup) {
         PendingSetup::Join join{running};
         co_await join;
-        co_return *running->outcome;
+        // A copy: QCoro's co_return moves from a non-const lvalue, and other joiners read it too.
+        auto outcome = *running->outcome;
+        co_return outcome;
     }
     auto pending = std::make_shared<PendingSetup>();
     _pendingSetup = pending;

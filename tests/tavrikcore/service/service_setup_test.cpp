@@ -30,13 +30,26 @@ TEST_F(CoreServiceTest, InitSetsUpOneLogAndOneStatusListenerAndRaisesTheRestartS
     EXPECT_TRUE(toasts->errors.isEmpty());
 }
 
+// Another program that holds the port and speaks no gRPC: the probe fails, and the core cannot
+// listen.
+class PortSquatter {
+public:
+    explicit PortSquatter(quint16 port) {
+        _ok = _server.listen(QHostAddress(QStringLiteral("127.0.0.1")), port);
+        QObject::connect(&_server, &QTcpServer::newConnection, [this] {
+            while (auto* socket = _server.nextPendingConnection()) socket->abort();
+        });
+    }
+    bool ok() const { return _ok; }
+
+private:
+    QTcpServer _server;
+    bool _ok = false;
+};
+
 TEST_F(CoreServiceTest, InitShowsTheCoresSetUpTextAndPublishesStopped) {
-    // Another program holds the port and speaks no gRPC: the probe fails, and the core cannot listen.
-    QTcpServer squatter;
-    ASSERT_TRUE(squatter.listen(QHostAddress(QStringLiteral("127.0.0.1")), port));
-    QObject::connect(&squatter, &QTcpServer::newConnection, [&squatter] {
-        while (auto* socket = squatter.nextPendingConnection()) socket->abort();
-    });
+    PortSquatter squatter(port);
+    ASSERT_TRUE(squatter.ok());
 
     ASSERT_TRUE(runInit(*service));
     const QString text = QStringLiteral("failed to listen on 127.0.0.1:%1").arg(port);
@@ -64,6 +77,20 @@ TEST_F(CoreServiceTest, OverlappingSetUpsShareOneRun) {
     // A later set-up runs again (and finds the core serving).
     EXPECT_TRUE(setUpCore());
     EXPECT_EQ(logs->count(QStringLiteral("core is already started!"), std::nullopt, QStringLiteral("CoreInterfaceDesktop")), 1);
+}
+
+TEST_F(CoreServiceTest, OverlappingSetUpsShareOneFailure) {
+    PortSquatter squatter(port);
+    ASSERT_TRUE(squatter.ok());
+    std::vector<std::expected<void, QString>> outcomes;
+    auto collectOutcome = [](std::shared_ptr<TavrikCoreService> s,
+                             std::vector<std::expected<void, QString>>* into) -> QCoro::Task<> {
+        into->push_back(co_await s->setup());
+    };
+    for (int i = 0; i < 3; ++i) collectOutcome(service, &outcomes);
+    ASSERT_TRUE(waitUntil([&] { return outcomes.size() == 3; }));
+    const auto expected = std::unexpected(QStringLiteral("failed to listen on 127.0.0.1:%1").arg(port));
+    for (const auto& outcome : outcomes) EXPECT_EQ(outcome, expected);
 }
 
 TEST_F(CoreServiceTest, ChangeOptionsSendsTheDocumentOnBothClients) {
