@@ -1,4 +1,4 @@
-#include "tavrikcore/support/log_capture.h"
+#include "support/log_capture.h"
 #include "tavrikcore/support/stand_in_core.h"
 #include "tavrikcore/core_interface/core_interface_wrapper.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/localization/locale_preferences.h"
 #include "core/localization/translations_provider.h"
-#include "core/preferences/log_capture.h"
+#include "support/log_capture.h"
 #include "core/preferences/preferences_test_support.h"
 #include "core/localization/text_test_support.h"
 

@@ -3,7 +3,7 @@
 #include "core/model/environment.h"
 #include "core/preferences/config_options.h"
 #include "core/preferences/debug_mode_notifier.h"
-#include "core/preferences/log_capture.h"
+#include "support/log_capture.h"
 #include "core/preferences/preferences_test_support.h"
 
 #include <QDir>

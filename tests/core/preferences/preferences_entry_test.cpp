@@ -2,7 +2,7 @@
 
 #include "core/model/per_app_proxy_mode.h"
 #include "core/model/region.h"
-#include "core/preferences/log_capture.h"
+#include "support/log_capture.h"
 #include "core/preferences/preference_conversions.h"
 #include "core/preferences/preferences_test_support.h"
 #include "utils/validators.h"

@@ -1,6 +1,6 @@
 #include "core/preferences/preferences_migration.h"
 
-#include "core/preferences/log_capture.h"
+#include "support/log_capture.h"
 #include "support/test_env.h"
 
 #include <QDir>

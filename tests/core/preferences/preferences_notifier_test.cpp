@@ -1,7 +1,7 @@
 #include "core/preferences/preferences_notifier.h"
 
 #include "core/preferences/config_options.h"
-#include "core/preferences/log_capture.h"
+#include "support/log_capture.h"
 #include "core/preferences/preference_conversions.h"
 #include "core/preferences/preferences_test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include "features/profile/notifier/periodic_task_scheduler.h"
 
-#include "core/preferences/log_capture.h"
+#include "support/log_capture.h"
 #include "utils/one_shot_waiter.h"
 #include "support/test_env.h"
 

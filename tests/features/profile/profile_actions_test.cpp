@@ -5,7 +5,7 @@
 #include "features/profile/notifier/add_profile_notifier.h"
 #include "features/profile/notifier/update_profile_notifier.h"
 
-#include "core/preferences/log_capture.h"
+#include "support/log_capture.h"
 #include "features/profile/profile_test_env.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "features/profile/data/subscription_headers.h"
 #include "features/profile/data/profile_mapping.h"
 
-#include "core/preferences/log_capture.h"
+#include "support/log_capture.h"
 #include "support/test_env.h"
 
 #include <QFile>

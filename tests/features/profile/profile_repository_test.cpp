@@ -3,7 +3,7 @@
 
 #include "features/profile/data/profile_repository_impl.h"
 
-#include "core/preferences/log_capture.h"
+#include "support/log_capture.h"
 #include "features/profile/profile_test_support.h"
 #include "features/profile/profile_test_env.h"
 #include "features/settings/data/config_option_repository.h"

@@ -2,7 +2,7 @@
 
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
 
-#include "core/preferences/log_capture.h"
+#include "support/log_capture.h"
 #include "core/preferences/preferences.h"
 #include "features/profile/profile_test_env.h"
 

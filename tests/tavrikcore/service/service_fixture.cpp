@@ -4,32 +4,17 @@
 
 namespace zarvo::test {
 
-struct RecordedLog::Collector final : log::Printer {
-    std::vector<log::LogRecord> records;
-    void onLog(const log::LogRecord& record) override { records.push_back(record); }
-};
-
-RecordedLog::RecordedLog()
-    : _collector(std::make_shared<Collector>()), _previous(log::LogRoot::printer()), _previousLevel(log::LogRoot::level()) {
-    log::LogRoot::setPrinter(_collector);
-    log::LogRoot::setLevel(log::Level::All);
-}
-
-RecordedLog::~RecordedLog() {
-    log::LogRoot::setPrinter(_previous);
-    log::LogRoot::setLevel(_previousLevel);
-}
 
 int RecordedLog::count(const QString& message, std::optional<QString> error, const QString& logger) const {
     int n = 0;
-    for (const auto& r : _collector->records)
+    for (const auto& r : _capture.records())
         n += r.loggerName == logger && r.message == message && (!error || r.error == error);
     return n;
 }
 
 std::vector<log::LogRecord> RecordedLog::startingWith(const QString& prefix, const QString& logger) const {
     std::vector<log::LogRecord> found;
-    for (const auto& r : _collector->records)
+    for (const auto& r : _capture.records())
         if (r.loggerName == logger && r.message.startsWith(prefix)) found.push_back(r);
     return found;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/log_capture.h"
+
 // A core service over the stand-in core on a port and folders of the test's own, with a scripted
 // foreign-VPN guard, recorded toasts, recorded log lines and a record of every published status.
 
@@ -46,8 +48,6 @@ public:
 // Every log record while it lives.
 class RecordedLog {
 public:
-    RecordedLog();
-    ~RecordedLog();
     // Records of `logger` with this message (and this error text, when given).
     int count(const QString& message, std::optional<QString> error = std::nullopt,
               const QString& logger = QStringLiteral("TavrikCoreService")) const;
@@ -56,10 +56,7 @@ public:
                                              const QString& logger = QStringLiteral("TavrikCoreService")) const;
 
 private:
-    struct Collector;
-    std::shared_ptr<Collector> _collector;
-    std::shared_ptr<log::Printer> _previous;
-    log::Level _previousLevel;
+    LogCapture _capture;
 };
 
 class CoreServiceTest : public ::testing::Test {

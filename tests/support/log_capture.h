@@ -41,6 +41,13 @@ public:
             if (r.message.contains(text) || (r.error && r.error->contains(text))) return true;
         return false;
     }
+    // Records of one logger with this message.
+    int count(const QString& loggerName, const QString& message) const {
+        int n = 0;
+        for (const auto& r : _recorder->records) n += r.loggerName == loggerName && r.message == message;
+        return n;
+    }
+    bool contains(const QString& loggerName, const QString& message) const { return count(loggerName, message) > 0; }
     void clear() { _recorder->records.clear(); }
 
 private:
