@@ -93,7 +93,8 @@ struct Harness {
         service = container->read(tavrikCoreServiceProvider);
         std::optional<bool> ready;
         [](std::shared_ptr<TavrikCoreService> s, std::optional<bool>* out) -> QCoro::Task<> {
-            *out = (co_await s->setup()).has_value();
+            auto settingUp = s->setup();
+            *out = (co_await settingUp).has_value();
         }(service, &ready);
         spinUntil([&] { return ready.has_value(); });
         ok = ready.value_or(false) && control;

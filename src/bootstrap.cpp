@@ -19,6 +19,7 @@
 #include "features/log/data/log_path_resolver.h"
 #include "features/tolvane/crash/zarvo_crash.h"
 #include "provider_log_observer.h"
+#include "utils/detached_task.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -216,7 +217,7 @@ StartupController::StartupController(BootstrapOptions options, QObject* parent)
 
 void StartupController::start() {
     // The runner takes what it needs by value; the controller may die first.
-    [](QPointer<StartupController> self, Bootstrap* bootstrap, milliseconds limit) -> QCoro::Task<> {
+    auto run = [](QPointer<StartupController> self, Bootstrap* bootstrap, milliseconds limit) -> QCoro::Task<> {
         QString error;
         try {
             auto limited = withTimeout(bootstrap->lazyBootstrap(), limit);
@@ -230,7 +231,8 @@ void StartupController::start() {
         // A start-up that completes later still mounts the app view over this screen.
         self->_bootErrorShown = true;
         self->show(new BootErrorScreen(error, QString()));
-    }(QPointer<StartupController>(this), _bootstrap, _limit);
+    };
+    startDetached(run(QPointer<StartupController>(this), _bootstrap, _limit));
 }
 
 void StartupController::show(QWidget* window) {
@@ -264,6 +266,10 @@ int runApplication(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(true);
     try {
         ZarvoCrash::install(PlatformFolders::fromSystem().applicationSupport);
+        // Work that nobody awaits reports its exceptions like an event handler does.
+        setDetachedErrorHandler([](std::exception_ptr error) {
+            ZarvoCrash::onZoneError(state::exceptionText(error), QString());
+        });
 
         // The launch splash stays until the first window replaces it.
         QPixmap picture(360, 200);

@@ -1,5 +1,7 @@
 #include "utils/async_mutation.h"
 
+#include "utils/detached_task.h"
+
 #include <QTimer>
 
 namespace zarvo {
@@ -21,7 +23,7 @@ void MutationController::setFuture(QCoro::Task<void> action) {
     setState(AsyncMutation::inProgress());
     QPointer<MutationController> self(this);
     // The runner takes what it needs by value: the controller may die while the action runs.
-    [](QPointer<MutationController> self, QCoro::Task<void> action, quint64 generation) -> QCoro::Task<> {
+    auto run = [](QPointer<MutationController> self, QCoro::Task<void> action, quint64 generation) -> QCoro::Task<> {
         AsyncMutation outcome = AsyncMutation::success();
         try {
             co_await action;
@@ -30,7 +32,8 @@ void MutationController::setFuture(QCoro::Task<void> action) {
         }
         if (!self || self->_generation != generation) co_return;
         self->setState(std::move(outcome));
-    }(self, std::move(action), generation);
+    };
+    startDetached(run(self, std::move(action), generation));
 }
 
 void MutationController::setOnFailure(OnFailure onFailure) {

@@ -44,7 +44,8 @@ TEST(CoreClient, UnaryResultsArriveOnTheMainThread) {
     auto client = core.client();
     bool onMain = false;
     auto task = [](std::shared_ptr<CoreClient> c, bool& main) -> QCoro::Task<GrpcResult<tcore::CoreInfoResponse>> {
-        auto result = co_await c->stop({});
+        auto stopping = c->stop({});
+        auto result = co_await stopping;
         main = QThread::currentThread() == qApp->thread();
         co_return result;
     }(client, onMain);

@@ -14,7 +14,8 @@ const QString analyticsKey = QString::fromLatin1(AnalyticsController::storeKey);
 QCoro::Task<bool> AnalyticsController::build(state::Ref& ref) {
     _client = ref.read(errorReportingClientProvider);
     auto& container = ref.container();
-    _store = co_await state::future(container, sharedPreferencesProvider);
+    auto storeReady = state::future(container, sharedPreferencesProvider);
+    _store = co_await storeReady;
     const auto stored = _store->get(analyticsKey);
     if (stored)
         if (const bool* enabled = std::get_if<bool>(&*stored)) co_return *enabled;
@@ -44,7 +45,8 @@ QCoro::Task<std::expected<void, QString>> AnalyticsController::enableAnalytics()
     auto integration = std::make_shared<AnalyticsLogIntegration>(log::Level::Info, log::Level::Error);
     if (auto* controller = log::LoggerController::instance()) controller->addPrinter(integration);
     auto client = _client;
-    auto started = co_await client->start(reportOptions(integration));
+    auto starting = client->start(reportOptions(integration));
+    auto started = co_await starting;
     if (!started) co_return std::unexpected(started.error());
     setState(state::AsyncValue<bool>::data(true));
     co_return std::expected<void, QString>();
@@ -56,7 +58,8 @@ QCoro::Task<std::expected<void, QString>> AnalyticsController::disableAnalytics(
     setState(state::AsyncValue<bool>::loading());
     if (auto stored = _store->set(analyticsKey, false); !stored) co_return std::unexpected(stored.error());
     auto client = _client;
-    auto closed = co_await client->close();
+    auto closing = client->close();
+    auto closed = co_await closing;
     if (!closed) co_return std::unexpected(closed.error());
     if (auto* controller = log::LoggerController::instance()) controller->removePrinter(QStringLiteral("analytics"));
     setState(state::AsyncValue<bool>::data(false));

@@ -2,6 +2,7 @@
 
 #include "core/analytics/analytics_filter.h"
 #include "core/analytics/log_record_report.h"
+#include "utils/detached_task.h"
 
 namespace zarvo {
 
@@ -11,7 +12,11 @@ bool reaches(log::Level level, log::Level minimum) {
 }
 
 QCoro::Task<> report(std::shared_ptr<ErrorReportingClient> hub, log::LogRecord record, bool asEvent, bool asBreadcrumb) {
-    if (asEvent) co_await hub->captureEvent(toEvent(record), record.stackTrace, ReportHint{record});
+    if (asEvent) {
+        ReportHint hint{record};
+        auto capturing = hub->captureEvent(toEvent(record), record.stackTrace, std::move(hint));
+        co_await capturing;
+    }
     if (asBreadcrumb) hub->addBreadcrumb(toBreadcrumb(record), ReportHint{record});
 }
 }  // namespace
@@ -28,7 +33,8 @@ void AnalyticsLogIntegration::onLog(const log::LogRecord& record) {
     if (!canLogEvent(recordError(record))) return;
     auto hub = _hub.lock();
     if (!hub) return;
-    report(std::move(hub), record, reaches(record.level, _minEventLevel), reaches(record.level, _minBreadcrumbLevel));
+    startDetached(report(std::move(hub), record, reaches(record.level, _minEventLevel),
+                         reaches(record.level, _minBreadcrumbLevel)));
 }
 
 }  // namespace zarvo

@@ -202,7 +202,8 @@ QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest
 
     if (!reply->isFinished()) {
         auto waiter = qCoro(reply);
-        co_await waiter.waitForFinished();
+        auto finished = waiter.waitForFinished();
+        co_await finished;
     }
     cancelling.close();
     limit->stop();
@@ -319,10 +320,12 @@ QCoro::Task<DioHttpClient::Result<QByteArray>> attempt(std::shared_ptr<DioHttpCl
     const QUrl origin = url;
     for (int redirects = 0;; ++redirects) {
         if (!sink->reset()) co_return std::unexpected(HttpFailure::format(sink->errorText()));
-        auto outcome = co_await exchange(manager, buildRequest(url, headers), sink, cancel, onProgress, d->timeLimit);
+        auto first = exchange(manager, buildRequest(url, headers), sink, cancel, onProgress, d->timeLimit);
+        auto outcome = co_await first;
         if (outcome.proxyUnusable && manager == &d->both) {
             if (!sink->reset()) co_return std::unexpected(HttpFailure::format(sink->errorText()));
-            outcome = co_await exchange(&d->direct, buildRequest(url, headers), sink, cancel, onProgress, d->timeLimit);
+            auto direct = exchange(&d->direct, buildRequest(url, headers), sink, cancel, onProgress, d->timeLimit);
+            outcome = co_await direct;
         }
         if (outcome.failure) co_return std::unexpected(std::move(*outcome.failure));
         if (!outcome.redirect) co_return std::move(outcome.response);
@@ -353,18 +356,21 @@ QCoro::Task<DioHttpClient::Result<QByteArray>> perform(std::shared_ptr<DioHttpCl
     if (auto authorization = basicAuthorization(url)) headers.append({QByteArrayLiteral("authorization"), *authorization});
     url.setUserInfo(QString());
 
-    const bool proxied = co_await probePort(d->proxyPort, portProbeLimit);
+    auto probe = probePort(d->proxyPort, portProbeLimit);
+    const bool proxied = co_await probe;
     QNetworkAccessManager* manager = proxied ? &d->both : &d->direct;
 
     HttpFailure last;
     for (int retry = 0;; ++retry) {
         if (retry > 0) {
             if (!RetryPolicy::shouldRetry(last, retry)) co_return std::unexpected(std::move(last));
-            co_await d->sleeper(RetryPolicy::delayBefore(retry), cancel);
+            auto pause = d->sleeper(RetryPolicy::delayBefore(retry), cancel);
+            co_await pause;
             if (cancel.isCancelled())
                 co_return std::unexpected(HttpFailure::of(HttpFailureKind::cancel, QStringLiteral("the request was cancelled")));
         }
-        auto result = co_await attempt(d, manager, url, headers, sink.get(), cancel, onProgress);
+        auto attempting = attempt(d, manager, url, headers, sink.get(), cancel, onProgress);
+        auto result = co_await attempting;
         if (result) co_return result;
         last = std::move(result.error());
     }
@@ -404,7 +410,8 @@ QCoro::Task<bool> DioHttpClient::isPortOpen(int port) const { return probePort(p
 
 QCoro::Task<DioHttpClient::Result<QByteArray>> DioHttpClient::getBytes(QString url) {
     auto sink = std::make_shared<MemorySink>();
-    auto result = co_await perform(_d, std::move(url), sink, CancelToken(), std::nullopt, {});
+    auto performing = perform(_d, std::move(url), sink, CancelToken(), std::nullopt, {});
+    auto result = co_await performing;
     if (result) result->data = std::move(sink->body);
     co_return result;
 }
@@ -413,8 +420,8 @@ QCoro::Task<DioHttpClient::Result<std::monostate>> DioHttpClient::download(QStri
                                                                            std::optional<QString> userAgent,
                                                                            ProgressCallback onProgress) {
     auto sink = std::make_shared<FileSink>(std::move(path));
-    auto result = co_await perform(_d, std::move(url), sink, std::move(cancel), std::move(userAgent),
-                                   std::move(onProgress));
+    auto performing = perform(_d, std::move(url), sink, std::move(cancel), std::move(userAgent), std::move(onProgress));
+    auto result = co_await performing;
     if (!result) co_return std::unexpected(std::move(result.error()));
     co_return HttpResponse<std::monostate>{result->statusCode, std::move(result->headers), {}};
 }

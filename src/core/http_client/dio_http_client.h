@@ -68,7 +68,8 @@ private:
 
 template <class T>
 QCoro::Task<DioHttpClient::Result<T>> DioHttpClient::get(QString url) {
-    auto response = co_await getBytes(std::move(url));
+    auto fetching = getBytes(std::move(url));
+    auto response = co_await fetching;
     if (!response) co_return std::unexpected(response.error());
     auto decoded = HttpBodyDecoder<T>::decode(response->data);
     if (!decoded) co_return std::unexpected(HttpFailure::format(decoded.error()));

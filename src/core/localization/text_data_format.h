@@ -222,7 +222,11 @@ inline void readSection(const Json& object, std::size_t index, Document& doc) {
             doc.problems.push_back(key + ": a kinded text holds exactly one @ key");
             continue;
         }
-        const auto& [tag, content] = *value.items().begin();
+        // The only entry, read through the object's own iterator: the items() proxy would die at
+        // the end of this statement and leave the key dangling.
+        const auto only = value.begin();
+        const std::string tag = only.key();
+        const auto& content = only.value();
         if (tag == "@map") {
             if (!content.is_object()) {
                 doc.problems.push_back(key + ": @map expects an object");

@@ -130,7 +130,8 @@ TEST(ConnectionFailureTest, TextFormsPresentationsAndEquality) {
 using Outcome = std::expected<int, QString>;
 
 QCoro::Task<Outcome> failLater() {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    auto pause = QCoro::sleepFor(std::chrono::milliseconds(1));
+    co_await pause;
     throw std::runtime_error("thrown while awaited");
 }
 

@@ -46,7 +46,8 @@ TEST(AppInfo, EnvironmentMustBeOverriddenAndFeedsAppInfo) {
     bool done = false;
     AppInfoEntity info;
     auto body = [&]() -> QCoro::Task<> {
-        info = co_await state::future(c, appInfoProvider);
+        auto reading = state::future(c, appInfoProvider);
+        info = co_await reading;
         done = true;
     };
     body();

@@ -11,11 +11,13 @@ using namespace zarvo;
 
 namespace {
 QCoro::Task<void> failLater() {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    auto pause = QCoro::sleepFor(std::chrono::milliseconds(1));
+    co_await pause;
     throw std::runtime_error("no route");
 }
 QCoro::Task<void> succeedLater() {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    auto pause = QCoro::sleepFor(std::chrono::milliseconds(1));
+    co_await pause;
 }
 }  // namespace
 

@@ -31,7 +31,7 @@ TEST_F(ProfileActionsTest, PastedLinksTextAndBase64BecomeProfiles) {
     auto observed = observeAdder();
     // A link: downloaded; its "name" becomes the user's name for the profile.
     ASSERT_TRUE(test::awaitDone(adder()->addClipboard(server.url(QStringLiteral("/sub?name=From%20Link")))));
-    EXPECT_EQ(addState(), ProfileActionState::data(ProfileActionDone{}));
+    EXPECT_EQ(addState(), ProfileActionState::done());
     // Text: a local profile; Base64 text is stored decoded.
     ASSERT_TRUE(test::awaitDone(adder()->addClipboard(QString::fromUtf8(test::fixture(QStringLiteral("plain_links.txt"))))));
     ASSERT_TRUE(test::awaitDone(adder()->addClipboard(QString::fromUtf8(test::fixture(QStringLiteral("plain_links.b64"))))));
@@ -51,8 +51,9 @@ TEST_F(ProfileActionsTest, AFailedAddIsShownInAnAlertAndKeptAsTheError) {
     server.serve("/html", test::fixture(QStringLiteral("html_page.html")));
     auto observed = observeAdder();
     ASSERT_TRUE(test::awaitDone(adder()->addManual(server.url(QStringLiteral("/html")))));
-    const auto failure = ProfileActionNotifier::failureOf(addState());
-    ASSERT_TRUE(failure.has_value());
+    const auto state = addState();
+    const ProfileFailure* failure = state.failure();
+    ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->as<ProfileInvalidConfigFailure>());
     ASSERT_EQ(alerts->alerts.size(), 1);
     EXPECT_EQ(alerts->alerts[0].type, QStringLiteral("Failed to add profile"));
@@ -61,7 +62,7 @@ TEST_F(ProfileActionsTest, AFailedAddIsShownInAnAlertAndKeptAsTheError) {
     // A new add starts from the error.
     server.serve("/html", test::fixture(QStringLiteral("plain_links.txt")));
     ASSERT_TRUE(test::awaitDone(adder()->addManual(server.url(QStringLiteral("/html")))));
-    EXPECT_EQ(addState(), ProfileActionState::data(ProfileActionDone{}));
+    EXPECT_EQ(addState(), ProfileActionState::done());
 }
 
 TEST_F(ProfileActionsTest, OneAddAtATimeAndReleasingTheHolderCancelsItsDownloadSilently) {
@@ -92,7 +93,7 @@ TEST_F(ProfileActionsTest, TheLoggedUrlHidesCredentialsAndTokens) {
     auto observed = observeAdder();
     const QString url = QStringLiteral("http://alice:pa55@127.0.0.1:%1/sub?token=s3cr3t").arg(server.raw().port());
     ASSERT_TRUE(test::awaitDone(adder()->addClipboard(url)));
-    EXPECT_EQ(addState(), ProfileActionState::data(ProfileActionDone{}));
+    EXPECT_EQ(addState(), ProfileActionState::done());
     EXPECT_TRUE(logs.anyContains(QStringLiteral("adding profile, url: [http://***@127.0.0.1:%1/sub?token=***]").arg(server.raw().port())));
     for (const QString& line : logs.lines()) {
         EXPECT_FALSE(line.contains(QStringLiteral("s3cr3t")) || line.contains(QStringLiteral("pa55"))) << line.toStdString();
@@ -123,8 +124,8 @@ TEST_F(ProfileActionsTest, UpdatingReconnectsOnlyForTheActiveProfile) {
     EXPECT_EQ(reconnector->calls.size(), 1u);
     ASSERT_EQ(alerts->alerts.size(), 1);
     EXPECT_EQ(alerts->alerts[0].type, QStringLiteral("Failed to update profile"));
-    EXPECT_TRUE(container->read(updateProfileNotifierProvider(active.id)).hasError());
-    EXPECT_EQ(container->read(updateProfileNotifierProvider(other.id)), ProfileActionState::data(ProfileActionDone{}));
+    EXPECT_TRUE(container->read(updateProfileNotifierProvider(active.id)).failure());
+    EXPECT_EQ(container->read(updateProfileNotifierProvider(other.id)), ProfileActionState::done());
 }
 
 TEST_F(ProfileActionsTest, ActiveProfileAndHasAnyProfileFollowTheTable) {

@@ -213,15 +213,18 @@ public:
     QCoro::Task<CoreResult<void>> changeOptions(SingboxConfigOption options) override {
         calls << QStringLiteral("options ") + QString::fromStdString(options.toJson()["chain-status"].dump()) +
                      QLatin1Char(' ') + QString::fromStdString(options.toJson()["tls-tricks"]["enable-fragment"].dump());
-        co_return co_await _inner->changeOptions(std::move(options));
+        auto changing = _inner->changeOptions(std::move(options));
+        co_return co_await changing;
     }
     QCoro::Task<CoreResult<void>> validateConfigByPath(QString path, QString tempPath) override {
         calls << QStringLiteral("validate ") + QFileInfo(path).fileName() + QLatin1Char(' ') + QFileInfo(tempPath).fileName();
-        co_return co_await _inner->validateConfigByPath(std::move(path), std::move(tempPath));
+        auto validating = _inner->validateConfigByPath(std::move(path), std::move(tempPath));
+        co_return co_await validating;
     }
     QCoro::Task<CoreResult<QString>> generateFullConfigByPath(QString path) override {
         calls << QStringLiteral("generate ") + QFileInfo(path).fileName();
-        co_return co_await _inner->generateFullConfigByPath(std::move(path));
+        auto generating = _inner->generateFullConfigByPath(std::move(path));
+        co_return co_await generating;
     }
     QStringList calls;
 

@@ -9,13 +9,16 @@ namespace zarvo {
 
 namespace {
 
-ProfileFailure unexpected(ErrorObject error) { return ProfileFailure::unexpected(std::move(error)); }
-ProfileFailure unexpectedCurrent() { return ProfileFailure::unexpected(ErrorObject::fromCurrentException()); }
+// The unexpected failure that wraps an error of a lower layer, ready to be returned.
+template <class E>
+std::unexpected<ProfileFailure> failWith(const E& error) {
+    return std::unexpected(ProfileFailure::unexpected(error));
+}
 
 // A refusal of the core is an invalid configuration; an error raised instead of an answer is
 // unexpected and carries that error.
 ProfileFailure fromCore(const CoreError<QString>& error) {
-    if (const auto* raised = error.asRaised()) return unexpected(*raised);
+    if (const auto* raised = error.asRaised()) return ProfileFailure::unexpected(*raised);
     return ProfileFailure::invalidConfig(*error.asFailure());
 }
 
@@ -36,21 +39,17 @@ ProfileRepositoryImpl::ProfileRepositoryImpl(std::shared_ptr<ProfileDataSource> 
 
 QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::init() {
     auto done = _files.ensureDirectory();
-    if (!done) co_return std::unexpected(unexpected(ErrorObject(done.error())));
+    if (!done) co_return failWith(done.error());
     co_return ProfileResult<void>{};
 }
 
 ProfileResult<std::optional<ProfileEntity>> ProfileRepositoryImpl::readById(const QString& id) {
-    try {
-        auto row = _dataSource->getById(id);
-        if (!row) return std::unexpected(unexpected(ErrorObject(row.error())));
-        if (!*row) return std::optional<ProfileEntity>();
-        auto entity = toEntity(**row);
-        if (!entity) return std::unexpected(unexpected(ErrorObject(entity.error())));
-        return std::optional<ProfileEntity>(std::move(*entity));
-    } catch (...) {
-        return std::unexpected(unexpectedCurrent());
-    }
+    auto row = _dataSource->getById(id);
+    if (!row) return failWith(row.error());
+    if (!*row) return std::optional<ProfileEntity>();
+    auto entity = toEntity(**row);
+    if (!entity) return failWith(entity.error());
+    return std::optional<ProfileEntity>(std::move(*entity));
 }
 
 QCoro::Task<ProfileResult<std::optional<ProfileEntity>>> ProfileRepositoryImpl::getById(QString id) {
@@ -73,7 +72,7 @@ state::Subscription ProfileRepositoryImpl::watchActiveProfile(Listener<std::opti
             error = entity.error();
         }
         log.error(QStringLiteral("error watching active profile"), error);
-        listener(std::unexpected(unexpected(ErrorObject(error))));
+        listener(failWith(error));
     });
 }
 
@@ -81,12 +80,12 @@ state::Subscription ProfileRepositoryImpl::watchAll(Listener<std::vector<Profile
                                                     SortMode mode) {
     return _dataSource->watchAll(sort, mode, [listener = std::move(listener)](const auto& rows) {
         if (!rows) {
-            listener(std::unexpected(unexpected(ErrorObject(rows.error()))));
+            listener(failWith(rows.error()));
             return;
         }
         auto entities = toEntities(*rows);
         if (!entities) {
-            listener(std::unexpected(unexpected(ErrorObject(entities.error()))));
+            listener(failWith(entities.error()));
             return;
         }
         listener(std::move(*entities));
@@ -95,36 +94,30 @@ state::Subscription ProfileRepositoryImpl::watchAll(Listener<std::vector<Profile
 
 QCoro::Task<ProfileResult<QString>> ProfileRepositoryImpl::getRawConfig(QString id) {
     auto text = _files.readProfile(id);
-    if (!text) co_return std::unexpected(unexpected(ErrorObject(text.error())));
+    if (!text) co_return failWith(text.error());
     co_return std::move(*text);
 }
 
 QCoro::Task<ProfileResult<QString>> ProfileRepositoryImpl::generateConfig(QString id) {
     auto self = shared_from_this();
     if (!ProfilePathResolver::isPlainName(id))
-        co_return std::unexpected(unexpected(ErrorObject(QStringLiteral("invalid profile id [") + id + QLatin1Char(']'))));
+        co_return failWith(QStringLiteral("invalid profile id [") + id + QLatin1Char(']'));
     auto core = _core;
     auto generation = core->generateFullConfigByPath(_files.paths().file(id));
     auto generated = co_await generation;
     if (!generated) {
-        if (const auto* raised = generated.error().asRaised()) co_return std::unexpected(unexpected(*raised));
-        co_return std::unexpected(unexpected(ErrorObject(*generated.error().asFailure())));
+        if (const auto* raised = generated.error().asRaised()) co_return failWith(*raised);
+        co_return failWith(*generated.error().asFailure());
     }
     co_return std::move(*generated);
 }
 
 QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::validateConfig(QString path, QString tempPath, QString overrideText) {
     auto self = shared_from_this();
-    std::optional<SingboxConfigOption> options;
-    try {
-        auto merged = _options->fullOptionsOverrided(overrideText);
-        if (!merged) co_return std::unexpected(ProfileFailure::invalidConfig(std::nullopt, ErrorObject(merged.error())));
-        options = std::move(*merged);
-    } catch (...) {
-        co_return std::unexpected(unexpectedCurrent());
-    }
+    auto merged = _options->fullOptionsOverrided(overrideText);
+    if (!merged) co_return std::unexpected(ProfileFailure::invalidConfig(std::nullopt, ErrorObject(merged.error())));
     auto core = _core;
-    auto change = core->changeOptions(std::move(*options));
+    auto change = core->changeOptions(std::move(*merged));
     auto changed = co_await change;
     if (!changed) co_return std::unexpected(fromCore(changed.error()));
     auto validation = core->validateConfigByPath(std::move(path), std::move(tempPath));
@@ -135,7 +128,7 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::validateConfig(QString p
 
 QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::validateRow(QString id, db::ProfileEntriesCompanion row) {
     auto overrideText = ProfileParser::profileOverrideHelper(row);
-    if (!overrideText) co_return std::unexpected(unexpected(ErrorObject(overrideText.error())));
+    if (!overrideText) co_return failWith(overrideText.error());
     auto validation = validateConfig(_files.paths().file(id), _files.paths().tempFile(id), *overrideText);
     co_return co_await validation;
 }
@@ -144,21 +137,16 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::upsertRemote(QString url
                                                                      std::optional<CancelToken> cancelToken) {
     auto self = shared_from_this();
     std::optional<ProfileEntity> found;
-    QString id;
-    try {
-        auto row = _dataSource->getByUrl(url);
-        if (!row) co_return std::unexpected(unexpected(ErrorObject(row.error())));
-        if (*row) {
-            auto entity = toEntity(**row);
-            if (!entity) co_return std::unexpected(unexpected(ErrorObject(entity.error())));
-            found = std::move(*entity);
-        }
-        id = found ? found->id() : _newId();
-        if (!ProfilePathResolver::isPlainName(id))
-            co_return std::unexpected(unexpected(ErrorObject(QStringLiteral("invalid profile id [") + id + QLatin1Char(']'))));
-    } catch (...) {
-        co_return std::unexpected(unexpectedCurrent());
+    auto existing = _dataSource->getByUrl(url);
+    if (!existing) co_return failWith(existing.error());
+    if (*existing) {
+        auto entity = toEntity(**existing);
+        if (!entity) co_return failWith(entity.error());
+        found = std::move(*entity);
     }
+    const QString id = found ? found->id() : _newId();
+    if (!ProfilePathResolver::isPlainName(id))
+        co_return failWith(QStringLiteral("invalid profile id [") + id + QLatin1Char(']'));
 
     const QString tempPath = _files.paths().tempFile(id);
     auto parser = _parser;
@@ -183,7 +171,7 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::upsertRemote(QString url
             result = std::unexpected(valid.error());
         } else {
             auto stored = updating ? _dataSource->edit(id, *row) : insertProfileRow(*_dataSource, _files, *row);
-            if (!stored) result = std::unexpected(unexpected(ErrorObject(stored.error())));
+            if (!stored) result = failWith(stored.error());
         }
     }
     (void)_files.removeTemp(id);
@@ -192,7 +180,7 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::upsertRemote(QString url
 
 QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::addLocalSteps(QString id, QString content) {
     if (auto written = _files.writeTemp(id, content.toUtf8()); !written)
-        co_return std::unexpected(unexpected(ErrorObject(written.error())));
+        co_return failWith(written.error());
     auto parser = _parser;
     auto parsing = parser->addLocal(content, id, _files.paths().tempFile(id));
     auto row = co_await parsing;
@@ -200,7 +188,7 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::addLocalSteps(QString id
     auto validation = validateRow(id, *row);
     if (auto valid = co_await validation; !valid) co_return std::unexpected(valid.error());
     if (auto stored = insertProfileRow(*_dataSource, _files, *row); !stored)
-        co_return std::unexpected(unexpected(ErrorObject(stored.error())));
+        co_return failWith(stored.error());
     co_return ProfileResult<void>{};
 }
 
@@ -208,14 +196,10 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::addLocal(QString content
     auto self = shared_from_this();
     const QString id = _newId();
     ProfileResult<void> result;
-    try {
-        auto running = addLocalSteps(id, std::move(content));
-        auto steps = co_await running;
-        // Whatever ended the steps is reported wrapped in the unexpected failure.
-        if (!steps) result = std::unexpected(unexpected(ErrorObject(steps.error())));
-    } catch (...) {
-        result = std::unexpected(unexpectedCurrent());
-    }
+    auto running = addLocalSteps(id, std::move(content));
+    auto steps = co_await running;
+    // Whatever ended the steps is reported wrapped in the unexpected failure.
+    if (!steps) result = failWith(steps.error());
     (void)_files.removeTemp(id);
     co_return result;
 }
@@ -225,7 +209,7 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::offlineUpdateSteps(Profi
                                                                            QString content) {
     const QString id = stored.id();
     if (auto written = _files.writeTemp(id, content.toUtf8()); !written)
-        co_return std::unexpected(unexpected(ErrorObject(written.error())));
+        co_return failWith(written.error());
     ProfileChanges changes;
     changes.userOverride = std::move(userOverride);
     auto row = _parser->offlineUpdate(stored.copyWith(changes), _files.paths().tempFile(id));
@@ -233,7 +217,7 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::offlineUpdateSteps(Profi
     auto validation = validateRow(id, *row);
     if (auto valid = co_await validation; !valid) co_return std::unexpected(valid.error());
     if (auto edited = _dataSource->edit(id, *row); !edited)
-        co_return std::unexpected(unexpected(ErrorObject(edited.error())));
+        co_return failWith(edited.error());
     co_return ProfileResult<void>{};
 }
 
@@ -245,39 +229,23 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::offlineUpdate(ProfileEnt
     if (!profile.userOverride())
         logger().warning(QStringLiteral("Updaing profile content with \"userOverride\" == null"));
     const QString id = (*stored)->id();
-    ProfileResult<void> result;
-    try {
-        auto running = offlineUpdateSteps(std::move(**stored), profile.userOverride(), std::move(content));
-        result = co_await running;
-    } catch (...) {
-        result = std::unexpected(unexpectedCurrent());
-    }
+    auto running = offlineUpdateSteps(std::move(**stored), profile.userOverride(), std::move(content));
+    auto result = co_await running;
     (void)_files.removeTemp(id);
     co_return result;
 }
 
 QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::deleteById(QString id, bool active) {
-    try {
-        if (auto deleted = _dataSource->deleteById(id, active); !deleted)
-            co_return std::unexpected(unexpected(ErrorObject(deleted.error())));
-        // A file that is already gone is no reason to report the deletion as failed.
-        if (auto removed = _files.removeProfile(id); !removed)
-            co_return std::unexpected(unexpected(ErrorObject(removed.error())));
-    } catch (...) {
-        co_return std::unexpected(unexpectedCurrent());
-    }
+    if (auto deleted = _dataSource->deleteById(id, active); !deleted) co_return failWith(deleted.error());
+    // A file that is already gone is no reason to report the deletion as failed.
+    if (auto removed = _files.removeProfile(id); !removed) co_return failWith(removed.error());
     co_return ProfileResult<void>{};
 }
 
 QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::setAsActive(QString id) {
-    try {
-        db::ProfileEntriesCompanion row;
-        row.active = true;
-        if (auto edited = _dataSource->edit(id, row); !edited)
-            co_return std::unexpected(unexpected(ErrorObject(edited.error())));
-    } catch (...) {
-        co_return std::unexpected(unexpectedCurrent());
-    }
+    db::ProfileEntriesCompanion row;
+    row.active = true;
+    if (auto edited = _dataSource->edit(id, row); !edited) co_return failWith(edited.error());
     co_return ProfileResult<void>{};
 }
 

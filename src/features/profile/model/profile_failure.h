@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/db_error.h"
 #include "core/model/error_object.h"
 #include "core/model/failure.h"
 #include "core/model/text_lookup.h"
@@ -45,6 +46,11 @@ public:
 
     static ProfileFailure unexpected(std::optional<ErrorObject> error = std::nullopt,
                                      std::optional<QString> stackTrace = std::nullopt);
+    // The unexpected failure that wraps an error of a lower layer: a database error, a text (file
+    // and path errors), or a failure of this area that ended a larger step.
+    static ProfileFailure unexpected(const db::DbError& error) { return unexpected(ErrorObject(error)); }
+    static ProfileFailure unexpected(const QString& error) { return unexpected(ErrorObject(error)); }
+    static ProfileFailure unexpected(const ProfileFailure& failure) { return unexpected(ErrorObject(failure)); }
     static ProfileFailure notFound() { return ProfileFailure(ProfileNotFoundFailure{}); }
     static ProfileFailure invalidConfig(std::optional<QString> message = std::nullopt,
                                         std::optional<ErrorObject> configOptionFailure = std::nullopt);

@@ -95,9 +95,9 @@ QDateTime ForegroundProfilesUpdateNotifier::now() const {
 QCoro::Task<> ForegroundProfilesUpdateNotifier::updateProfiles() {
     auto self = shared_from_this();
     if (!mounted()) co_return;
-    state::Container* container = &ref().container();
+    // The container may go while this waits: it is read only while the holder is still in it.
     const bool forced = std::exchange(_force, false);
-    const auto store = container->read(sharedPreferencesProvider).requireValue();
+    const auto store = ref().container().read(sharedPreferencesProvider).requireValue();
     const std::optional<QDateTime> previous = readLastRun(*store);
     const QString previousText = previous ? previous->toString(Qt::ISODateWithMs) : QStringLiteral("null");
 
@@ -108,10 +108,11 @@ QCoro::Task<> ForegroundProfilesUpdateNotifier::updateProfiles() {
         } else {
             logger().debug((forced ? QStringLiteral("[FORCED] ") : QString()) + QStringLiteral("running, previous run: [") +
                            previousText + QLatin1Char(']'));
-            auto loading = state::future(*container, profileRepositoryProvider);
+            auto loading = state::future(ref().container(), profileRepositoryProvider);
             auto repository = co_await loading;
             auto listing = firstList(repository);
             auto profiles = co_await listing;
+            if (!mounted()) throw ErrorObject(QStringLiteral("the update was released"));
             if (!profiles) {
                 logger().error(QStringLiteral("error getting profiles"), profiles.error().toString());
                 throw ErrorObject(profiles.error());
@@ -132,9 +133,11 @@ QCoro::Task<> ForegroundProfilesUpdateNotifier::updateProfiles() {
                 }
                 auto updating = repository->upsertRemote(remote->url);
                 auto updated = co_await updating;
-                auto textLoading = currentTranslations(*container);
+                if (!mounted()) throw ErrorObject(QStringLiteral("the update was released"));
+                auto textLoading = currentTranslations(ref().container());
                 auto texts = co_await textLoading;
-                auto toasts = container->read(toastServiceProvider);
+                if (!mounted()) throw ErrorObject(QStringLiteral("the update was released"));
+                auto toasts = ref().container().read(toastServiceProvider);
                 if (updated) {
                     logger().debug(QStringLiteral("profile [") + remote->id + QStringLiteral("] updated successfully"));
                     toasts->showSuccessToast(texts->pages().profiles().msg().update().successNamed(remote->name));
@@ -150,8 +153,11 @@ QCoro::Task<> ForegroundProfilesUpdateNotifier::updateProfiles() {
     } catch (...) {
         error = std::current_exception();
     }
-    if (auto stamped = store->set(QString::fromLatin1(lastRunKey), now().toString(Qt::ISODateWithMs)); !stamped)
-        logger().warning(QStringLiteral("cannot store the time of the last run"), stamped.error());
+    // A run cut short by the release of the holder is not stamped: the next start runs again.
+    if (mounted()) {
+        if (auto stamped = store->set(QString::fromLatin1(lastRunKey), now().toString(Qt::ISODateWithMs)); !stamped)
+            logger().warning(QStringLiteral("cannot store the time of the last run"), stamped.error());
+    }
     if (error) std::rethrow_exception(error);
 }
 

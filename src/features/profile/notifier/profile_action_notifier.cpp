@@ -8,15 +8,7 @@ namespace zarvo {
 
 ProfileActionState ProfileActionNotifier::build(state::Ref& ref) {
     onBuild(ref);
-    return ProfileActionState::data(std::nullopt);
-}
-
-std::optional<ProfileFailure> ProfileActionNotifier::failureOf(const ProfileActionState& state) {
-    const auto* error = state.errorOrNull();
-    if (!error) return std::nullopt;
-    const ErrorObject object = ErrorObject::fromException(error->exception);
-    if (const auto* failure = object.as<ProfileFailure>()) return *failure;
-    return std::nullopt;
+    return ProfileActionState::idle();
 }
 
 QCoro::Task<> ProfileActionNotifier::runGuarded(Body body) {
@@ -31,14 +23,7 @@ QCoro::Task<> ProfileActionNotifier::runGuarded(Body body) {
     } catch (...) {
         failure = ProfileFailure::unexpected(ErrorObject::fromCurrentException());
     }
-    if (failure) {
-        state::AsyncError error;
-        error.exception = std::make_exception_ptr(ErrorObject(*failure));
-        error.message = failure->toString();
-        setState(ProfileActionState::error(std::move(error)));
-    } else {
-        setState(ProfileActionState::data(ProfileActionDone{}));
-    }
+    setState(failure ? ProfileActionState::failed(*failure) : ProfileActionState::done());
     auto feedback = giveFeedback(std::move(failure));
     co_await feedback;
 }

@@ -2,6 +2,7 @@
 
 #include "core/state/providers.h"
 #include "features/profile/model/profile_result.h"
+#include "features/profile/notifier/profile_action_state.h"
 
 #include <QString>
 
@@ -15,25 +16,12 @@ namespace zarvo {
 
 class Translations;
 
-// The completion marker of a profile action.
-struct ProfileActionDone {
-    bool operator==(const ProfileActionDone&) const = default;
-    QString toString() const { return QStringLiteral("ProfileActionDone()"); }
-};
-
-// Loading while an action runs, then the marker or the error (the failure as an ErrorObject) with
-// which it ended. The first state is a value without marker.
-using ProfileActionState = state::AsyncValue<std::optional<ProfileActionDone>>;
-
 // A holder of one user-started profile action at a time: a second start while one runs does
 // nothing; the outcome becomes the state and is answered with a success toast or an alert.
 class ProfileActionNotifier : public state::Notifier<ProfileActionState>,
                               public std::enable_shared_from_this<ProfileActionNotifier> {
 public:
     ProfileActionState build(state::Ref& ref) override;
-
-    // The failure that ended the last run, when the state holds one.
-    static std::optional<ProfileFailure> failureOf(const ProfileActionState& state);
 
 protected:
     using Body = std::function<QCoro::Task<ProfileResult<void>>()>;

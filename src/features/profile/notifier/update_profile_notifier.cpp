@@ -17,12 +17,17 @@ QCoro::Task<> UpdateProfileNotifier::updateProfile(RemoteProfileEntity profile) 
 }
 
 QCoro::Task<ProfileResult<void>> UpdateProfileNotifier::updateBody(RemoteProfileEntity profile) {
-    state::Container* container = &ref().container();
-    auto haptics = container->read(profileHapticsProvider);
+    // The container may go while this waits: it is read only while the holder is still in it.
+    const auto released = [] {
+        return std::unexpected(ProfileFailure::unexpected(ErrorObject(QStringLiteral("the update was released"))));
+    };
+    auto haptics = ref().container().read(profileHapticsProvider);
     auto tap = haptics->lightImpact();
     co_await tap;
-    auto loading = state::future(*container, profileRepositoryProvider);
+    if (!mounted()) co_return released();
+    auto loading = state::future(ref().container(), profileRepositoryProvider);
     auto repository = co_await loading;
+    if (!mounted()) co_return released();
     auto updating = repository->upsertRemote(profile.url);
     auto result = co_await updating;
     if (!result) {
@@ -31,10 +36,11 @@ QCoro::Task<ProfileResult<void>> UpdateProfileNotifier::updateBody(RemoteProfile
     }
     logger().info(QStringLiteral("successfully updated profile"));
     if (!mounted()) co_return result;
-    auto activeLoading = state::future(*container, activeProfileProvider);
+    auto activeLoading = state::future(ref().container(), activeProfileProvider);
     const auto active = co_await activeLoading;
+    if (!mounted()) co_return result;
     if (active && active->id() == profile.id) {
-        auto reconnector = container->read(profileReconnectorProvider);
+        auto reconnector = ref().container().read(profileReconnectorProvider);
         auto reconnecting = reconnector->reconnect(ProfileEntity(std::move(profile)));
         co_await reconnecting;
     }
