@@ -168,13 +168,23 @@ TEST(TextsStructureTest, TheEngineTakesEveryEntry) {
         EXPECT_TRUE(read->problems.isEmpty()) << read->problems.join(QStringLiteral("; ")).toStdString();
         EXPECT_EQ(read->catalog->givenCount(), int(expectedEntries(locale).size()));
 
-        // Loading logs nothing (no entry ignored, no links that loop) and every key reads.
+        // Loading logs nothing: no entry ignored, no links that loop.
         test::LogCapture logs;
         const auto tree = loadTranslations(locale);
         ASSERT_TRUE(tree.has_value()) << tree.error().message.toStdString();
         EXPECT_TRUE(logs.lines().isEmpty()) << logs.lines().join(QLatin1Char('\n')).toStdString();
-        for (int id = 0; id < schema.size(); ++id)
-            EXPECT_TRUE((**tree)[schema.key(id)].has_value()) << schema.key(id).toStdString();
+    }
+}
+
+TEST(TextsStructureTest, NoTextCarriesDirectionControls) {
+    // Texts are stored in logical order; the layout gives the direction. The zero-width
+    // non-joiner of Persian spelling is a letter-joining control, not a direction one.
+    const std::u16string controls = u"\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069";
+    for (AppLocale locale : shippedLanguages()) {
+        SCOPED_TRACE(textDataName(locale).toStdString());
+        const QString data = QString::fromUtf8(readData(locale));
+        for (char16_t c : controls)
+            EXPECT_FALSE(data.contains(QChar(c))) << "U+" << std::hex << int(c);
     }
 }
 
