@@ -160,9 +160,10 @@ TEST(ArabicTextsTest, PluralsUseTheFallbackRuleWithItsNotice) {
                           QStringLiteral("ar"));
 }
 
-TEST(ArabicTextsTest, ThirtySevenTextsReadAsInEnglishAndOnlyThoseLackArabicLetters) {
+TEST(ArabicTextsTest, ScriptsOfThePlainTexts) {
     const auto ar = arabic();
     ASSERT_TRUE(ar);
+    // 37 texts read as in English, and only those lack an Arabic letter.
     const QStringList equal = test::keysEqualToEnglish(*ar);
     EXPECT_EQ(equal.size(), 37) << equal.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(equal.contains(QStringLiteral("pages.settings.routing.routeRule.rule.validPortRangeEx")));
@@ -174,6 +175,14 @@ TEST(ArabicTextsTest, ThirtySevenTextsReadAsInEnglishAndOnlyThoseLackArabicLette
                !equal.contains(key);
     });
     EXPECT_TRUE(withoutArabic.isEmpty()) << withoutArabic.join(QLatin1Char('\n')).toStdString();
+
+    // Technical and service names stay in Latin letters inside Arabic texts.
+    static const QRegularExpression latinLetter(QStringLiteral("[A-Za-z]"));
+    const QStringList mixed = test::textsWhere(texts, [&](const QString&, const test::DataText& t) {
+        return (t.kind == TextKind::Plain || t.kind == TextKind::MapEntry) && t.text.contains(arabicLetter) &&
+               t.text.contains(latinLetter);
+    });
+    EXPECT_EQ(mixed.size(), 88);
 }
 
 TEST(ArabicTextsTest, TextForm) {
