@@ -89,6 +89,10 @@ QString textDataName(AppLocale locale) {
     return country ? languageCode(locale) + QLatin1Char('_') + *country : languageCode(locale);
 }
 
+QString fontFamily(AppLocale locale) {
+    return locale == AppLocale::fa ? QString::fromUtf16(kPersianFontFamily) : QString();
+}
+
 LocaleCodes parseLocaleTag(QStringView tag) {
     // Drop an encoding or modifier ("de_DE.UTF-8", "sr_RS@latin").
     qsizetype end = tag.size();

@@ -31,6 +31,13 @@ QString localeName(AppLocale locale);
 // The name of the value's text data file, without extension ("pt_BR").
 QString textDataName(AppLocale locale);
 
+// The font family of the Persian interface (Debian package fonts-noto-ui-core): it shapes
+// Persian letters and honours the zero-width non-joiner.
+inline constexpr char16_t kPersianFontFamily[] = u"Noto Sans Arabic UI";
+// The font family of the interface in a language: the Persian font for `fa`, the empty text (the
+// toolkit's default font) for every other language.
+QString fontFamily(AppLocale locale);
+
 // A system locale as its codes. Empty parts are absent.
 struct LocaleCodes {
     QString language;
