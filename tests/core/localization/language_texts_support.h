@@ -62,6 +62,20 @@ inline void expectAddressExamples(const Translations& t, const QString& orWord) 
     EXPECT_EQ(QUrl(t.dialogs().noActiveProfile().helpBtn().url()).scheme(), QStringLiteral("https"));
 }
 
+// `intro.info`: the credit line naming Tavrik with the heart (U+2764 U+FE0F), then the source
+// link, a piece, the licence link and a closing piece. Gives its spans.
+inline QList<RichSpan> expectCreditLine(const Translations& t) {
+    const QList<RichSpan> spans = t.intro().info(linkTo("source"), linkTo("license")).spans();
+    EXPECT_EQ(spans.size(), 5);
+    if (spans.size() != 5) return spans;
+    EXPECT_TRUE(spans[0].text.contains(QStringLiteral("Tavrik"))) << spans[0].text.toStdString();
+    EXPECT_TRUE(spans[0].text.contains(QString::fromUtf16(u"\u2764\uFE0F"))) << spans[0].text.toStdString();
+    EXPECT_EQ(spans[1].link, QStringLiteral("source"));
+    EXPECT_EQ(spans[3].link, QStringLiteral("license"));
+    EXPECT_FALSE(spans[2].isLink() || spans[4].isLink());
+    return spans;
+}
+
 struct PluralRow {
     qint64 n;
     PluralForm form;  // what the engine's rule picks for n

@@ -79,11 +79,10 @@ TEST(PortugueseTextsTest, ParametersAndLinks) {
                                {QStringLiteral(" e a "), {}},
                                {QString::fromUtf16(u"Política de Privacidade"), QStringLiteral("privacy")},
                                {QStringLiteral(" do Cloudflare WARP."), {}}}));
-    const QList<RichSpan> info = pt->intro().info(linkTo("source"), linkTo("license")).spans();
+    const QList<RichSpan> info = test::expectCreditLine(*pt);
     ASSERT_EQ(info.size(), 5);
-    EXPECT_TRUE(info[0].text.contains(QStringLiteral("Tavrik")));
-    EXPECT_EQ(info[1], (RichSpan{QString::fromUtf16(u"Código Aberto"), QStringLiteral("source")}));
-    EXPECT_EQ(info[3], (RichSpan{QString::fromUtf16(u"Licença"), QStringLiteral("license")}));
+    EXPECT_EQ(info[1].text, QString::fromUtf16(u"Código Aberto"));
+    EXPECT_EQ(info[3].text, QString::fromUtf16(u"Licença"));
 }
 
 TEST(PortugueseTextsTest, PluralsTakeTheFallbackRuleWithItsNotice) {

@@ -67,11 +67,7 @@ TEST(RussianTextsTest, ParametersAndLinks) {
                                {QString::fromUtf16(u" и подтверждаете "), {}},
                                {QString::fromUtf16(u"Политику конфиденциальности"), QStringLiteral("privacy")},
                                {QString::fromUtf16(u". Пожалуйста, внимательно прочитайте их перед продолжением."), {}}}));
-    const QList<RichSpan> info = ru->intro().info(linkTo("source"), linkTo("license")).spans();
-    ASSERT_EQ(info.size(), 5);
-    EXPECT_TRUE(info[0].text.contains(QString::fromUtf16(u"\u2764\uFE0F")) && info[0].text.contains(QStringLiteral("Tavrik")));
-    EXPECT_EQ(info[1].link, QStringLiteral("source"));
-    EXPECT_EQ(info[3].link, QStringLiteral("license"));
+    test::expectCreditLine(*ru);
 }
 
 TEST(RussianTextsTest, PluralsTakeOneFewOrMany) {
