@@ -3,17 +3,21 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace zarvo {
 
 namespace {
 
-// A NUL-terminated copy that is never freed (see TavrikCoreNativeLibrary::setup).
+// A NUL-terminated copy that lives as long as the process (see TavrikCoreNativeLibrary::setup),
+// held in a list so that leak checkers see it as kept rather than lost.
 char* keptCopy(const QByteArray& text) {
-    auto* buffer = new char[static_cast<size_t>(text.size()) + 1];
-    std::memcpy(buffer, text.constData(), static_cast<size_t>(text.size()));
-    buffer[text.size()] = '\0';
-    return buffer;
+    static std::vector<std::unique_ptr<char[]>> kept;
+    auto buffer = std::make_unique<char[]>(static_cast<size_t>(text.size()) + 1);
+    std::memcpy(buffer.get(), text.constData(), static_cast<size_t>(text.size()));
+    buffer[static_cast<size_t>(text.size())] = '\0';
+    return kept.emplace_back(std::move(buffer)).get();
 }
 
 }  // namespace
