@@ -7,7 +7,7 @@
 #include "core/preferences/shared_preferences_provider.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/profile_action_notifier.h"
-#include "utils/notice_widgets.h"
+#include "core/notification/notice_services.h"
 
 namespace zarvo {
 
