@@ -14,7 +14,7 @@
 #include "core/preferences/shared_preferences_provider.h"
 #include "features/app/widget/app_view.h"
 #include "features/profile/data/profile_data_providers.h"
-#include "features/profile/notifier/active_profile_notifier.h"
+#include "features/profile/notifier/profile_stream_providers.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
 #include "features/log/data/log_path_resolver.h"
 #include "features/tolvane/crash/zarvo_crash.h"
