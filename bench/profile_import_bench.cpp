@@ -18,7 +18,6 @@
 #include "features/profile/data/profile_mapping.h"
 #include "features/profile/data/remote_lines_expander.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
-#include "utils/notice_widgets.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -12,13 +12,14 @@
 #include "core/preferences/preferences.h"
 #include "core/preferences/preferences_migration.h"
 #include "core/preferences/shared_preferences_provider.h"
-#include "features/app/app_view.h"
+#include "features/app/widget/app_view.h"
 #include "features/profile/data/profile_data_providers.h"
-#include "features/profile/notifier/active_profile_notifier.h"
+#include "features/profile/notifier/profile_stream_providers.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
 #include "features/log/data/log_path_resolver.h"
 #include "features/tolvane/crash/zarvo_crash.h"
 #include "provider_log_observer.h"
+#include "ui/notice_widgets.h"
 #include "utils/detached_task.h"
 
 #include <QApplication>
@@ -80,10 +81,11 @@ QCoro::Task<Bootstrap::Outcome> Bootstrap::runSteps() {
         qInstallMessageHandler(loggingMessageHandler);
         std::set_terminate(loggingTerminateHandler);
 
-        // The container, with the production environment.
+        // The container, with the production environment and, unless given, the widget notices.
         _stopwatch.start();
         std::vector<state::Override> overrides{environmentProvider.overrideWithValue(Environment::prod)};
         for (const auto& o : _options.overrides) overrides.push_back(o);
+        for (const auto& o : noticeWidgetOverrides()) overrides.push_back(o);
         _container = std::make_unique<state::Container>(std::move(overrides), _options.scheduler);
         state::Container* c = _container.get();
 

@@ -6,7 +6,7 @@
 #include "singbox/options/config_options.h"
 #include "tavrikcore/core_interface/core_interface_wrapper.h"
 #include "tavrikcore/init_signal.h"
-#include "utils/notice_widgets.h"
+#include "core/notification/notice_services.h"
 
 #include <QCoreApplication>
 #include <QTimer>

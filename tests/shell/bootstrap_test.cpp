@@ -3,10 +3,12 @@
 #include "core/directories/app_directories.h"
 #include "core/logger/logger_controller.h"
 #include "core/localization/locale_preferences.h"
+#include "core/notification/recording_notices.h"
 #include "core/preferences/config_options.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/shared_preferences_provider.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
+#include "ui/notice_widgets.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -201,4 +203,16 @@ TEST_F(BootstrapTest, FailureAfterThePreferencesStepReleasesEverythingCleanly) {
         EXPECT_EQ(controller.shownWindow()->objectName(), QStringLiteral("bootError"));
     }
     test::drainEvents();
+}
+
+TEST_F(BootstrapTest, NoticesShowThroughTheWidgetFormsUnlessTheStartUpIsGivenOthers) {
+    auto o = options(home.path());
+    auto toasts = std::make_shared<RecordingToastService>();
+    o.overrides.push_back(toastServiceProvider.overrideWithValue(std::static_pointer_cast<ToastService>(toasts)));
+    StartupController controller(std::move(o));
+    controller.start();
+    ASSERT_TRUE(test::waitUntil([&] { return controller.shownWindow() != nullptr; }));
+    state::Container* c = controller.bootstrap()->container();
+    EXPECT_EQ(c->read(toastServiceProvider), toasts);
+    EXPECT_NE(std::dynamic_pointer_cast<MessageBoxErrorAlertService>(c->read(errorAlertServiceProvider)), nullptr);
 }

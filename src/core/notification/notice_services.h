@@ -1,14 +1,17 @@
 #pragma once
 
-// The two ways the foundation shows a failure or a short notice. The shell's dialog service and
-// in-app notices implement them; utils/notice_widgets.h has the plain Qt forms used until then, and
-// recording_notices.h fakes that record what was asked.
+// The two ways the app shows a failure or a short notice. The foundation declares them and their
+// entries; the shell binds the entries at start-up to the widget forms of the UI library
+// (ui/notice_widgets.h), and recording_notices.h has fakes that record what was asked.
 
 #include "core/model/failure.h"
+#include "core/state/providers.h"
 
 #include <QString>
 
 #include <qcoro/qcorotask.h>
+
+#include <memory>
 
 namespace zarvo {
 
@@ -27,5 +30,10 @@ public:
     virtual void showErrorToast(const QString& text) = 0;
     virtual void showSuccessToast(const QString& text) = 0;
 };
+
+// The services failures and notices are shown through. They must be overridden: the shell binds
+// them to the widget forms, tests to fakes.
+extern const state::Provider<std::shared_ptr<ErrorAlertService>> errorAlertServiceProvider;
+extern const state::Provider<std::shared_ptr<ToastService>> toastServiceProvider;
 
 }  // namespace zarvo

@@ -1,7 +1,7 @@
 // The holders of the user's profile actions: adding from pasted text or a URL, updating one
 // profile, and the active-profile and has-any-profile streams.
 
-#include "features/profile/notifier/active_profile_notifier.h"
+#include "features/profile/notifier/profile_stream_providers.h"
 #include "features/profile/notifier/add_profile_notifier.h"
 #include "features/profile/notifier/update_profile_notifier.h"
 

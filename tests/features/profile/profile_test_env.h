@@ -18,7 +18,6 @@
 #include "features/profile/subscription_server.h"
 #include "support/test_env.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
-#include "utils/notice_widgets.h"
 
 #include <QDir>
 #include <QFile>

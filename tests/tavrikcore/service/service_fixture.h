@@ -16,7 +16,6 @@
 #include "tavrikcore/init_signal.h"
 #include "tavrikcore/support/stand_in_core.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
-#include "utils/notice_widgets.h"
 
 #include <gtest/gtest.h>
 

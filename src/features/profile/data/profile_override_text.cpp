@@ -1,5 +1,12 @@
+#include "features/profile/data/profile_override_text.h"
+
 #include "features/profile/data/profile_parser.h"
 #include "singbox/model/profile_override.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
 
 namespace zarvo {
 
@@ -20,7 +27,7 @@ bool switchedOn(const nlohmann::ordered_json& headers, const char* name, const s
 
 }  // namespace
 
-QString ProfileParser::profileOverride(const std::optional<ProfileHeaders>& headers,
+QString ProfileOverrideText::profileOverride(const std::optional<ProfileHeaders>& headers,
                                        const std::optional<UserOverride>& userOverride) {
     nlohmann::ordered_json map = headers && headers->is_object() ? *headers : nlohmann::ordered_json::object();
     const UserOverride none;
@@ -37,18 +44,18 @@ QString ProfileParser::profileOverride(const std::optional<ProfileHeaders>& head
 
     nlohmann::ordered_json kept = nlohmann::ordered_json::object();
     for (const auto& [key, value] : map.items()) {
-        if (!isOverrideKey(key) || value.is_null() || valueText(value).isEmpty()) continue;
+        if (!isOverrideKey(key) || value.is_null() || ProfileParser::valueText(value).isEmpty()) continue;
         kept[key] = value;
     }
     return QString::fromStdString(kept.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
-std::expected<nlohmann::ordered_json, QString> ProfileParser::applyProfileOverride(nlohmann::ordered_json options,
-                                                                                 const std::optional<QString>& overrideText) {
+std::expected<nlohmann::ordered_json, QString> ProfileOverrideText::applyProfileOverride(
+    nlohmann::ordered_json options, const std::optional<QString>& overrideText) {
     return zarvo::applyProfileOverride(std::move(options), overrideText);
 }
 
-std::expected<QString, QString> ProfileParser::profileOverrideHelper(const db::ProfileEntriesCompanion& row) {
+std::expected<QString, QString> ProfileOverrideText::profileOverrideHelper(const db::ProfileEntriesCompanion& row) {
     std::optional<ProfileHeaders> headers;
     if (row.populatedHeaders.present() && row.populatedHeaders.value()) {
         auto parsed = nlohmann::ordered_json::parse(row.populatedHeaders.value()->toStdString(), nullptr, false);
@@ -63,6 +70,8 @@ std::expected<QString, QString> ProfileParser::profileOverrideHelper(const db::P
     return profileOverride(headers, *userOverride);
 }
 
-QString ProfileEntity::profileOverride() const { return ProfileParser::profileOverride(populatedHeaders(), userOverride()); }
+QString ProfileEntity::profileOverride() const {
+    return ProfileOverrideText::profileOverride(populatedHeaders(), userOverride());
+}
 
 }  // namespace zarvo

@@ -4,6 +4,8 @@
 #include "core/http_client/cancel_token.h"
 #include "core/http_client/http_response.h"
 #include "core/logger/logger.h"
+#include "features/profile/data/profile_override_text.h"
+#include "features/profile/data/profile_protocol.h"
 #include "features/profile/model/profile_entity.h"
 #include "features/profile/model/profile_result.h"
 
@@ -24,9 +26,11 @@ class DioHttpClient;
 // Turns a profile's source into a row ready for storage: it downloads a subscription into a file,
 // expands the lines of that file that are subscription addresses themselves, reads the
 // subscription headers (from the response and from header lines at the top of the content), and
-// derives the name, the automatic-update interval and the subscription figures. It also builds the
-// override text that a profile adds to the core's option document.
-class ProfileParser : private log::InfraLogger<ProfileParser> {
+// derives the name, the automatic-update interval and the subscription figures. Its class-level
+// operations also give the display name of a content (`protocol`, from ProfileProtocol) and build
+// and merge the override text that a profile adds to the core's option document
+// (`profileOverride`, `applyProfileOverride`, `profileOverrideHelper`, from ProfileOverrideText).
+class ProfileParser : public ProfileProtocol, public ProfileOverrideText, private log::InfraLogger<ProfileParser> {
 public:
     // Whether downloads announce themselves as wanting the alternative core ("use-xray-core-when-
     // possible"); read at each download.
@@ -64,20 +68,6 @@ public:
     // to the recognised names with non-empty values.
     static ProfileResult<ProfileHeaders> populateHeaders(const QString& content,
                                                          const std::optional<ProfileHeaders>& remoteHeaders = std::nullopt);
-    // A display name for a local content: "WireGuard", the name of its first known link, or "Unknown".
-    static QString protocol(const QString& content);
-
-    // The override text of a profile: the keys of the core's option document that its headers and
-    // its user override switch on, as a JSON object text ("{}" when none).
-    static QString profileOverride(const std::optional<ProfileHeaders>& headers,
-                                   const std::optional<UserOverride>& userOverride);
-    // `options` merged with an override text (unchanged without one); an override text with "{"
-    // that is not a JSON object fails.
-    static std::expected<nlohmann::ordered_json, QString> applyProfileOverride(nlohmann::ordered_json options,
-                                                                             const std::optional<QString>& overrideText);
-    // The override text of a row about to be stored.
-    static std::expected<QString, QString> profileOverrideHelper(const db::ProfileEntriesCompanion& row);
-
     // Response headers as a header map: names in lower case, a header that came more than once as
     // the list of its values.
     static ProfileHeaders headerMap(const HttpHeaders& headers);

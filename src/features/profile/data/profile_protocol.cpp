@@ -1,6 +1,11 @@
-#include "features/profile/data/profile_parser.h"
+#include "features/profile/data/profile_protocol.h"
 
+#include <QStringView>
 #include <QUrl>
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
 
 namespace zarvo {
 
@@ -38,7 +43,7 @@ std::optional<QString> schemeOf(QStringView line) {
 
 }  // namespace
 
-QString ProfileParser::protocol(const QString& content) {
+QString ProfileProtocol::protocol(const QString& content) {
     if (content.contains(QLatin1String("[Interface]"))) return QStringLiteral("WireGuard");
     for (const QStringView rawLine : QStringView(content).split(u'\n')) {
         const QStringView line = rawLine.trimmed();

@@ -7,7 +7,7 @@
 #include "core/preferences/shared_preferences_provider.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/profile_action_notifier.h"
-#include "utils/notice_widgets.h"
+#include "core/notification/notice_services.h"
 
 namespace zarvo {
 
@@ -15,8 +15,8 @@ namespace {
 
 using Outcome = state::AsyncValue<ProfileUpdateOutcome>;
 
-PeriodicTaskSettings workerSettings() {
-    PeriodicTaskSettings settings;
+state::PeriodicTaskSettings workerSettings() {
+    state::PeriodicTaskSettings settings;
     settings.name = QString::fromLatin1(ForegroundProfilesUpdateNotifier::taskName);
     settings.interval = std::chrono::seconds(900);
     settings.timeLimit = std::chrono::seconds(300);
@@ -68,7 +68,7 @@ Outcome ForegroundProfilesUpdateNotifier::build(state::Ref& ref) {
         self->logger().debug(QStringLiteral("cycle [%1]").arg((*cycle)++));
         return self->updateProfiles();
     };
-    auto scheduler = std::make_shared<PeriodicTaskScheduler>(ref.container().scheduler(), workerSettings(), task);
+    auto scheduler = std::make_shared<state::PeriodicTaskScheduler>(ref.container().scheduler(), workerSettings(), task);
     ref.onDispose([scheduler] { scheduler->stop(); });
     _scheduler = scheduler;
 

@@ -2,7 +2,7 @@
 
 #include "core/logger/logger.h"
 #include "core/state/providers.h"
-#include "features/profile/notifier/periodic_task_scheduler.h"
+#include "core/state/periodic_task_scheduler.h"
 
 #include <QDateTime>
 #include <QString>
@@ -42,12 +42,12 @@ public:
     QCoro::Task<> updateProfiles();
 
     // The scheduler of the current build; none before the first build.
-    std::shared_ptr<PeriodicTaskScheduler> scheduler() const { return _scheduler; }
+    std::shared_ptr<state::PeriodicTaskScheduler> scheduler() const { return _scheduler; }
 
 private:
     QDateTime now() const;
 
-    std::shared_ptr<PeriodicTaskScheduler> _scheduler;
+    std::shared_ptr<state::PeriodicTaskScheduler> _scheduler;
     bool _force = false;
     std::optional<ProfileUpdateOutcome> _lastOutcome;
 };

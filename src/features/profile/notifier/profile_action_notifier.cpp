@@ -2,7 +2,7 @@
 
 #include "core/localization/translations_provider.h"
 #include "utils/error_presenter.h"
-#include "utils/notice_widgets.h"
+#include "core/notification/notice_services.h"
 
 namespace zarvo {
 

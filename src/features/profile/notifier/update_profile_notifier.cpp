@@ -2,7 +2,7 @@
 
 #include "core/localization/translations.h"
 #include "features/profile/data/profile_data_providers.h"
-#include "features/profile/notifier/active_profile_notifier.h"
+#include "features/profile/notifier/profile_stream_providers.h"
 #include "features/profile/notifier/profile_action_services.h"
 
 namespace zarvo {

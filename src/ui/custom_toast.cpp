@@ -1,4 +1,4 @@
-#include "utils/custom_toast.h"
+#include "ui/custom_toast.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "features/profile/notifier/periodic_task_scheduler.h"
+#include "core/state/periodic_task_scheduler.h"
 
 #include "core/model/error_object.h"
 
 #include <algorithm>
 
-namespace zarvo {
+namespace zarvo::state {
 
 namespace {
 
@@ -110,4 +110,4 @@ void PeriodicTaskScheduler::runEnded(std::uint64_t id, bool succeeded, const QSt
     if (_started) scheduleCheck();
 }
 
-}  // namespace zarvo
+}  // namespace zarvo::state

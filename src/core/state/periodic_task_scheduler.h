@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-namespace zarvo {
+namespace zarvo::state {
 
 // When a periodic task runs.
 struct PeriodicTaskSettings {
@@ -79,4 +79,4 @@ private:
     std::uint64_t _nextRunId = 1;
 };
 
-}  // namespace zarvo
+}  // namespace zarvo::state

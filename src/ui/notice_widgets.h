@@ -2,13 +2,14 @@
 
 #include "core/notification/notice_services.h"
 #include "core/state/providers.h"
-#include "utils/custom_toast.h"
+#include "ui/custom_toast.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zarvo {
 
@@ -34,9 +35,8 @@ private:
     QPointer<QWidget> _current;
 };
 
-// The services the foundation shows failures and notices through; the shell overrides them with
-// its own.
-extern const state::Provider<std::shared_ptr<ErrorAlertService>> errorAlertServiceProvider;
-extern const state::Provider<std::shared_ptr<ToastService>> toastServiceProvider;
+// Binds the foundation's notice services (errorAlertServiceProvider, toastServiceProvider) to the
+// forms above; the shell adds these overrides to its container at start-up.
+std::vector<state::Override> noticeWidgetOverrides();
 
 }  // namespace zarvo

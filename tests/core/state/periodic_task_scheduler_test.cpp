@@ -1,6 +1,6 @@
 // The periodic task scheduler on a hand-moved clock.
 
-#include "features/profile/notifier/periodic_task_scheduler.h"
+#include "core/state/periodic_task_scheduler.h"
 
 #include "support/log_capture.h"
 #include "utils/one_shot_waiter.h"
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zarvo {
+namespace zarvo::state {
 namespace {
 
 using namespace std::chrono_literals;
@@ -111,4 +111,4 @@ TEST_F(PeriodicTaskSchedulerTest, StoppedOrNotStartedMeansNoRuns) {
 }
 
 }  // namespace
-}  // namespace zarvo
+}  // namespace zarvo::state

@@ -1,4 +1,4 @@
-#include "features/profile/notifier/active_profile_notifier.h"
+#include "features/profile/notifier/profile_stream_providers.h"
 
 #include "core/logger/logger.h"
 #include "features/profile/data/profile_data_providers.h"

@@ -1,4 +1,4 @@
-#include "utils/notice_widgets.h"
+#include "ui/notice_widgets.h"
 
 #include "core/logger/logger.h"
 
@@ -46,12 +46,12 @@ void CustomToastService::show(const CustomToast& toast) {
     _current = toast.show(window);
 }
 
-const state::Provider<std::shared_ptr<ErrorAlertService>> errorAlertServiceProvider(
-    QStringLiteral("errorAlertServiceProvider"), state::Lifetime::keepAlive,
-    [](state::Ref&) -> std::shared_ptr<ErrorAlertService> { return std::make_shared<MessageBoxErrorAlertService>(); });
-
-const state::Provider<std::shared_ptr<ToastService>> toastServiceProvider(
-    QStringLiteral("toastServiceProvider"), state::Lifetime::keepAlive,
-    [](state::Ref&) -> std::shared_ptr<ToastService> { return std::make_shared<CustomToastService>(); });
+std::vector<state::Override> noticeWidgetOverrides() {
+    return {errorAlertServiceProvider.overrideWith([](state::Ref&) -> std::shared_ptr<ErrorAlertService> {
+                return std::make_shared<MessageBoxErrorAlertService>();
+            }),
+            toastServiceProvider.overrideWith(
+                [](state::Ref&) -> std::shared_ptr<ToastService> { return std::make_shared<CustomToastService>(); })};
+}
 
 }  // namespace zarvo

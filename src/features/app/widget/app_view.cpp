@@ -1,4 +1,4 @@
-#include "features/app/app_view.h"
+#include "features/app/widget/app_view.h"
 
 #include <QLabel>
 

@@ -1,4 +1,4 @@
-#include "utils/custom_text_form_field.h"
+#include "ui/custom_text_form_field.h"
 #include "utils/text_direction.h"
 
 #include <QApplication>

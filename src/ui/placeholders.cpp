@@ -1,4 +1,4 @@
-#include "utils/placeholders.h"
+#include "ui/placeholders.h"
 
 #include <QLabel>
 #include <QProgressBar>
