@@ -3,6 +3,7 @@
 #include "core/logger/logger.h"
 
 #include <QStringList>
+#include <QtGlobal>
 
 #include <memory>
 
@@ -58,6 +59,28 @@ private:
     std::shared_ptr<Recorder> _recorder = std::make_shared<Recorder>();
     std::shared_ptr<log::Printer> _previous;
     log::Level _previousLevel;
+};
+
+// Collects the console messages (qDebug, qInfo, qWarning ...) written while alive, and puts the
+// previous message handler back afterwards.
+class ConsoleCapture {
+public:
+    ConsoleCapture() : _previous(qInstallMessageHandler(&ConsoleCapture::record)) { captured().clear(); }
+    ~ConsoleCapture() { qInstallMessageHandler(_previous); }
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+    const QStringList& messages() const { return captured(); }
+    void clear() { captured().clear(); }
+
+private:
+    static QStringList& captured() {
+        static QStringList messages;
+        return messages;
+    }
+    static void record(QtMsgType, const QMessageLogContext&, const QString& message) { captured().append(message); }
+
+    QtMessageHandler _previous;
 };
 
 }  // namespace zarvo::test

@@ -15,8 +15,6 @@ using test::textOf;
 
 std::shared_ptr<const Translations> load(AppLocale locale) { return test::loadTree(locale); }
 
-QStringList gCaptured;
-void capture(QtMsgType, const QMessageLogContext&, const QString& message) { gCaptured.append(message); }
 
 TEST(LanguageDataTest, OwnTextsFirstThenEnglish) {
     const auto ru = load(AppLocale::ru);
@@ -130,26 +128,19 @@ TEST(LanguageDataTest, PluralsFollowTheLanguageRule) {
 TEST(LanguageDataTest, FallbackRuleWritesItsNoticeOncePerCall) {
     const auto fa = load(AppLocale::fa);
     ASSERT_TRUE(fa);
-    gCaptured.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(capture);
-    const QString zero = fa->common().interval().hour(0);
-    const QString three = fa->common().interval().hour(3);
-    const QString one = fa->common().interval().day(1);
-    qInstallMessageHandler(previous);
-    EXPECT_EQ(zero, QString());
-    EXPECT_EQ(three, QString::fromUtf16(u"3 ساعت"));  // the few form is not used
-    EXPECT_EQ(one, QString::fromUtf16(u"1 روز"));      // no one form: the other form
-    ASSERT_EQ(gCaptured.size(), 3);
-    for (const QString& line : gCaptured) EXPECT_TRUE(line.contains(QStringLiteral("[fa]"))) << line.toStdString();
+    test::ConsoleCapture console;
+    EXPECT_EQ(fa->common().interval().hour(0), QString());
+    EXPECT_EQ(fa->common().interval().hour(3), QString::fromUtf16(u"3 ساعت"));  // the few form is not used
+    EXPECT_EQ(fa->common().interval().day(1), QString::fromUtf16(u"1 روز"));      // no one form: the other form
+    ASSERT_EQ(console.messages().size(), 3);
+    for (const QString& line : console.messages())
+        EXPECT_TRUE(line.contains(QStringLiteral("[fa]"))) << line.toStdString();
 
     // An English plural read on a French tree keeps the English rule: no notice.
     const auto fr = load(AppLocale::fr);
-    gCaptured.clear();
-    qInstallMessageHandler(capture);
-    const QString days = fr->common().interval().day(2);
-    qInstallMessageHandler(previous);
-    EXPECT_EQ(days, QStringLiteral("2 days"));
-    EXPECT_TRUE(gCaptured.isEmpty());
+    console.clear();
+    EXPECT_EQ(fr->common().interval().day(2), QStringLiteral("2 days"));
+    EXPECT_TRUE(console.messages().isEmpty());
 }
 
 TEST(LanguageDataTest, MissingOrBrokenDataFailsTheLoad) {

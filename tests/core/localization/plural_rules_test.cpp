@@ -1,8 +1,8 @@
 #include "core/localization/plural_rules.h"
+#include "support/log_capture.h"
 
 #include <QString>
 #include <QStringList>
-#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -12,19 +12,7 @@ namespace {
 constexpr PluralFormsGiven kAll = {true, true, true, true, true, true};
 constexpr PluralFormsGiven kZeroOneOther = {true, true, false, false, false, true};
 
-QStringList gCaptured;
-void capture(QtMsgType, const QMessageLogContext&, const QString& message) { gCaptured.append(message); }
-
-// Collects the console messages written while it lives.
-class ConsoleCapture {
-public:
-    ConsoleCapture() : _previous(qInstallMessageHandler(capture)) { gCaptured.clear(); }
-    ~ConsoleCapture() { qInstallMessageHandler(_previous); }
-    const QStringList& messages() const { return gCaptured; }
-
-private:
-    QtMessageHandler _previous;
-};
+using test::ConsoleCapture;
 
 TEST(PluralRulesTest, EachRulePicksItsForm) {
     struct Row {

@@ -2,7 +2,6 @@
 // layout, the operations, the plural forms under the fallback rule, the keys equal to English and
 // the Arabic text form as data checks.
 
-#include "core/localization/language_text_forms.h"
 #include "core/localization/text_test_support.h"
 
 #include <QRegularExpression>
@@ -12,7 +11,7 @@
 namespace zarvo {
 namespace {
 
-std::shared_ptr<const Translations> arabic() { return test::loadTree(AppLocale::ar, embeddedTextDataDir()); }
+std::shared_ptr<const Translations> arabic() { return test::loadShipped(AppLocale::ar); }
 
 const QRegularExpression arabicLetter(QStringLiteral("[\\x{0621}-\\x{064A}]"));
 
@@ -109,11 +108,8 @@ TEST(ArabicTextsTest, TextsWithParameters) {
         {u"pages.settings.routing.generalOptions.perAppProxy.autoSelection.dialog.msg", "region", "ru",
          u"تم تعطيل ميزة الاختيار التلقائي للبروكسي بسبب تغيير المنطقة إلى \"ru\""},
     };
-    for (const auto& [key, arg, value, text] : rows) {
-        const auto function = (*ar)[QString::fromUtf16(key)];
-        ASSERT_TRUE(function && std::holds_alternative<TextFunction>(*function));
-        EXPECT_EQ(std::get<TextFunction>(*function).call({{QString::fromLatin1(arg), value}}), QString::fromUtf16(text));
-    }
+    for (const auto& [key, arg, value, text] : rows)
+        EXPECT_EQ(test::callText(*ar, key, {{QString::fromLatin1(arg), value}}), QString::fromUtf16(text));
 }
 
 TEST(ArabicTextsTest, RichTextsCallTheirBuildersInOrder) {
@@ -146,25 +142,23 @@ TEST(ArabicTextsTest, PluralsUseTheFallbackRuleWithItsNotice) {
     const auto ar = arabic();
     ASSERT_TRUE(ar);
     // The two, few and many forms are given but never chosen: 2 is not "ساعتان".
-    test::expectIntervals(*ar,
-                          {
-                              {0, u"", u""},
-                              {1, u"ساعة واحدة", u"يوم واحد"},
-                              {2, u"2 ساعة", u"2 يوم"},
-                              {3, u"3 ساعة", u"3 يوم"},
-                              {5, u"5 ساعة", u"5 يوم"},
-                              {11, u"11 ساعة", u"11 يوم"},
-                              {21, u"21 ساعة", u"21 يوم"},
-                              {100, u"100 ساعة", u"100 يوم"},
-                          },
-                          QStringLiteral("ar"));
+    test::expectPlurals(*ar, test::PluralRule::Fallback, {
+        {0, PluralForm::Zero, u"", u""},
+        {1, PluralForm::One, u"ساعة واحدة", u"يوم واحد"},
+        {2, PluralForm::Other, u"2 ساعة", u"2 يوم"},
+        {3, PluralForm::Other, u"3 ساعة", u"3 يوم"},
+        {5, PluralForm::Other, u"5 ساعة", u"5 يوم"},
+        {11, PluralForm::Other, u"11 ساعة", u"11 يوم"},
+        {21, PluralForm::Other, u"21 ساعة", u"21 يوم"},
+        {100, PluralForm::Other, u"100 ساعة", u"100 يوم"},
+    });
 }
 
 TEST(ArabicTextsTest, ScriptsOfThePlainTexts) {
     const auto ar = arabic();
     ASSERT_TRUE(ar);
     // 37 texts read as in English, and only those lack an Arabic letter.
-    const QStringList equal = test::keysEqualToEnglish(*ar);
+    const QStringList equal = test::keysReadingAsEnglish(*ar, test::KeysRead::PlainAndMapEntries);
     EXPECT_EQ(equal.size(), 37) << equal.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(equal.contains(QStringLiteral("pages.settings.routing.routeRule.rule.validPortRangeEx")));
     EXPECT_TRUE(equal.contains(QStringLiteral("dialogs.noActiveProfile.helpBtn.url")));

@@ -2,7 +2,6 @@
 // layout, the operations, the plural forms under the Spanish rule, the keys equal to English and
 // the Spanish text form as data checks.
 
-#include "core/localization/language_text_forms.h"
 #include "core/localization/text_test_support.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +9,7 @@
 namespace zarvo {
 namespace {
 
-std::shared_ptr<const Translations> spanish() { return test::loadTree(AppLocale::es, embeddedTextDataDir()); }
+std::shared_ptr<const Translations> spanish() { return test::loadShipped(AppLocale::es); }
 
 TEST(SpanishTextsTest, TextsByDottedKey) {
     const auto es = spanish();
@@ -93,9 +92,8 @@ TEST(SpanishTextsTest, TextsWithParameters) {
               QString::fromUtf16(u"Un enlace externo de \"x.test\" está solicitando añadir un nuevo perfil. "
                                  u"¿Quieres importarlo?"));
 
-    const auto function = (*es)[u"components.subscriptionInfo.remainingDurationNew"];
-    ASSERT_TRUE(function && std::holds_alternative<TextFunction>(*function));
-    EXPECT_EQ(std::get<TextFunction>(*function).call({{QStringLiteral("duration"), TextArg(3)}}),
+    EXPECT_EQ(test::callText(*es, u"components.subscriptionInfo.remainingDurationNew",
+                             {{QStringLiteral("duration"), TextArg(3)}}),
               QString::fromUtf16(u"3 días"));
 }
 
@@ -120,25 +118,23 @@ TEST(SpanishTextsTest, RichTextsCallTheirBuildersInOrder) {
 TEST(SpanishTextsTest, PluralsFollowTheSpanishRuleWithoutNotice) {
     const auto es = spanish();
     ASSERT_TRUE(es);
-    test::expectIntervals(*es,
-                          {
-                              {0, u"", u""},
-                              {1, u"1 hora", u"1 día"},
-                              {2, u"2 horas", u"2 días"},
-                              {5, u"5 horas", u"5 días"},
-                              {11, u"11 horas", u"11 días"},
-                              {12, u"12 horas", u"12 días"},
-                              {21, u"21 horas", u"21 días"},
-                              {30, u"30 horas", u"30 días"},
-                              {100, u"100 horas", u"100 días"},
-                          },
-                          QString());
+    test::expectPlurals(*es, test::PluralRule::Own, {
+        {0, PluralForm::Zero, u"", u""},
+        {1, PluralForm::One, u"1 hora", u"1 día"},
+        {2, PluralForm::Other, u"2 horas", u"2 días"},
+        {5, PluralForm::Other, u"5 horas", u"5 días"},
+        {11, PluralForm::Other, u"11 horas", u"11 días"},
+        {12, PluralForm::Other, u"12 horas", u"12 días"},
+        {21, PluralForm::Other, u"21 horas", u"21 días"},
+        {30, PluralForm::Other, u"30 horas", u"30 días"},
+        {100, PluralForm::Other, u"100 horas", u"100 días"},
+    });
 }
 
 TEST(SpanishTextsTest, FiftyFourTextsReadAsInEnglish) {
     const auto es = spanish();
     ASSERT_TRUE(es);
-    const QStringList equal = test::keysEqualToEnglish(*es);
+    const QStringList equal = test::keysReadingAsEnglish(*es, test::KeysRead::PlainAndMapEntries);
     EXPECT_EQ(equal.size(), 54) << equal.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(equal.contains(QStringLiteral("pages.settings.chain.psiphon.regions.rs")));
     EXPECT_FALSE(equal.contains(QStringLiteral("common.ok")));

@@ -2,62 +2,23 @@
 // fits the English tree whole, the texts whose exact form matters, the keys that stay as in
 // English, the writing rules of Persian as checks over every text, and the plural texts.
 
-#include "core/localization/plural_rules.h"
-#include "core/localization/text_catalog.h"
-#include "core/localization/text_schema.h"
 #include "core/localization/text_test_support.h"
 
-#include "support/log_capture.h"
-
-#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 
 namespace zarvo {
 namespace {
 
 using test::textOf;
+using test::u16;
 
 const QChar kZwnj(0x200C);
 
-std::shared_ptr<const Translations> persian() { return test::loadTree(AppLocale::fa, embeddedTextDataDir()); }
-
-QString fa(const char16_t* text) { return QString::fromUtf16(text); }
-
-// Every key of the tree as the reader sees it: texts as they are, texts with parameters with each
-// argument given as "<name>", plurals for 5, rich texts as plain text.
-std::map<QString, QString> readAll(const Translations& t) {
-    const TextSchema& schema = TextSchema::tree();
-    std::map<QString, QString> out;
-    for (int id = 0; id < schema.size(); ++id) {
-        const QString& key = schema.key(id);
-        const auto value = t[key];
-        if (!value) {
-            ADD_FAILURE() << "no value for " << key.toStdString();
-            continue;
-        }
-        if (const auto* text = std::get_if<QString>(&*value)) {
-            out[key] = *text;
-            continue;
-        }
-        const auto& function = std::get<TextFunction>(*value);
-        if (function.kind() == TextKind::Rich) {
-            QHash<QString, LinkSpanBuilder> builders;
-            for (const QString& name : function.argumentNames()) builders.insert(name, linkTo(name));
-            out[key] = function.build(builders).value().toPlainText();
-        } else {
-            QHash<QString, TextArg> args;
-            for (const QString& name : function.argumentNames())
-                args.insert(name, name == u"n" ? TextArg(5) : TextArg(u'<' + name + u'>'));
-            out[key] = function.call(args).value();
-        }
-    }
-    return out;
-}
+std::shared_ptr<const Translations> persian() { return test::loadShipped(AppLocale::fa); }
 
 // A letter of the Persian alphabet (Arabic script letters, Farsi yeh and keheh included).
 bool isPersianLetter(QChar c) {
@@ -68,18 +29,9 @@ bool isPersianLetter(QChar c) {
 bool hasPersianLetter(const QString& s) { return std::ranges::any_of(s, isPersianLetter); }
 
 TEST(PersianTextsTest, TheDataFitsTheEnglishTreeWhole) {
-    QFile file(embeddedTextDataDir() + QStringLiteral("/fa.json"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const auto read = TextCatalog::read(file.readAll(), QStringLiteral("fa"), TextSchema::tree());
-    ASSERT_TRUE(read.has_value()) << read.error().toStdString();
-    EXPECT_EQ(read->problems, QStringList());
-    EXPECT_EQ(read->catalog->givenCount(), 489);  // no key is left to English
-
-    // Nothing is logged as not fitting, and no link is dropped as a cycle.
-    test::LogCapture log;
-    const auto tree = persian();
-    ASSERT_TRUE(tree);
-    EXPECT_EQ(log.messages(QStringLiteral("Translations")), QStringList());
+    // No key is left to English; nothing is logged as not fitting, and no link is dropped as a cycle.
+    EXPECT_EQ(TextSchema::tree().size(), 489);
+    test::expectCompleteAndClean(AppLocale::fa);
 }
 
 TEST(PersianTextsTest, TextsWhoseExactFormMatters) {
@@ -136,40 +88,39 @@ TEST(PersianTextsTest, TextsWhoseExactFormMatters) {
     });
     // Typed members give what the lookup gives.
     EXPECT_EQ(t->dialogs().newVersion().msg(), textOf(*t, u"dialogs.newVersion.msg"));
-    EXPECT_EQ(t->pages().home().title(), fa(u"خانه"));
+    EXPECT_EQ(t->pages().home().title(), u16(u"خانه"));
     const TextMap titles = t->pages().settings().routing().routeRule().rule().tileTitle();
     EXPECT_EQ(titles.size(), 16);
-    EXPECT_EQ(titles.value(u"domain_suffixe"), fa(u"پسوند دامنه"));
-    EXPECT_EQ(titles.value(u"port_range"), fa(u"پورت\u200cهای مقصد"));
+    EXPECT_EQ(titles.value(u"domain_suffixe"), u16(u"پسوند دامنه"));
+    EXPECT_EQ(titles.value(u"port_range"), u16(u"پورت\u200cهای مقصد"));
 }
 
 TEST(PersianTextsTest, ParametersAreInsertedAsGiven) {
     const auto t = persian();
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->pages().proxies().delay().result(120), fa(u"تأخیر: 120 میلی\u200cثانیه"));  // Western digits
+    EXPECT_EQ(t->pages().proxies().delay().result(120), u16(u"تأخیر: 120 میلی\u200cثانیه"));  // Western digits
     EXPECT_EQ(t->pages().profiles().msg().update().successNamed(QStringLiteral("Work")),
-              fa(u"«Work» با موفقیت به\u200cروز شد"));
+              u16(u"«Work» با موفقیت به\u200cروز شد"));
     EXPECT_EQ(t->dialogs().confirmation().routeRule().delete_().msg(QStringLiteral("r1")),
-              fa(u"آیا از حذف قانون «r1» مطمئن هستید؟"));
+              u16(u"آیا از حذف قانون «r1» مطمئن هستید؟"));
     EXPECT_EQ(t->pages().settings().routing().generalOptions().perAppProxy().autoSelection().toast().regionNotFound(
                   QStringLiteral("ir")),
-              fa(u"انتخاب خودکار برای منطقه \"ir\" یافت نشد"));
+              u16(u"انتخاب خودکار برای منطقه \"ir\" یافت نشد"));
     EXPECT_EQ(t->components().subscriptionInfo().remainingTrafficSemanticLabel(QStringLiteral("1 GB"), QStringLiteral("10 GB")),
-              fa(u"1 GB از 10 GB ترافیک مصرف شده"));
+              u16(u"1 GB از 10 GB ترافیک مصرف شده"));
 
     // An empty host joins the two pieces; quotes and guillemets in a host are kept.
     const auto& add = t->dialogs().confirmation().addProfileByDeepLinkWarning();
-    const QString first = fa(u"یک لینک خارجی از «");
-    const QString second = fa(u"» درخواست افزودن پروفایل جدید دارد. آیا می\u200cخواهید آن را وارد کنید؟");
+    const QString first = u16(u"یک لینک خارجی از «");
+    const QString second = u16(u"» درخواست افزودن پروفایل جدید دارد. آیا می\u200cخواهید آن را وارد کنید؟");
     EXPECT_EQ(add.message(QString()), first + second);
-    EXPECT_EQ(add.message(fa(u"a\"b«c»")), first + fa(u"a\"b«c»") + second);
-    const auto message = (*t)[u"dialogs.confirmation.addProfileByDeepLinkWarning.message"];
-    ASSERT_TRUE(message && std::holds_alternative<TextFunction>(*message));
-    EXPECT_EQ(std::get<TextFunction>(*message).call({{QStringLiteral("host"), TextArg("x.test")}}),
+    EXPECT_EQ(add.message(u16(u"a\"b«c»")), first + u16(u"a\"b«c»") + second);
+    EXPECT_EQ(test::callText(*t, u"dialogs.confirmation.addProfileByDeepLinkWarning.message",
+                             {{QStringLiteral("host"), TextArg("x.test")}}),
               add.message(QStringLiteral("x.test")));
 
     // Names are set in guillemets, the region of the automatic selection in straight quotes.
-    const auto all = readAll(*t);
+    const auto all = test::shownTexts(*t, 5);
     for (const char* key : {"pages.profiles.activeProfileName", "pages.profiles.nonActiveProfileName",
                             "pages.profiles.freeSubNotFoundForRegion", "pages.profiles.msg.update.successNamed",
                             "pages.profiles.msg.update.failureNamed", "dialogs.confirmation.routeRule.delete.msg",
@@ -188,23 +139,23 @@ TEST(PersianTextsTest, RichTextsGivePersianLinkTexts) {
     const auto t = persian();
     ASSERT_TRUE(t);
     EXPECT_EQ(t->intro().info(linkTo("src"), linkTo("lic")).spans(),
-              (QList<RichSpan>{{fa(u"ساخته شده با ❤️ توسط تاوریک - "), {}},
-                               {fa(u"متن\u200cباز"), QStringLiteral("src")},
+              (QList<RichSpan>{{u16(u"ساخته شده با ❤️ توسط تاوریک - "), {}},
+                               {u16(u"متن\u200cباز"), QStringLiteral("src")},
                                {QStringLiteral(" ("), {}},
-                               {fa(u"مجوز"), QStringLiteral("lic")},
+                               {u16(u"مجوز"), QStringLiteral("lic")},
                                {QStringLiteral(")"), {}}}));
     // The link text of the caution is the text of the terms page's title.
-    EXPECT_EQ(t->intro().termsAndPolicyCaution(linkTo("t")).toPlainText(), fa(u"با ادامه، شما با شرایط و ضوابط موافقت می\u200cکنید"));
+    EXPECT_EQ(t->intro().termsAndPolicyCaution(linkTo("t")).toPlainText(), u16(u"با ادامه، شما با شرایط و ضوابط موافقت می\u200cکنید"));
     EXPECT_EQ(t->intro().termsAndPolicyCaution(linkTo("t")).spans()[1].text, t->pages().about().termsAndConditions());
 
     const RichText psiphon = t->dialogs().psiphonLicense().description(linkTo("tos"), linkTo("privacy"));
     ASSERT_EQ(psiphon.spans().size(), 5);
-    EXPECT_EQ(psiphon.spans()[1], (RichSpan{fa(u"شرایط خدمات"), QStringLiteral("tos")}));
-    EXPECT_EQ(psiphon.spans()[3], (RichSpan{fa(u"سیاست حفظ حریم خصوصی"), QStringLiteral("privacy")}));
-    EXPECT_TRUE(psiphon.spans()[4].text.contains(fa(u"لطفاً پیش از ادامه، آن\u200cها را با دقت بخوانید.")));
+    EXPECT_EQ(psiphon.spans()[1], (RichSpan{u16(u"شرایط خدمات"), QStringLiteral("tos")}));
+    EXPECT_EQ(psiphon.spans()[3], (RichSpan{u16(u"سیاست حفظ حریم خصوصی"), QStringLiteral("privacy")}));
+    EXPECT_TRUE(psiphon.spans()[4].text.contains(u16(u"لطفاً پیش از ادامه، آن\u200cها را با دقت بخوانید.")));
     const RichText warp = t->dialogs().warpLicense().description(linkTo("tos"), linkTo("privacy"));
     EXPECT_EQ(warp.toPlainText(),
-              fa(u"Cloudflare WARP یک ارائه\u200cدهنده رایگان WireGuard VPN است. با فعال کردن این گزینه، شما با شرایط "
+              u16(u"Cloudflare WARP یک ارائه\u200cدهنده رایگان WireGuard VPN است. با فعال کردن این گزینه، شما با شرایط "
                  u"خدمات و سیاست حفظ حریم خصوصی Cloudflare WARP موافقت می\u200cکنید."));
 }
 
@@ -212,8 +163,8 @@ TEST(PersianTextsTest, KeysEqualToEnglishAreExactlyThoseWithoutAPersianLetter) {
     const auto t = persian();
     const auto en = test::loadTree(AppLocale::en);
     ASSERT_TRUE(t && en);
-    const auto persianTexts = readAll(*t);
-    const auto englishTexts = readAll(*en);
+    const auto persianTexts = test::shownTexts(*t, 5);
+    const auto englishTexts = test::shownTexts(*en, 5);
     QStringList withoutPersian;
     for (const auto& [key, text] : persianTexts) {
         if (hasPersianLetter(text)) continue;
@@ -247,19 +198,19 @@ TEST(PersianTextsTest, KeysEqualToEnglishAreExactlyThoseWithoutAPersianLetter) {
 TEST(PersianTextsTest, EveryTextFollowsThePersianWritingRules) {
     const auto t = persian();
     ASSERT_TRUE(t);
-    const auto all = readAll(*t);
+    const auto all = test::shownTexts(*t, 5);
     ASSERT_EQ(all.size(), 489u);
     // Words that lose their meaning when the non-joiner between stem and affix is dropped.
     const QStringList joined = {
-        fa(u"بهروز"), fa(u"میکن"), fa(u"میشو"), fa(u"میتوان"), fa(u"میخواه"), fa(u"نمیتوان"), fa(u"برنامهها"),
-        fa(u"پاکسازی"), fa(u"میلیثانیه"), fa(u"متنباز"), fa(u"کلیپبورد"), fa(u"پیشفرض"), fa(u"اشتراکگذاری"),
-        fa(u"فعالسازی"), fa(u"مرتبسازی"), fa(u"پروکسیها"), fa(u"آنها"), fa(u"گزینهها"),
+        u16(u"بهروز"), u16(u"میکن"), u16(u"میشو"), u16(u"میتوان"), u16(u"میخواه"), u16(u"نمیتوان"), u16(u"برنامهها"),
+        u16(u"پاکسازی"), u16(u"میلیثانیه"), u16(u"متنباز"), u16(u"کلیپبورد"), u16(u"پیشفرض"), u16(u"اشتراکگذاری"),
+        u16(u"فعالسازی"), u16(u"مرتبسازی"), u16(u"پروکسیها"), u16(u"آنها"), u16(u"گزینهها"),
     };
     const QRegularExpression persianDigit(QStringLiteral("[\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]"));
     const QRegularExpression marks(QStringLiteral("[\\x{200D}\\x{200E}\\x{200F}\\x{061C}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
     const QRegularExpression latinPunctuation(QStringLiteral("[,;?]"));
     // Tanwin on the alef of these adverbs.
-    const QRegularExpression bareAdverb(fa(u"(لطفا|مجددا|بعدا)(?!\u064B)"));
+    const QRegularExpression bareAdverb(u16(u"(لطفا|مجددا|بعدا)(?!\u064B)"));
     int withNonJoiner = 0;
     for (const auto& [key, text] : all) {
         SCOPED_TRACE(key.toStdString());
@@ -282,25 +233,21 @@ TEST(PersianTextsTest, EveryTextFollowsThePersianWritingRules) {
     // A tool that strips or adds non-joiners anywhere in the file changes this count.
     EXPECT_EQ(withNonJoiner, 125);
     // The adverbs are in use, with their tanwin.
-    EXPECT_EQ(textOf(*t, u"common.later"), fa(u"بعدا\u064B"));
+    EXPECT_EQ(textOf(*t, u"common.later"), u16(u"بعدا\u064B"));
 }
 
 TEST(PersianTextsTest, PluralsFollowTheFallbackRule) {
     const auto t = persian();
     ASSERT_TRUE(t);
-    PluralFormsGiven given{};
-    given[int(PluralForm::Zero)] = given[int(PluralForm::One)] = given[int(PluralForm::Other)] = true;
-    const auto hour = (*t)[u"common.interval.hour"];
-    ASSERT_TRUE(hour && std::holds_alternative<TextFunction>(*hour));
-    for (const qint64 n : {0, 1, 2, 5, 11, 21, 100}) {
-        SCOPED_TRACE(n);
-        const auto form = selectPluralForm(u"fa", n, given);
-        EXPECT_EQ(form, n == 0 ? PluralForm::Zero : n == 1 ? PluralForm::One : PluralForm::Other);
-        const QString number = n == 0 ? QString() : QString::number(n);
-        EXPECT_EQ(t->common().interval().hour(n), n == 0 ? QString() : number + fa(u" ساعت"));
-        EXPECT_EQ(t->common().interval().day(n), n == 0 ? QString() : number + fa(u" روز"));
-        EXPECT_EQ(std::get<TextFunction>(*hour).call({{QStringLiteral("n"), TextArg(n)}}), t->common().interval().hour(n));
-    }
+    test::expectPlurals(*t, test::PluralRule::Fallback, {
+        {0, PluralForm::Zero, u"", u""},
+        {1, PluralForm::One, u"1 ساعت", u"1 روز"},
+        {2, PluralForm::Other, u"2 ساعت", u"2 روز"},
+        {5, PluralForm::Other, u"5 ساعت", u"5 روز"},
+        {11, PluralForm::Other, u"11 ساعت", u"11 روز"},
+        {21, PluralForm::Other, u"21 ساعت", u"21 روز"},
+        {100, PluralForm::Other, u"100 ساعت", u"100 روز"},
+    }, test::kZeroOneOther);
 }
 
 }  // namespace

@@ -2,10 +2,7 @@
 // the texts their edge cases name, the keys that read as in English, each language's text form,
 // plurals against the rule table, and that every entry fits the English tree.
 
-#include "core/localization/plural_rules.h"
-#include "core/localization/text_schema.h"
 #include "core/localization/text_test_support.h"
-#include "support/log_capture.h"
 
 #include <QSet>
 
@@ -16,13 +13,11 @@
 namespace zarvo {
 namespace {
 
+using test::shownText;
 using test::textOf;
+using test::u16;
 
-std::shared_ptr<const Translations> load(AppLocale locale) {
-    return test::loadTree(locale, embeddedTextDataDir());
-}
-
-QString u16(const char16_t* text) { return QString::fromUtf16(text); }
+std::shared_ptr<const Translations> load(AppLocale locale) { return test::loadShipped(locale); }
 
 // The four texts French leaves to English.
 const QStringList kDeepLinkKeys = {
@@ -31,39 +26,6 @@ const QStringList kDeepLinkKeys = {
     QStringLiteral("dialogs.confirmation.importRouteRuleByDeepLinkWarning.title"),
     QStringLiteral("dialogs.confirmation.importRouteRuleByDeepLinkWarning.message"),
 };
-
-// The text a key shows: texts, links and map entries as they are; each parameter given as
-// "<name>"; plural texts for 2; rich texts as their plain text.
-QString shownText(const Translations& t, const QString& key) {
-    const auto value = t[key];
-    if (!value) return QStringLiteral("<none>");
-    if (const auto* text = std::get_if<QString>(&*value)) return *text;
-    const auto& function = std::get<TextFunction>(*value);
-    if (function.kind() == TextKind::Rich) {
-        QHash<QString, LinkSpanBuilder> builders;
-        for (const QString& name : function.argumentNames()) builders.insert(name, linkTo(name));
-        return function.build(builders).value().toPlainText();
-    }
-    QHash<QString, TextArg> args;
-    for (const QString& name : function.argumentNames())
-        args.insert(name, name == u"n" ? TextArg(2) : TextArg(QLatin1Char('<') + name + QLatin1Char('>')));
-    return function.call(args).value();
-}
-
-QStringList allKeys() {
-    QStringList keys;
-    for (int id = 0; id < TextSchema::tree().size(); ++id) keys << TextSchema::tree().key(id);
-    return keys;
-}
-
-// The keys whose shown text is the English one, in tree order.
-QStringList keysReadingAsEnglish(const Translations& t) {
-    const auto english = load(AppLocale::en);
-    QStringList out;
-    for (const QString& key : allKeys())
-        if (shownText(t, key) == shownText(*english, key)) out << key;
-    return out;
-}
 
 // Expects `actual` to hold exactly the keys of `expected`, naming the keys on either side only.
 void expectSameKeys(const QStringList& actual, const QStringList& expected) {
@@ -85,7 +47,7 @@ void checkTextForm(AppLocale locale, const QStringList& skipped,
     const auto en = load(AppLocale::en);
     ASSERT_TRUE(t && en);
     const QString heart = u16(u"\u2764\uFE0F");
-    for (const QString& key : allKeys()) {
+    for (const QString& key : test::allKeys()) {
         if (skipped.contains(key)) continue;
         SCOPED_TRACE(key.toStdString());
         QString text = shownText(*t, key);
@@ -95,29 +57,9 @@ void checkTextForm(AppLocale locale, const QStringList& skipped,
     }
 }
 
-QStringList gNotices;
-void captureNotice(QtMsgType, const QMessageLogContext&, const QString& message) { gNotices.append(message); }
-
-// Records the link texts a rich text hands to its builders, in call order.
-struct BuilderCalls {
-    QStringList texts;
-    LinkSpanBuilder builder(const QString& target) {
-        return [this, target](const QString& text) {
-            texts << text;
-            return RichSpan{text, target};
-        };
-    }
-};
-
 TEST(TextsFrIdTest, EveryEntryFitsTheEnglishTree) {
-    test::LogCapture logs;
-    for (AppLocale locale : {AppLocale::fr, AppLocale::id}) {
-        SCOPED_TRACE(appLocaleName(locale).toStdString());
-        const auto t = load(locale);
-        ASSERT_TRUE(t);
-        for (const QString& key : allKeys()) EXPECT_NE(shownText(*t, key), QStringLiteral("<none>")) << key.toStdString();
-    }
-    EXPECT_EQ(logs.messages(QStringLiteral("Translations")), QStringList());
+    test::expectCompleteAndClean(AppLocale::fr, kDeepLinkKeys);
+    test::expectCompleteAndClean(AppLocale::id);
 }
 
 // ---- French ----
@@ -172,9 +114,8 @@ TEST(TextsFrIdTest, FrenchQuotedTexts) {
     const auto& deepLink = fr->dialogs().confirmation().addProfileByDeepLinkWarning();
     EXPECT_EQ(deepLink.message(QStringLiteral("a.test")),
               QStringLiteral("An external link from \"a.test\" is requesting to add a new profile. Do you want to import it?"));
-    const auto message = (*fr)[u"dialogs.confirmation.addProfileByDeepLinkWarning.message"];
-    ASSERT_TRUE(message && std::holds_alternative<TextFunction>(*message));
-    EXPECT_EQ(std::get<TextFunction>(*message).call({{QStringLiteral("host"), TextArg("a.test")}}),
+    EXPECT_EQ(test::callText(*fr, u"dialogs.confirmation.addProfileByDeepLinkWarning.message",
+                             {{QStringLiteral("host"), TextArg("a.test")}}),
               deepLink.message(QStringLiteral("a.test")));
 }
 
@@ -208,7 +149,7 @@ TEST(TextsFrIdTest, FrenchKeysReadingAsEnglish) {
     };
     ASSERT_EQ(expected.size(), 48);
     // Every other key has a French text; the four deep-link texts are not translated.
-    expectSameKeys(keysReadingAsEnglish(*fr), expected + kDeepLinkKeys);
+    expectSameKeys(test::keysReadingAsEnglish(*fr), expected + kDeepLinkKeys);
 }
 
 TEST(TextsFrIdTest, FrenchTextForm) {
@@ -272,9 +213,8 @@ TEST(TextsFrIdTest, IndonesianQuotedTexts) {
 
     EXPECT_EQ(id->pages().proxies().delay().result(120), QStringLiteral("Latensi: 120ms"));
     EXPECT_EQ(id->components().subscriptionInfo().remainingDuration(3), QStringLiteral("tersisa 3 hari"));
-    const auto durationNew = (*id)[u"components.subscriptionInfo.remainingDurationNew"];
-    ASSERT_TRUE(durationNew && std::holds_alternative<TextFunction>(*durationNew));
-    EXPECT_EQ(std::get<TextFunction>(*durationNew).call({{QStringLiteral("duration"), TextArg(3)}}),
+    EXPECT_EQ(test::callText(*id, u"components.subscriptionInfo.remainingDurationNew",
+                             {{QStringLiteral("duration"), TextArg(3)}}),
               QStringLiteral("3 hari"));
     EXPECT_EQ(id->dialogs().newVersion().msg(), textOf(*id, u"dialogs.newVersion.msg"));
 
@@ -283,9 +223,9 @@ TEST(TextsFrIdTest, IndonesianQuotedTexts) {
     const QString tail = QStringLiteral("\" meminta untuk menambahkan profil baru. Apakah Anda ingin mengimpornya?");
     EXPECT_EQ(deepLink.message(QString()), QStringLiteral("Tautan eksternal dari \"") + tail);
     EXPECT_EQ(deepLink.message(u16(u"a\"b«c»")), u16(u"Tautan eksternal dari \"a\"b«c»") + tail);
-    const auto message = (*id)[u"dialogs.confirmation.addProfileByDeepLinkWarning.message"];
-    ASSERT_TRUE(message && std::holds_alternative<TextFunction>(*message));
-    EXPECT_EQ(std::get<TextFunction>(*message).call({{QStringLiteral("host"), TextArg("h")}}), deepLink.message("h"));
+    EXPECT_EQ(test::callText(*id, u"dialogs.confirmation.addProfileByDeepLinkWarning.message",
+                             {{QStringLiteral("host"), TextArg("h")}}),
+              deepLink.message("h"));
 
     EXPECT_EQ(&id->pages().home(), &id->pages().home());
     EXPECT_EQ(&id->dialogs().psiphonLicense(), &id->dialogs().psiphonLicense());
@@ -321,7 +261,7 @@ TEST(TextsFrIdTest, IndonesianKeysReadingAsEnglish) {
         "dialogs.proxyInfo.port", "dialogs.proxyInfo.host", "dialogs.proxyInfo.ip", "dialogs.proxyInfo.asn",
     };
     ASSERT_EQ(expected.size(), 56);
-    expectSameKeys(keysReadingAsEnglish(*id), expected);
+    expectSameKeys(test::keysReadingAsEnglish(*id), expected);
 }
 
 TEST(TextsFrIdTest, IndonesianTextForm) {
@@ -342,29 +282,29 @@ TEST(TextsFrIdTest, RichTextsHandTheirLinkTextsToTheBuildersInOrder) {
     };
     const Row rows[] = {
         {AppLocale::fr, u16(u"Fait avec ❤️ par Tavrik - Open Source (Licence)"),
-         {QStringLiteral("Open Source"), QStringLiteral("Licence")},
-         {QStringLiteral("Conditions d'utilisation"), u16(u"Politique de confidentialité")},
-         {QStringLiteral("Conditions d'utilisation"), u16(u"Politique de confidentialité")},
+         {QStringLiteral("source=Open Source"), QStringLiteral("license=Licence")},
+         {QStringLiteral("tos=Conditions d'utilisation"), u16(u"privacy=Politique de confidentialité")},
+         {QStringLiteral("tos=Conditions d'utilisation"), u16(u"privacy=Politique de confidentialité")},
          QStringLiteral("Conditions d'utilisation")},
         {AppLocale::id, u16(u"Dibuat dengan ❤️ oleh Tavrik - Sumber Terbuka (Lisensi)"),
-         {QStringLiteral("Sumber Terbuka"), QStringLiteral("Lisensi")},
-         {QStringLiteral("Ketentuan Layanan"), QStringLiteral("Kebijakan Privasi")},
-         {QStringLiteral("Syarat Layanan"), QStringLiteral("Kebijakan Privasi")},
+         {QStringLiteral("source=Sumber Terbuka"), QStringLiteral("license=Lisensi")},
+         {QStringLiteral("tos=Ketentuan Layanan"), QStringLiteral("privacy=Kebijakan Privasi")},
+         {QStringLiteral("tos=Syarat Layanan"), QStringLiteral("privacy=Kebijakan Privasi")},
          QStringLiteral("Syarat dan Ketentuan")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(appLocaleName(row.locale).toStdString());
         const auto t = load(row.locale);
         ASSERT_TRUE(t);
-        BuilderCalls info, warp, psiphon;
-        const RichText infoText = t->intro().info(info.builder("source"), info.builder("license"));
+        test::RecordingBuilders builder;
+        const RichText infoText = t->intro().info(builder("source"), builder("license"));
         EXPECT_EQ(infoText.toPlainText(), row.info);
         EXPECT_EQ(infoText.spans().size(), 5);
-        EXPECT_EQ(info.texts, row.infoLinks);
-        EXPECT_EQ(t->dialogs().warpLicense().description(warp.builder("tos"), warp.builder("privacy")).spans().size(), 5);
-        EXPECT_EQ(warp.texts, row.warpLinks);
-        EXPECT_EQ(t->dialogs().psiphonLicense().description(psiphon.builder("tos"), psiphon.builder("privacy")).spans().size(), 5);
-        EXPECT_EQ(psiphon.texts, row.psiphonLinks);
+        EXPECT_EQ(builder.take(), row.infoLinks);
+        EXPECT_EQ(t->dialogs().warpLicense().description(builder("tos"), builder("privacy")).spans().size(), 5);
+        EXPECT_EQ(builder.take(), row.warpLinks);
+        EXPECT_EQ(t->dialogs().psiphonLicense().description(builder("tos"), builder("privacy")).spans().size(), 5);
+        EXPECT_EQ(builder.take(), row.psiphonLinks);
         // The terms link reads the language's own title of the terms page.
         EXPECT_EQ(t->intro().termsAndPolicyCaution(linkTo("t")).spans().back(), (RichSpan{row.terms, QStringLiteral("t")}));
         EXPECT_EQ(textOf(*t, u"pages.about.termsAndConditions"), row.terms);
@@ -374,55 +314,32 @@ TEST(TextsFrIdTest, RichTextsHandTheirLinkTextsToTheBuildersInOrder) {
 // ---- Plurals ----
 
 TEST(TextsFrIdTest, PluralsFollowTheRuleTable) {
-    struct Language {
-        AppLocale locale;
-        const char* code;
-        QString hour, hours, day, days;
-        bool notices;
-    };
-    const Language languages[] = {
-        {AppLocale::fr, "fr", " heure", " heures", " jour", " jours", false},
-        {AppLocale::id, "id", " jam", " jam", " hari", " hari", true},
-    };
-    const qint64 counts[] = {0, 1, 2, 5, 11, 21, 100, 1000000};
-    PluralFormsGiven forms{};
-    forms[int(PluralForm::Zero)] = forms[int(PluralForm::One)] = forms[int(PluralForm::Other)] = true;
-
-    for (const Language& lang : languages) {
-        SCOPED_TRACE(lang.code);
-        const auto t = load(lang.locale);
-        ASSERT_TRUE(t);
-        const auto dottedHour = (*t)[u"common.interval.hour"];
-        ASSERT_TRUE(dottedHour && std::holds_alternative<TextFunction>(*dottedHour));
-        for (qint64 n : counts) {
-            SCOPED_TRACE(n);
-            const auto form = selectPluralForm(QString::fromLatin1(lang.code), n, forms);
-            ASSERT_TRUE(form.has_value());
-            const QString number = QString::number(n);
-            const auto expect = [&](const QString& one, const QString& other) {
-                return *form == PluralForm::Zero ? QString() : number + (*form == PluralForm::One ? one : other);
-            };
-            gNotices.clear();
-            const QtMessageHandler previous = qInstallMessageHandler(captureNotice);
-            const QString hour = t->common().interval().hour(n);
-            const QString day = t->common().interval().day(n);
-            const auto dotted = std::get<TextFunction>(*dottedHour).call({{QStringLiteral("n"), TextArg(n)}});
-            qInstallMessageHandler(previous);
-            EXPECT_EQ(hour, expect(lang.hour, lang.hours));
-            EXPECT_EQ(day, expect(lang.day, lang.days));
-            EXPECT_EQ(dotted, hour);
-            EXPECT_EQ(gNotices.size(), lang.notices ? 3 : 0);
-        }
-    }
-    // The rule table's answers, spelled out.
+    // French has a rule of its own; Indonesian takes the fallback rule, with its notice.
     const auto fr = load(AppLocale::fr);
-    EXPECT_EQ(fr->common().interval().hour(0), QString());
-    EXPECT_EQ(fr->common().interval().hour(1), QStringLiteral("1 heure"));
-    EXPECT_EQ(fr->common().interval().hour(12), QStringLiteral("12 heures"));
-    EXPECT_EQ(fr->common().interval().day(1000000), QStringLiteral("1000000 jours"));
+    ASSERT_TRUE(fr);
+    test::expectPlurals(*fr, test::PluralRule::Own, {
+        {0, PluralForm::Zero, u"", u""},
+        {1, PluralForm::One, u"1 heure", u"1 jour"},
+        {2, PluralForm::Other, u"2 heures", u"2 jours"},
+        {5, PluralForm::Other, u"5 heures", u"5 jours"},
+        {11, PluralForm::Other, u"11 heures", u"11 jours"},
+        {12, PluralForm::Other, u"12 heures", u"12 jours"},
+        {21, PluralForm::Other, u"21 heures", u"21 jours"},
+        {100, PluralForm::Other, u"100 heures", u"100 jours"},
+        {1000000, PluralForm::Other, u"1000000 heures", u"1000000 jours"},
+    }, test::kZeroOneOther);
     const auto id = load(AppLocale::id);
-    EXPECT_EQ(id->common().interval().hour(1), QStringLiteral("1 jam"));
-    EXPECT_EQ(id->common().interval().day(2), QStringLiteral("2 hari"));
+    ASSERT_TRUE(id);
+    test::expectPlurals(*id, test::PluralRule::Fallback, {
+        {0, PluralForm::Zero, u"", u""},
+        {1, PluralForm::One, u"1 jam", u"1 hari"},
+        {2, PluralForm::Other, u"2 jam", u"2 hari"},
+        {5, PluralForm::Other, u"5 jam", u"5 hari"},
+        {11, PluralForm::Other, u"11 jam", u"11 hari"},
+        {21, PluralForm::Other, u"21 jam", u"21 hari"},
+        {100, PluralForm::Other, u"100 jam", u"100 hari"},
+        {1000000, PluralForm::Other, u"1000000 jam", u"1000000 hari"},
+    }, test::kZeroOneOther);
 }
 
 }  // namespace

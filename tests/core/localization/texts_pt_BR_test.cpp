@@ -1,6 +1,6 @@
 // The shipped Brazilian Portuguese texts, read through the engine.
 
-#include "language_texts_support.h"
+#include "core/localization/text_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ TEST(PortugueseTextsTest, ParametersAndLinks) {
 TEST(PortugueseTextsTest, PluralsTakeTheFallbackRuleWithItsNotice) {
     const auto pt = portuguese();
     ASSERT_TRUE(pt);
-    test::expectPlurals(*pt, {
+    test::expectPlurals(*pt, test::PluralRule::Fallback, {
         {0, PluralForm::Zero, u"", u""},
         {1, PluralForm::One, u"1 hora", u"1 dia"},
         {2, PluralForm::Other, u"2 horas", u"2 dias"},

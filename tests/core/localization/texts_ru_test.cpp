@@ -1,6 +1,6 @@
 // The shipped Russian texts, read through the engine: the language of a first start.
 
-#include "language_texts_support.h"
+#include "core/localization/text_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +53,8 @@ TEST(RussianTextsTest, ParametersAndLinks) {
               QString::fromUtf16(u"израсходовано 1 ГБ из 10 ГБ трафика"));
     EXPECT_EQ(ru->dialogs().confirmation().addProfileByDeepLinkWarning().message(QString()),
               QString::fromUtf16(u"Внешняя ссылка от \"\" запрашивает добавление нового профиля. Хотите импортировать его?"));
-    const auto dialogMsg = (*ru)[u"pages.settings.routing.generalOptions.perAppProxy.autoSelection.dialog.msg"];
-    ASSERT_TRUE(dialogMsg && std::holds_alternative<TextFunction>(*dialogMsg));
-    EXPECT_EQ(std::get<TextFunction>(*dialogMsg).call({{QStringLiteral("region"), TextArg("ir")}}),
+    EXPECT_EQ(test::callText(*ru, u"pages.settings.routing.generalOptions.perAppProxy.autoSelection.dialog.msg",
+                             {{QStringLiteral("region"), TextArg("ir")}}),
               QString::fromUtf16(u"Функция автовыбора для прокси приложений была отключена из-за смены региона на \"ir\""));
 
     EXPECT_EQ(ru->intro().termsAndPolicyCaution(linkTo("t")).spans(),
@@ -73,7 +72,7 @@ TEST(RussianTextsTest, ParametersAndLinks) {
 TEST(RussianTextsTest, PluralsTakeOneFewOrMany) {
     const auto ru = russian();
     ASSERT_TRUE(ru);
-    test::expectPlurals(*ru, {
+    test::expectPlurals(*ru, test::PluralRule::Own, {
         {0, PluralForm::Zero, u"", u""},
         {1, PluralForm::One, u"1 час", u"1 день"},
         {2, PluralForm::Few, u"2 часа", u"2 дня"},

@@ -1,6 +1,6 @@
 // The shipped Turkish texts, read through the engine.
 
-#include "language_texts_support.h"
+#include "core/localization/text_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ TEST(TurkishTextsTest, ParametersAndLinks) {
 TEST(TurkishTextsTest, PluralsTakeTheFallbackRuleWithItsNotice) {
     const auto tr = turkish();
     ASSERT_TRUE(tr);
-    test::expectPlurals(*tr, {
+    test::expectPlurals(*tr, test::PluralRule::Fallback, {
         {0, PluralForm::Zero, u"", u""},
         {1, PluralForm::One, u"1 saat", u"1 gün"},
         {2, PluralForm::Other, u"2 saat", u"2 gün"},

@@ -1,6 +1,6 @@
 // The shipped simplified Chinese texts, read through the engine.
 
-#include "language_texts_support.h"
+#include "core/localization/text_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ TEST(SimplifiedChineseTextsTest, ParametersAndLinks) {
 TEST(SimplifiedChineseTextsTest, PluralsTakeTheFallbackRuleWithItsNotice) {
     const auto zh = simplifiedChinese();
     ASSERT_TRUE(zh);
-    test::expectPlurals(*zh, {
+    test::expectPlurals(*zh, test::PluralRule::Fallback, {
         {0, PluralForm::Zero, u"", u""},
         {1, PluralForm::One, u"1 小时", u"1 天"},
         {2, PluralForm::Other, u"2 小时", u"2 天"},

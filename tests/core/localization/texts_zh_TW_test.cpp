@@ -1,6 +1,6 @@
 // The shipped traditional Chinese texts, read through the engine.
 
-#include "language_texts_support.h"
+#include "core/localization/text_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +58,7 @@ TEST(TraditionalChineseTextsTest, ParametersAndLinks) {
     const auto zh = traditionalChinese();
     ASSERT_TRUE(zh);
     EXPECT_EQ(zh->pages().proxies().delay().result(250), QString::fromUtf16(u"延遲：250毫秒"));
-    const auto result = (*zh)[u"pages.proxies.delay.result"];
-    ASSERT_TRUE(result && std::holds_alternative<TextFunction>(*result));
-    EXPECT_EQ(std::get<TextFunction>(*result).call({{QStringLiteral("delay"), TextArg(250)}}),
+    EXPECT_EQ(test::callText(*zh, u"pages.proxies.delay.result", {{QStringLiteral("delay"), TextArg(250)}}),
               QString::fromUtf16(u"延遲：250毫秒"));
     EXPECT_EQ(zh->pages().profiles().activeProfileName(QStringLiteral("home")), QString::fromUtf16(u"目前設定檔：「home」"));
     // The host stands between two ASCII double quotes.
@@ -82,7 +80,7 @@ TEST(TraditionalChineseTextsTest, ParametersAndLinks) {
 TEST(TraditionalChineseTextsTest, PluralsTakeTheFallbackRuleWithItsNotice) {
     const auto zh = traditionalChinese();
     ASSERT_TRUE(zh);
-    test::expectPlurals(*zh, {
+    test::expectPlurals(*zh, test::PluralRule::Fallback, {
         {0, PluralForm::Zero, u"", u""},
         {1, PluralForm::One, u"1 小時", u"1 天"},
         {2, PluralForm::Other, u"2 小時", u"2 天"},
