@@ -3,10 +3,12 @@
 #include "core/directories/app_directories.h"
 #include "core/logger/logger_controller.h"
 #include "core/localization/locale_preferences.h"
+#include "core/notification/recording_notices.h"
 #include "core/preferences/config_options.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/shared_preferences_provider.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
+#include "utils/notice_widgets.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -28,13 +30,13 @@ protected:
         qInstallMessageHandler(nullptr);
     }
 
-    BootstrapOptions options(const QString& root) {
+    BootstrapOptions options(const QString& root, const QString& coreLibrary = QStringLiteral(ZARVO_BIN_DIR "/libtavrik-core.so")) {
         BootstrapOptions o;
         o.overrides.push_back(platformFoldersProvider.overrideWithValue(PlatformFolders::under(root)));
         o.overrides.push_back(preferencesFilePathProvider.overrideWithValue(QDir(root).filePath(QStringLiteral("prefs.json"))));
         TavrikCoreService::Options core;
         core.coreInterface.port = test::freeLoopbackPort();
-        core.coreInterface.libraryPath = QStringLiteral(ZARVO_BIN_DIR "/libtavrik-core.so");
+        core.coreInterface.libraryPath = coreLibrary;
         o.overrides.push_back(tavrikCoreServiceOptionsProvider.overrideWithValue(core));
         o.consoleSink = [this](const QString& line) { console.push_back(line); };
         o.makeAppView = [](state::Container&) {
@@ -201,4 +203,16 @@ TEST_F(BootstrapTest, FailureAfterThePreferencesStepReleasesEverythingCleanly) {
         EXPECT_EQ(controller.shownWindow()->objectName(), QStringLiteral("bootError"));
     }
     test::drainEvents();
+}
+
+TEST_F(BootstrapTest, ACoreThatCannotBeSetUpShowsItsTextInAnErrorToastAndTheStartUpGoesOn) {
+    const QString missing = home.file(QStringLiteral("libtavrik-core.so"));
+    auto o = options(home.path(), missing);
+    auto toasts = std::make_shared<RecordingToastService>();
+    o.overrides.push_back(toastServiceProvider.overrideWithValue(std::static_pointer_cast<ToastService>(toasts)));
+    StartupController controller(std::move(o));
+    controller.start();
+    ASSERT_TRUE(test::waitUntil([&] { return controller.shownWindow() != nullptr; }));
+    EXPECT_EQ(controller.shownWindow()->objectName(), QStringLiteral("app"));
+    EXPECT_EQ(toasts->errors, QStringList{QStringLiteral("the core library is missing: \"%1\"").arg(missing)});
 }
