@@ -9,6 +9,12 @@
 namespace zarvo::test {
 namespace {
 
+// Runs a set-up and adds its outcome to `into` when it ends.
+QCoro::Task<> collectOutcome(std::shared_ptr<TavrikCoreService> service, std::vector<std::expected<void, QString>>* into) {
+    auto setting = service->setup();
+    into->push_back(co_await setting);
+}
+
 // The outcome of `init`, or none when it did not end in time.
 std::optional<std::expected<void, QString>> runInit(TavrikCoreService& service) {
     return await(service.init());
@@ -62,10 +68,6 @@ TEST_F(CoreServiceTest, InitYieldsTheCoresSetUpTextAndPublishesStopped) {
 
 TEST_F(CoreServiceTest, OverlappingSetUpsShareOneRun) {
     std::vector<std::expected<void, QString>> outcomes;
-    auto collectOutcome = [](std::shared_ptr<TavrikCoreService> s,
-                             std::vector<std::expected<void, QString>>* into) -> QCoro::Task<> {
-        into->push_back(co_await s->setup());
-    };
     collectOutcome(service, &outcomes);
     collectOutcome(service, &outcomes);
     ASSERT_TRUE(waitUntil([&] { return outcomes.size() == 2; }));
@@ -82,10 +84,6 @@ TEST_F(CoreServiceTest, OverlappingSetUpsShareOneFailure) {
     PortSquatter squatter(port);
     ASSERT_TRUE(squatter.ok());
     std::vector<std::expected<void, QString>> outcomes;
-    auto collectOutcome = [](std::shared_ptr<TavrikCoreService> s,
-                             std::vector<std::expected<void, QString>>* into) -> QCoro::Task<> {
-        into->push_back(co_await s->setup());
-    };
     for (int i = 0; i < 3; ++i) collectOutcome(service, &outcomes);
     ASSERT_TRUE(waitUntil([&] { return outcomes.size() == 3; }));
     const auto expected = std::unexpected(QStringLiteral("failed to listen on 127.0.0.1:%1").arg(port));
