@@ -31,9 +31,10 @@ public:
     // Stream errors are logged on `log` as "Stream error: " followed by the error.
     explicit CoreListenerRegistry(log::Logger log);
 
-    // Stops the key's listener, if any (with every other key it begins), then starts the new one. On a stream error: logs it,
-    // calls `onError`, stops the listener and forgets the key; a listener that has been replaced
-    // meanwhile is left running. A stream that fails while it is being made leaves no key.
+    // Stops the key's listener, if any (with every other key that begins with it), then starts the
+    // new one. On a stream error: logs it, calls `onError`, stops the listener and forgets the
+    // key; a listener that has been replaced meanwhile is left running. A stream that fails while
+    // it is being made leaves no key.
     void listenSingle(const QString& key, const Factory& make, ErrorHandler onError = {});
     // Stops and forgets every listener whose key begins with `prefix`.
     void stopListenSingle(const QString& prefix);
@@ -45,7 +46,8 @@ private:
         std::uint64_t id = 0;
         std::optional<state::Subscription> subscription;
     };
-    // Shared with the error handlers, which outlive nothing: they hold it weakly.
+    // Shared with the error handlers, which hold it weakly: one that fires after the registry is
+    // gone does nothing.
     struct Listeners {
         explicit Listeners(log::Logger log) : log(std::move(log)) {}
         // Forgets the key's listener (when it is still `id`, if given) and stops it.
