@@ -100,17 +100,6 @@ T await(QCoro::Task<T> task) {
     return std::move(*out);
 }
 
-void awaitVoid(QCoro::Task<> task) {
-    bool done = false;
-    auto runner = [](QCoro::Task<> t, bool* flag) -> QCoro::Task<> {
-        co_await t;
-        *flag = true;
-    };
-    runner(std::move(task), &done);
-    QEventLoop loop;
-    while (!done) loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-}
-
 quint16 freePort() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost);
@@ -142,7 +131,7 @@ struct Stack {
             toastServiceProvider.overrideWithValue(std::shared_ptr<ToastService>(std::make_shared<RecordingToastService>())),
         });
         await(state::future(*container, appDirectoriesProvider));
-        awaitVoid(container->read(tavrikCoreServiceProvider)->init());
+        await(container->read(tavrikCoreServiceProvider)->init());
     }
     std::shared_ptr<ProfileRepository> repository() { return await(state::future(*container, profileRepositoryProvider)); }
     ProfilePathResolver paths() { return container->read(profilePathResolverProvider); }

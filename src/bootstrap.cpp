@@ -18,6 +18,7 @@
 #include "tavrikcore/tavrik_core_service_provider.h"
 #include "features/log/data/log_path_resolver.h"
 #include "features/tolvane/crash/zarvo_crash.h"
+#include "core/notification/notice_services.h"
 #include "provider_log_observer.h"
 #include "ui/notice_widgets.h"
 #include "utils/detached_task.h"
@@ -55,6 +56,15 @@ void loggingTerminateHandler() {
 }
 
 QString currentExceptionText() { return state::exceptionText(std::current_exception()); }
+
+// An error toast; one that cannot be shown is logged, and the start-up goes on.
+void showErrorToast(state::Container& c, const QString& text) {
+    try {
+        c.read(toastServiceProvider)->showErrorToast(text);
+    } catch (...) {
+        log::Logger::bootstrap().warning(QStringLiteral("failed to show notification"), std::current_exception());
+    }
+}
 
 }  // namespace
 
@@ -156,7 +166,8 @@ QCoro::Task<Bootstrap::Outcome> Bootstrap::runSteps() {
         auto coreTask = safeInit<void>(QStringLiteral("tavrik-core"), [c]() -> QCoro::Task<void> {
             auto service = c->read(tavrikCoreServiceProvider);
             auto setup = service->init();
-            co_await setup;
+            const auto outcome = co_await setup;
+            if (!outcome) showErrorToast(*c, outcome.error());
         });
         co_await coreTask;
         if (!self) co_return Outcome{};

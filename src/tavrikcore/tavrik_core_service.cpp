@@ -1,17 +1,9 @@
 #include "tavrikcore/tavrik_core_service.h"
 
-#include "core/directories/app_directories.h"
-#include "core/model/foreign_vpn.h"
-#include "core/preferences/debug_mode_notifier.h"
-#include "singbox/options/config_options.h"
 #include "tavrikcore/core_interface/core_interface_wrapper.h"
-#include "tavrikcore/init_signal.h"
-#include "core/notification/notice_services.h"
 
 #include <QCoreApplication>
 #include <QTimer>
-#include <QVariantList>
-#include <QVariantMap>
 
 #include <coroutine>
 #include <stdexcept>
@@ -40,35 +32,6 @@ QString messageOr(const GrpcError& error, const QString& prefix) {
 // The text form of a list, as "[a, b]".
 QString listText(const QStringList& items) { return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']'); }
 
-tcore::LogLevel coreLevelOf(LogLevel level) {
-    switch (level) {
-    case LogLevel::trace: return tcore::TRACE;
-    case LogLevel::debug: return tcore::DEBUG;
-    case LogLevel::info: return tcore::INFO;
-    case LogLevel::warn: return tcore::WARNING;
-    case LogLevel::error: return tcore::ERROR;
-    case LogLevel::fatal:
-    case LogLevel::panic: return tcore::FATAL;
-    }
-    return tcore::WARNING;
-}
-
-log::Level appLevelOf(tcore::LogLevel level) {
-    switch (level) {
-    case tcore::DEBUG: return log::Level::Debug;
-    case tcore::WARNING: return log::Level::Warning;
-    case tcore::ERROR:
-    case tcore::FATAL: return log::Level::Error;
-    default: return log::Level::Info;  // TRACE, INFO, and a level this build does not know
-    }
-}
-
-// Keeps a gRPC stream running for as long as a copy of it lives in a subscription's closure.
-state::Subscription holding(StreamSubscription stream) {
-    auto held = std::make_shared<StreamSubscription>(std::move(stream));
-    return state::Subscription([held] { held->cancel(); });
-}
-
 }  // namespace
 
 // A set-up that is running: later set-ups wait for its outcome instead of starting another.
@@ -76,9 +39,10 @@ struct TavrikCoreService::PendingSetup {
     std::optional<std::expected<void, QString>> outcome;
     std::vector<std::coroutine_handle<>> waiters;
 
-    // Suspends a joining set-up until the run has its outcome.
+    // Suspends a joining set-up until the run has its outcome. Holds the run by a plain pointer
+    // (the joining frame owns it), so the awaiter has nothing to destroy.
     struct Join {
-        std::shared_ptr<PendingSetup> run;
+        PendingSetup* run;
         bool await_ready() const noexcept { return run->outcome.has_value(); }
         void await_suspend(std::coroutine_handle<> waiter) { run->waiters.push_back(waiter); }
         void await_resume() const noexcept {}
@@ -92,45 +56,39 @@ struct TavrikCoreService::PendingSetup {
     }
 };
 
-TavrikCoreService::TavrikCoreService(state::Container& container, Options options)
-    : _container(&container),
-      _options(std::move(options)),
-      _coreInterface(getCoreInterface(_options.coreInterface)),
-      _log(logger()) {}
+TavrikCoreService::TavrikCoreService(Deps deps)
+    : _deps(std::move(deps)),
+      _log(logger()),
+      _coreInterface(getCoreInterface(_deps.options.coreInterface)),
+      _listeners(_log),
+      _status(std::make_shared<CoreStatusTracker>(_log)),
+      _logs(std::make_shared<CoreLogTap>(_log)),
+      _restartSignal(_deps.raiseRestartSignal, _log) {}
 
-std::shared_ptr<TavrikCoreService> TavrikCoreService::create(state::Container& container, Options options) {
-    return std::shared_ptr<TavrikCoreService>(new TavrikCoreService(container, std::move(options)));
-}
-
-template <class P>
-auto TavrikCoreService::read(const P& provider) -> decltype(auto) {
-    if (!_container) throw std::runtime_error("the core service outlived its container");
-    return _container->read(provider);
+std::shared_ptr<TavrikCoreService> TavrikCoreService::create(Deps deps) {
+    return std::shared_ptr<TavrikCoreService>(new TavrikCoreService(std::move(deps)));
 }
 
 // ---- set-up ------------------------------------------------------------------------------------
 
-QCoro::Task<> TavrikCoreService::init() {
+QCoro::Task<std::expected<void, QString>> TavrikCoreService::init() {
     auto self = shared_from_this();
-    const auto outcome = co_await setup();
+    auto setting = setup();
+    auto outcome = co_await setting;
     if (!outcome) {
         _log.error(outcome.error());
-        _statusSubject.add(CoreStatus::stopped());
-        try {
-            read(toastServiceProvider)->showErrorToast(outcome.error());
-        } catch (...) {
-            _log.warning(QStringLiteral("failed to show notification"), std::current_exception());
-        }
-        co_return;
+        _status->announce(CoreStatus::stopped());
+        co_return outcome;
     }
     _log.info(QStringLiteral("Tavrik-core setup done"));
-    raiseRestartSignal();
+    _restartSignal.raise();
+    co_return outcome;
 }
 
 QCoro::Task<std::expected<void, QString>> TavrikCoreService::setup() {
     auto self = shared_from_this();
     if (auto running = _pendingSetup) {
-        PendingSetup::Join join{running};
+        PendingSetup::Join join{running.get()};
         co_await join;
         // A copy: QCoro's co_return moves from a non-const lvalue, and other joiners read it too.
         auto outcome = *running->outcome;
@@ -138,7 +96,8 @@ QCoro::Task<std::expected<void, QString>> TavrikCoreService::setup() {
     }
     auto pending = std::make_shared<PendingSetup>();
     _pendingSetup = pending;
-    auto outcome = co_await runSetup();
+    auto run = runSetup();
+    auto outcome = co_await run;
     if (_pendingSetup == pending) _pendingSetup.reset();
     pending->finish(outcome);
     co_return outcome;
@@ -146,10 +105,10 @@ QCoro::Task<std::expected<void, QString>> TavrikCoreService::setup() {
 
 QCoro::Task<std::expected<void, QString>> TavrikCoreService::runSetup() {
     try {
-        const AppDirectories directories = read(appDirectoriesProvider).requireValue();
-        const bool debug = read(debugModeNotifierProvider);
-        CoreDirectories coreDirectories{directories.baseDir, directories.workingDir, directories.tempDir};
-        const auto outcome = co_await _coreInterface->setup(std::move(coreDirectories), debug);
+        CoreDirectories directories = _deps.directories();
+        const bool debug = _deps.debugMode();
+        auto setting = _coreInterface->setup(std::move(directories), debug);
+        const auto outcome = co_await setting;
         if (!outcome) co_return std::unexpected(outcome.error().toString());
         if (!outcome->isEmpty()) co_return std::unexpected(*outcome);
 
@@ -159,8 +118,8 @@ QCoro::Task<std::expected<void, QString>> TavrikCoreService::runSetup() {
         if (!fg || !bg || !single) co_return std::unexpected(QStringLiteral("the core's clients are not assigned"));
         startLogListener(QStringLiteral("fg"), *fg);
         if (!*single) startLogListener(QStringLiteral("bg"), *bg);
-        _statusSubject.add(_currentStatus);
-        startStatusListener(*bg);
+        _status->announce(_status->current());
+        _status->follow(_listeners, *bg);
         co_return std::expected<void, QString>();
     } catch (...) {
         co_return std::unexpected(ErrorObject::fromCurrentException().toString());
@@ -181,7 +140,8 @@ QCoro::Task<CoreResult<void>> TavrikCoreService::changeOptions(SingboxConfigOpti
 
     const auto fg = _coreInterface->fgClient();
     if (!fg) co_return std::unexpected(TextError::raised(ErrorObject(fg.error())));
-    const auto reply = co_await (*fg)->changeTavrikSettings(request);
+    auto call = (*fg)->changeTavrikSettings(request);
+    const auto reply = co_await call;
     if (reply) {
         if (reply->messagetype() != tcore::EMPTY)
             co_return std::unexpected(TextError::failure(refusal(reply->messagetype(), reply->message())));
@@ -199,7 +159,8 @@ QCoro::Task<CoreResult<void>> TavrikCoreService::changeOptions(SingboxConfigOpti
     }
     tcore::ChangeTavrikSettingsRequest again;
     again.set_tavriksettingsjson(options.toJson().dump());
-    const auto bgReply = co_await (*bg)->changeTavrikSettings(std::move(again));
+    auto bgCall = (*bg)->changeTavrikSettings(std::move(again));
+    const auto bgReply = co_await bgCall;
     if (!bgReply) _log.debug(skipped + bgReply.error().toString());
     co_return CoreResult<void>();
 }
@@ -211,7 +172,8 @@ QCoro::Task<std::expected<tcore::ParseResponse, ErrorObject>> parseOnce(const Co
                                                                         tcore::ParseRequest request) {
     const auto fg = core.fgClient();
     if (!fg) co_return std::unexpected(ErrorObject(fg.error()));
-    auto reply = co_await (*fg)->parse(std::move(request));
+    auto call = (*fg)->parse(std::move(request));
+    auto reply = co_await call;
     if (!reply) co_return std::unexpected(ErrorObject(reply.error()));
     co_return std::move(*reply);
 }
@@ -230,11 +192,14 @@ QCoro::Task<CoreResult<void>> TavrikCoreService::validateConfigByPath(QString pa
     request.set_configpath(path.toStdString());
     request.set_temppath(tempPath.toStdString());
     request.set_debug(false);
-    const auto first = co_await parseOnce(*_coreInterface, request);
+    auto firstCall = parseOnce(*_coreInterface, request);
+    const auto first = co_await firstCall;
     if (first) co_return judgeParse(*first);
 
-    co_await setup();  // its outcome shows in the second attempt
-    const auto second = co_await parseOnce(*_coreInterface, request);
+    auto setting = setup();
+    co_await setting;  // its outcome shows in the second attempt
+    auto secondCall = parseOnce(*_coreInterface, request);
+    const auto second = co_await secondCall;
     if (!second) co_return std::unexpected(TextError::raised(second.error()));
     co_return judgeParse(*second);
 }
@@ -244,7 +209,8 @@ QCoro::Task<CoreResult<QString>> TavrikCoreService::generateFullConfigByPath(QSt
     tcore::ParseRequest request;
     request.set_configpath(path.toStdString());
     request.set_debug(false);
-    const auto reply = co_await parseOnce(*_coreInterface, std::move(request));
+    auto call = parseOnce(*_coreInterface, std::move(request));
+    const auto reply = co_await call;
     if (!reply) co_return std::unexpected(TextError::raised(reply.error()));
     if (reply->responsecode() != tcommon::OK)
         co_return std::unexpected(TextError::failure(refusal(reply->responsecode(), reply->message())));
@@ -256,30 +222,26 @@ QCoro::Task<CoreResult<QString>> TavrikCoreService::generateFullConfigByPath(QSt
 QCoro::Task<std::expected<void, CoreError<ConnectionFailure>>> TavrikCoreService::start(QString path, QString name,
                                                                                          bool disableMemoryLimit) {
     auto self = shared_from_this();
-    publishStatus(CoreStatus::starting());
+    _status->publish(CoreStatus::starting());
     _log.debug(QStringLiteral("starting"));
 
-    std::optional<ZarvoForeignVpnInfo> foreignVpn;
-    try {
-        auto guard = read(foreignVpnGuardProvider);
-        foreignVpn = co_await guard->preflightBlock();
-    } catch (...) {
-        publishStatus(CoreStatus::stopped());
-        co_return std::unexpected(ConnectionError::raised(ErrorObject::fromCurrentException()));
+    auto preflighting = preflight();
+    const auto preflightOutcome = co_await preflighting;
+    if (!preflightOutcome) {
+        _status->publish(CoreStatus::stopped());
+        co_return std::unexpected(ConnectionError::raised(preflightOutcome.error()));
     }
-    if (foreignVpn) {
+    if (const auto& foreignVpn = *preflightOutcome) {
         _log.warning(QStringLiteral("foreign VPN interfaces: ") + listText(foreignVpn->interfaces));
-        lastForeignVpnMap() = QVariantMap{{QStringLiteral("active"), true},
-                                          {QStringLiteral("apps"), QVariantList()},
-                                          {QStringLiteral("interfaces"), QVariant(QStringList(foreignVpn->interfaces))}};
-        publishStatus(CoreStatus::stopped());
+        _status->publish(CoreStatus::stopped());
+        // What the guard found travels with the failure.
         co_return std::unexpected(
             ConnectionError::failure(ConnectionFailure::unexpected(ErrorObject(ZarvoForeignVpnBlock{*foreignVpn}))));
     }
 
     const auto background = CoreStatus::fromCoreInfo(_coreInterface->setupBackground());
     if (background != CoreStatus::started()) {
-        publishStatus(CoreStatus::stopped());
+        _status->publish(CoreStatus::stopped());
         auto failure = background.getCoreAlert();
         co_return std::unexpected(
             ConnectionError::failure(failure ? *failure : ConnectionFailure::unexpected(QStringLiteral("failed to start core"))));
@@ -288,7 +250,7 @@ QCoro::Task<std::expected<void, CoreError<ConnectionFailure>>> TavrikCoreService
     const auto bg = _coreInterface->bgClient();
     const auto single = _coreInterface->isSingleChannel();
     if (!bg || !single) {
-        publishStatus(CoreStatus::stopped());
+        _status->publish(CoreStatus::stopped());
         co_return std::unexpected(ConnectionError::raised(ErrorObject(bg ? single.error() : bg.error())));
     }
     if (!*single) {
@@ -297,33 +259,51 @@ QCoro::Task<std::expected<void, CoreError<ConnectionFailure>>> TavrikCoreService
         } catch (...) {
             _log.error(QStringLiteral("failed to start bg log listener"), std::current_exception());
         }
-        startStatusListener(*bg);
+        _status->follow(_listeners, *bg);
     }
 
     tcore::StartRequest request;
     request.set_configpath(path.toStdString());
     request.set_configname(name.toStdString());
     request.set_disablememorylimit(disableMemoryLimit);
-    const auto reply = co_await (*bg)->start(std::move(request));
+    auto call = (*bg)->start(std::move(request));
+    const auto reply = co_await call;
+    co_return startAnswered(reply);
+}
+
+std::expected<void, CoreError<ConnectionFailure>> TavrikCoreService::startAnswered(
+    const GrpcResult<tcore::CoreInfoResponse>& reply) {
     if (!reply) {
         _log.error(QStringLiteral("failed to start bg core: ") + reply.error().toString());
         // Nothing runs: the interface must not stay on "connecting".
-        publishStatus(CoreStatus::stopped());
-        raiseRestartSignal();
-        co_return std::unexpected(ConnectionError::failure(ConnectionFailure::unexpected(
+        _status->publish(CoreStatus::stopped());
+        _restartSignal.raise();
+        return std::unexpected(ConnectionError::failure(ConnectionFailure::unexpected(
             reply.error().is(grpc::StatusCode::UNAVAILABLE) ? QStringLiteral("background core is not started yet!")
                                                              : QStringLiteral("failed to start background core"))));
     }
-    raiseRestartSignal();
+    _restartSignal.raise();
     if (reply->messagetype() != tcore::EMPTY && reply->messagetype() != tcore::ALREADY_STARTED) {
         const QString text = QStringLiteral("failed to start core ") + refusal(reply->messagetype(), reply->message());
         const bool denied = QString::fromStdString(reply->message()).contains(QStringLiteral("denied"));
         const auto stopped =
             CoreStatus::stopped(denied ? CoreAlert::requestVPNPermission : CoreAlert::startFailed, text);
-        publishStatus(stopped);
-        co_return std::unexpected(ConnectionError::failure(*stopped.getCoreAlert()));
+        _status->publish(stopped);
+        return std::unexpected(ConnectionError::failure(*stopped.getCoreAlert()));
     }
-    co_return std::expected<void, ConnectionError>();
+    return {};
+}
+
+QCoro::Task<std::expected<std::optional<ZarvoForeignVpnInfo>, ErrorObject>> TavrikCoreService::preflight() {
+    const auto guard = _deps.foreignVpnGuard;
+    if (!guard) co_return std::optional<ZarvoForeignVpnInfo>();  // no guard finds nothing
+    try {
+        auto checking = guard->preflightBlock();
+        auto found = co_await checking;
+        co_return found;
+    } catch (...) {
+        co_return std::unexpected(ErrorObject::fromCurrentException());
+    }
 }
 
 QCoro::Task<CoreResult<void>> TavrikCoreService::restart(QString path, QString name, bool disableMemoryLimit) {
@@ -336,7 +316,8 @@ QCoro::Task<CoreResult<void>> TavrikCoreService::restart(QString path, QString n
     request.set_configname(name.toStdString());
     request.set_disablememorylimit(disableMemoryLimit);
     request.set_delaystart(true);
-    const auto reply = co_await (*bg)->restart(std::move(request));
+    auto call = (*bg)->restart(std::move(request));
+    const auto reply = co_await call;
     if (!reply) {
         const auto& error = reply.error();
         _log.error(QStringLiteral("failed to restart bg core: ") + error.toString());
@@ -361,7 +342,8 @@ QCoro::Task<std::expected<void, QString>> TavrikCoreService::stop() {
     if (const auto bg = _coreInterface->bgClient(); !bg) {
         _log.error(failed + bg.error().toString());
     } else {
-        const auto reply = co_await (*bg)->stop(tcommon::Empty());
+        auto call = (*bg)->stop(tcommon::Empty());
+        const auto reply = co_await call;
         if (!reply) {
             const auto& error = reply.error();
             if (error.is(grpc::StatusCode::UNKNOWN) && !error.message.contains(QStringLiteral("HTTP/2"))) {
@@ -371,7 +353,7 @@ QCoro::Task<std::expected<void, QString>> TavrikCoreService::stop() {
         }
     }
     _coreInterface->stop();
-    publishStatus(CoreStatus::stopped());
+    _status->publish(CoreStatus::stopped());
     if (failure) co_return std::unexpected(*failure);
     co_return std::expected<void, QString>();
 }
@@ -406,8 +388,9 @@ QCoro::Task<CoreResult<void>> TavrikCoreService::selectOutbound(QString groupTag
     request.set_grouptag(groupTag.toStdString());
     request.set_outboundtag(outboundTag.toStdString());
     CallOptions limited;
-    limited.timeout = _options.selectOutboundTimeout;
-    const auto reply = co_await (*bg)->selectOutbound(std::move(request), limited);
+    limited.timeout = _deps.options.selectOutboundTimeout;
+    auto call = (*bg)->selectOutbound(std::move(request), limited);
+    const auto reply = co_await call;
     co_return outboundOutcome(_log, failed, reply);
 }
 
@@ -419,7 +402,8 @@ QCoro::Task<CoreResult<void>> TavrikCoreService::urlTest(QString tag) {
     if (!bg) co_return outboundOutcome(_log, failed, bg);
     tcore::UrlTestRequest request;
     request.set_tag(tag.toStdString());
-    const auto reply = co_await (*bg)->urlTest(std::move(request));
+    auto call = (*bg)->urlTest(std::move(request));
+    const auto reply = co_await call;
     co_return outboundOutcome(_log, failed, reply);
 }
 
@@ -431,7 +415,8 @@ QCoro::Task<std::expected<tcore::LANIPResponse, QString>> TavrikCoreService::get
         _log.error(failed + fg.error().toString());
         co_return std::unexpected(fg.error().toString());
     }
-    auto reply = co_await (*fg)->getLANIP(tcommon::Empty());
+    auto call = (*fg)->getLANIP(tcommon::Empty());
+    auto reply = co_await call;
     if (!reply) {
         _log.error(failed + reply.error().toString());
         co_return std::unexpected(reply.error().toString());
@@ -441,7 +426,7 @@ QCoro::Task<std::expected<tcore::LANIPResponse, QString>> TavrikCoreService::get
 
 void TavrikCoreService::clearLogs() {
     _log.debug(QStringLiteral("clearing logs"));
-    _logBuffer.clear();
+    _logs->clear();
 }
 
 // ---- streams -----------------------------------------------------------------------------------
@@ -451,8 +436,8 @@ CoreStream<CoreStatus> TavrikCoreService::watchStatus() {
     return CoreStream<CoreStatus>([self](StreamObserver<CoreStatus> observer) {
         const auto bg = self->_coreInterface->bgClient();
         if (!bg) return CoreStream<CoreStatus>::failed(ErrorObject(bg.error())).listen(std::move(observer));
-        self->startStatusListener(*bg);
-        return self->_statusSubject.listen([observer](const CoreStatus& status) {
+        self->_status->follow(self->_listeners, *bg);
+        return self->_status->listen([observer](const CoreStatus& status) {
             if (observer.onData) observer.onData(status);
         });
     });
@@ -472,7 +457,7 @@ CoreStream<CoreLogView> TavrikCoreService::watchLogs() {
             self->_log.error(QStringLiteral("error watching logs: ") + error.toString());
             return CoreStream<CoreLogView>::failed(error).listen(std::move(observer));
         }
-        return self->_logBuffer.stream().listen([observer](const CoreLogView& messages) {
+        return self->_logs->stream().listen([observer](const CoreLogView& messages) {
             if (observer.onData) observer.onData(messages);
         });
     });
@@ -497,7 +482,7 @@ CoreStream<std::optional<tcore::OutboundGroup>> TavrikCoreService::watchGroup() 
             if (observer.onError) observer.onError(ErrorObject(error));
         };
         handlers.onDone = observer.onDone;
-        return holding((*bg)->outboundsInfo(tcommon::Empty(), std::move(handlers)));
+        return holdingStream((*bg)->outboundsInfo(tcommon::Empty(), std::move(handlers)));
     });
 }
 
@@ -522,130 +507,14 @@ CoreStream<std::vector<tcore::OutboundGroup>> TavrikCoreService::watchActiveGrou
             if (observer.onError) observer.onError(ErrorObject(error));
         };
         handlers.onDone = observer.onDone;
-        return holding((*bg)->mainOutboundsInfo(tcommon::Empty(), std::move(handlers)));
+        return holdingStream((*bg)->mainOutboundsInfo(tcommon::Empty(), std::move(handlers)));
     });
-}
-
-// ---- the listener registry ---------------------------------------------------------------------
-
-void TavrikCoreService::listenSingle(const QString& key, const ListenerFactory& make, ListenerErrorHandler onError) {
-    if (_listeners.contains(key)) stopListenSingle(key);
-    const auto id = _nextListenerId++;
-    _listeners[key] = Listener{id, std::nullopt};
-    std::weak_ptr<TavrikCoreService> weak = weak_from_this();
-    auto subscription = make([weak, key, id, onError](const ErrorObject& error) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->_log.error(QStringLiteral("Stream error: ") + error.toString());
-        if (onError) onError(error);
-        const auto found = self->_listeners.find(key);
-        if (found == self->_listeners.end() || found->second.id != id) return;  // replaced meanwhile
-        auto ended = std::move(found->second.subscription);
-        self->_listeners.erase(found);
-        if (ended) ended->close();
-    });
-    const auto found = _listeners.find(key);
-    if (found != _listeners.end() && found->second.id == id)
-        found->second.subscription = std::move(subscription);
-    // Otherwise the stream failed while it was being made and the key is gone: the new
-    // subscription closes here.
-}
-
-void TavrikCoreService::stopListenSingle(const QString& prefix) {
-    QStringList keys;
-    for (const auto& [key, listener] : _listeners)
-        if (key.startsWith(prefix)) keys.append(key);
-    for (const auto& key : keys) {
-        const auto found = _listeners.find(key);
-        if (found == _listeners.end()) continue;
-        auto ended = std::move(found->second.subscription);
-        _listeners.erase(found);
-        if (ended) ended->close();
-    }
-}
-
-QStringList TavrikCoreService::listenerKeys() const {
-    QStringList keys;
-    for (const auto& [key, listener] : _listeners) keys.append(key);
-    return keys;
-}
-
-// ---- the status listener -----------------------------------------------------------------------
-
-void TavrikCoreService::startStatusListener(const std::shared_ptr<CoreClient>& client) {
-    std::weak_ptr<TavrikCoreService> weak = weak_from_this();
-    listenSingle(
-        QString::fromLatin1(kStatusListenerKey),
-        [weak, client](const ListenerErrorHandler& streamError) {
-            // Runs once, whether the listener was replaced, failed or was ended by the core.
-            auto ended = std::make_shared<bool>(false);
-            auto end = [weak, ended] {
-                if (std::exchange(*ended, true)) return;
-                if (auto self = weak.lock()) self->statusListenerEnded();
-            };
-            StreamHandlers<tcore::CoreInfoResponse> handlers;
-            handlers.onData = [weak](const tcore::CoreInfoResponse& response) {
-                if (auto self = weak.lock()) self->statusReceived(response);
-            };
-            handlers.onError = [streamError](const GrpcError& error) { streamError(ErrorObject(error)); };
-            handlers.onDone = [weak, end] {
-                end();
-                if (auto self = weak.lock()) self->statusStreamDone();
-            };
-            auto held = std::make_shared<StreamSubscription>(client->coreInfoListener(tcommon::Empty(), std::move(handlers)));
-            return state::Subscription([held, end] {
-                held->cancel();
-                end();
-            });
-        },
-        [weak](const ErrorObject& error) {
-            if (auto self = weak.lock()) self->statusStreamFailed(error);
-        });
-}
-
-void TavrikCoreService::statusReceived(const tcore::CoreInfoResponse& response) {
-    _log.debug(QStringLiteral("status"), QString::fromStdString(response.ShortDebugString()));
-    publishStatus(CoreStatus::fromCoreInfo(response));
-}
-
-void TavrikCoreService::statusListenerEnded() {
-    _log.error(QStringLiteral("status"), QStringLiteral("Canceld"));
-    if (_currentStatus == CoreStatus::started()) _currentStatus = CoreStatus::stopped();
-}
-
-void TavrikCoreService::statusStreamDone() {
-    _log.error(QStringLiteral("status"), QStringLiteral("done"));
-    tcore::CoreInfoResponse last;
-    last.set_corestate(tcore::STOPPED);
-    publishStatus(CoreStatus::fromCoreInfo(last));
-}
-
-void TavrikCoreService::statusStreamFailed(const ErrorObject& error) {
-    _log.error(QStringLiteral("Stream error in bgStatusListener: ") + error.toString());
-    // Nothing reports the core's state any more: show it as stopped rather than leave the
-    // interface on "connecting" or "connected".
-    publishStatus(CoreStatus::stopped());
-}
-
-void TavrikCoreService::publishStatus(CoreStatus status) {
-    _currentStatus = status;
-    _statusSubject.add(std::move(status));
 }
 
 // ---- the log listeners -------------------------------------------------------------------------
 
 void TavrikCoreService::startLogListener(const QString& clientName, const std::shared_ptr<CoreClient>& client) {
-    tcore::LogRequest request;
-    request.set_level(coreLevelOf(read(singbox::ConfigOptions::logLevel)));
-    std::weak_ptr<TavrikCoreService> weak = weak_from_this();
-    listenSingle(clientName + QStringLiteral("LogListener"), [weak, client, request](const ListenerErrorHandler& streamError) {
-        StreamHandlers<tcore::LogMessage> handlers;
-        handlers.onData = [weak](const tcore::LogMessage& message) {
-            if (auto self = weak.lock()) self->logReceived(message);
-        };
-        handlers.onError = [streamError](const GrpcError& error) { streamError(ErrorObject(error)); };
-        return holding(client->logListener(request, std::move(handlers)));
-    });
+    _logs->follow(_listeners, clientName, client, _deps.logLevel());
 }
 
 void TavrikCoreService::restartLogListeners() {
@@ -656,27 +525,11 @@ void TavrikCoreService::restartLogListeners() {
     if (!bg) throw std::runtime_error(bg.error().toString().toStdString());
     if (*single) {
         // One channel: a second listener would bring every core line into the buffer twice.
-        stopListenSingle(QString::fromLatin1(kBgLogListenerKey));
+        _listeners.stopListenSingle(QString::fromLatin1(kBgLogListenerKey));
     } else {
         startLogListener(QStringLiteral("bg"), *bg);
     }
     startLogListener(QStringLiteral("fg"), *fg);
-}
-
-void TavrikCoreService::logReceived(const tcore::LogMessage& message) {
-    const QString text = QString::fromStdString(message.message());
-    const auto level = appLevelOf(message.level());
-    _logBuffer.add(message);
-    for (const auto& line : text.split(QLatin1Char('\n'))) _log.log(level, line);
-}
-
-void TavrikCoreService::raiseRestartSignal() {
-    try {
-        if (!_container) return;
-        _container->notifier(coreRestartSignalProvider)->restart();
-    } catch (...) {
-        _log.error(QStringLiteral("failed to raise the restart signal"), std::current_exception());
-    }
 }
 
 }  // namespace zarvo

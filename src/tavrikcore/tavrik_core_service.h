@@ -2,13 +2,17 @@
 
 #include "core/logger/logger.h"
 #include "core/model/connection_failure.h"
-#include "core/state/container.h"
-#include "core/state/value_stream.h"
+#include "core/model/foreign_vpn.h"
 #include "singbox/model/core_status.h"
+#include "singbox/model/option_enums.h"
 #include "singbox/model/singbox_config_option.h"
 #include "tavrikcore/core_error.h"
 #include "tavrikcore/core_interface/core_interface_desktop.h"
+#include "tavrikcore/core_listener_registry.h"
 #include "tavrikcore/core_log_buffer.h"
+#include "tavrikcore/core_log_tap.h"
+#include "tavrikcore/core_restart_raiser.h"
+#include "tavrikcore/core_status_tracker.h"
 #include "tavrikcore/core_stream.h"
 
 #include "v2/tcore/core.pb.h"
@@ -18,10 +22,8 @@
 #include <QStringList>
 
 #include <chrono>
-#include <cstdint>
 #include <expected>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,6 +34,10 @@ namespace zarvo {
 // expand profile configurations, starts, restarts and stops it, selects and tests outbounds, and
 // publishes its status (replaying the latest), its log (the 300 newest messages) and its outbound
 // groups. Everything runs on the main thread; operations hold the service while they run.
+//
+// The service is the RPC facade; its stream listeners (`CoreListenerRegistry`), the status and
+// what the status stream means (`CoreStatusTracker`), the log buffer (`CoreLogTap`) and the
+// restart signal (`CoreRestartRaiser`) are classes of their own.
 //
 // Operations yield their failure as a value. Those that the callers must treat as errors rather
 // than failures (a failed gRPC call where no answer was expected to fail, a client read before the
@@ -46,17 +52,30 @@ public:
         std::chrono::milliseconds selectOutboundTimeout = std::chrono::seconds(1);
     };
 
-    static constexpr const char* kStatusListenerKey = "bgStatusListener";
+    // What the service is given when it is made (its provider fills it in). The functions are
+    // called at the moment of use and may throw; the operation that called them then fails.
+    struct Deps {
+        Options options;
+        // Asked before every start.
+        std::shared_ptr<ForeignVpnGuard> foreignVpnGuard;
+        // Read at each set-up: the folders handed to the core and the debug flag.
+        std::function<CoreDirectories()> directories;
+        std::function<bool()> debugMode;
+        // Read at each start of a log listener: the lowest level the core sends.
+        std::function<LogLevel()> logLevel;
+        // Raises the core restart signal.
+        std::function<void()> raiseRestartSignal;
+    };
+
+    static constexpr const char* kStatusListenerKey = CoreStatusTracker::kListenerKey;
     static constexpr const char* kFgLogListenerKey = "fgLogListener";
     static constexpr const char* kBgLogListenerKey = "bgLogListener";
 
-    // Reads the directories, the debug flag, the log level, the toast service, the foreign-VPN
-    // guard and the restart signal from `container` when it needs them.
-    static std::shared_ptr<TavrikCoreService> create(state::Container& container, Options options);
+    static std::shared_ptr<TavrikCoreService> create(Deps deps);
 
-    // The start-up's and the resume's set-up: shows a failure in an error toast and publishes a
-    // stopped status; raises the restart signal on success. Never fails.
-    QCoro::Task<> init();
+    // The start-up's and the resume's set-up. On failure: logs the text, publishes a stopped
+    // status and yields the text for the caller to show. On success: raises the restart signal.
+    QCoro::Task<std::expected<void, QString>> init();
     // Sets the core up (or finds it serving), then starts the log and status listeners. A set-up
     // called while another runs joins that run and yields its outcome.
     QCoro::Task<std::expected<void, QString>> setup();
@@ -65,6 +84,8 @@ public:
     QCoro::Task<CoreResult<void>> validateConfigByPath(QString path, QString tempPath);
     // The full configuration text of a profile's file.
     QCoro::Task<CoreResult<QString>> generateFullConfigByPath(QString path);
+    // A start refused by the foreign-VPN guard fails with an unexpected connection failure whose
+    // error is a `ZarvoForeignVpnBlock` holding what the guard found.
     QCoro::Task<std::expected<void, CoreError<ConnectionFailure>>> start(QString path, QString name,
                                                                          bool disableMemoryLimit);
     QCoro::Task<CoreResult<void>> restart(QString path, QString name, bool disableMemoryLimit);
@@ -88,66 +109,41 @@ public:
     // before the first set-up.
     CoreStream<std::vector<tcore::OutboundGroup>> watchActiveGroups();
 
-    // The listener registry: at most one running listener per key. A listener is made by a
-    // function that opens its stream, reports a stream error through the handler it is given and
-    // yields the subscription that keeps it running.
-    using ListenerErrorHandler = std::function<void(const ErrorObject&)>;
-    using ListenerFactory = std::function<state::Subscription(ListenerErrorHandler streamError)>;
-    // Stops the key's listener, if any, then starts the new one. On a stream error: logs it,
-    // calls `onError`, stops the listener and forgets the key.
-    void listenSingle(const QString& key, const ListenerFactory& make, ListenerErrorHandler onError = {});
-    // Stops and forgets every listener whose key begins with `prefix`.
-    void stopListenSingle(const QString& prefix);
-    QStringList listenerKeys() const;
-
-    const CoreStatus& currentStatus() const { return _currentStatus; }
+    // The running stream listeners.
+    const CoreListenerRegistry& listeners() const { return _listeners; }
+    const CoreStatus& currentStatus() const { return _status->current(); }
     // Follows the published statuses (the latest at once, if any) without touching the core's
     // status listener.
     state::Subscription listenStatus(std::function<void(const CoreStatus&)> onStatus) {
-        return _statusSubject.listen(std::move(onStatus));
+        return _status->listen(std::move(onStatus));
     }
     const CoreInterfaceDesktop& coreInterface() const { return *_coreInterface; }
-    CoreLogView logBuffer() const { return _logBuffer.messages(); }
-
-    // The container is going away: later reads of other entries fail instead of touching it.
-    void detach() { _container = nullptr; }
+    CoreLogView logBuffer() const { return _logs->messages(); }
 
 private:
     struct PendingSetup;
-    struct Listener {
-        std::uint64_t id = 0;
-        std::optional<state::Subscription> subscription;
-    };
 
-    TavrikCoreService(state::Container& container, Options options);
-
-    template <class P>
-    auto read(const P& provider) -> decltype(auto);
+    explicit TavrikCoreService(Deps deps);
 
     QCoro::Task<std::expected<void, QString>> runSetup();
-    void startStatusListener(const std::shared_ptr<CoreClient>& client);
-    // Reads the log level preference; throws when it cannot be read.
+    // Reads the log level; throws when it cannot be read.
     void startLogListener(const QString& clientName, const std::shared_ptr<CoreClient>& client);
     void restartLogListeners();
-    void statusReceived(const tcore::CoreInfoResponse& response);
-    void statusListenerEnded();
-    void statusStreamDone();
-    void statusStreamFailed(const ErrorObject& error);
-    void logReceived(const tcore::LogMessage& message);
-    void publishStatus(CoreStatus status);
-    void raiseRestartSignal();
+    // What the core's answer to a Start call means for the status, the restart signal and the
+    // start's outcome.
+    std::expected<void, CoreError<ConnectionFailure>> startAnswered(const GrpcResult<tcore::CoreInfoResponse>& reply);
+    // Asks the foreign-VPN guard; what it found, or the raised error that ends the start.
+    QCoro::Task<std::expected<std::optional<ZarvoForeignVpnInfo>, ErrorObject>> preflight();
 
-    state::Container* _container;
-    Options _options;
-    std::unique_ptr<CoreInterfaceDesktop> _coreInterface;
-    CoreStatus _currentStatus = CoreStatus::stopped();
-    state::ValueStream<CoreStatus> _statusSubject;
-    std::map<QString, Listener> _listeners;
-    std::uint64_t _nextListenerId = 1;
-    std::vector<tcore::OutboundGroup> _activeGroupsCache;
-    CoreLogBuffer _logBuffer;
-    std::shared_ptr<PendingSetup> _pendingSetup;
+    Deps _deps;
     log::Logger _log;
+    std::unique_ptr<CoreInterfaceDesktop> _coreInterface;
+    CoreListenerRegistry _listeners;
+    std::shared_ptr<CoreStatusTracker> _status;
+    std::shared_ptr<CoreLogTap> _logs;
+    CoreRestartRaiser _restartSignal;
+    std::vector<tcore::OutboundGroup> _activeGroupsCache;
+    std::shared_ptr<PendingSetup> _pendingSetup;
 };
 
 }  // namespace zarvo

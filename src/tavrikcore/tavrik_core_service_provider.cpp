@@ -1,18 +1,39 @@
 #include "tavrikcore/tavrik_core_service_provider.h"
 
+#include "core/directories/app_directories.h"
+#include "core/preferences/debug_mode_notifier.h"
+#include "core/state/entry_link.h"
+#include "singbox/options/config_options.h"
+#include "tavrikcore/init_signal.h"
+
 namespace zarvo {
 
 const state::Provider<TavrikCoreService::Options> tavrikCoreServiceOptionsProvider(
     QStringLiteral("tavrikCoreServiceOptionsProvider"), state::Lifetime::keepAlive,
     [](state::Ref&) { return TavrikCoreService::Options{}; });
 
+TavrikCoreService::Deps tavrikCoreServiceDeps(state::Ref& ref) {
+    const state::EntryLink link(ref);
+    return TavrikCoreService::Deps{
+        .options = ref.read(tavrikCoreServiceOptionsProvider),
+        .foreignVpnGuard = ref.read(foreignVpnGuardProvider),
+        .directories =
+            [link] {
+                const AppDirectories directories = link.read(appDirectoriesProvider).requireValue();
+                return CoreDirectories{directories.baseDir, directories.workingDir, directories.tempDir};
+            },
+        .debugMode = [link] { return link.read(debugModeNotifierProvider); },
+        .logLevel = [link] { return link.read(singbox::ConfigOptions::logLevel); },
+        // Nothing to raise once the container is going away.
+        .raiseRestartSignal =
+            [link] {
+                if (link.alive()) link.notifier(coreRestartSignalProvider)->restart();
+            },
+    };
+}
+
 const state::Provider<std::shared_ptr<TavrikCoreService>> tavrikCoreServiceProvider(
-    QStringLiteral("tavrikCoreServiceProvider"), state::Lifetime::keepAlive, [](state::Ref& ref) {
-        auto service = TavrikCoreService::create(ref.container(), ref.read(tavrikCoreServiceOptionsProvider));
-        ref.onDispose([weak = std::weak_ptr<TavrikCoreService>(service)] {
-            if (auto alive = weak.lock()) alive->detach();
-        });
-        return service;
-    });
+    QStringLiteral("tavrikCoreServiceProvider"), state::Lifetime::keepAlive,
+    [](state::Ref& ref) { return TavrikCoreService::create(tavrikCoreServiceDeps(ref)); });
 
 }  // namespace zarvo

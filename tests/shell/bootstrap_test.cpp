@@ -30,13 +30,13 @@ protected:
         qInstallMessageHandler(nullptr);
     }
 
-    BootstrapOptions options(const QString& root) {
+    BootstrapOptions options(const QString& root, const QString& coreLibrary = QStringLiteral(ZARVO_BIN_DIR "/libtavrik-core.so")) {
         BootstrapOptions o;
         o.overrides.push_back(platformFoldersProvider.overrideWithValue(PlatformFolders::under(root)));
         o.overrides.push_back(preferencesFilePathProvider.overrideWithValue(QDir(root).filePath(QStringLiteral("prefs.json"))));
         TavrikCoreService::Options core;
         core.coreInterface.port = test::freeLoopbackPort();
-        core.coreInterface.libraryPath = QStringLiteral(ZARVO_BIN_DIR "/libtavrik-core.so");
+        core.coreInterface.libraryPath = coreLibrary;
         o.overrides.push_back(tavrikCoreServiceOptionsProvider.overrideWithValue(core));
         o.consoleSink = [this](const QString& line) { console.push_back(line); };
         o.makeAppView = [](state::Container&) {
@@ -215,4 +215,16 @@ TEST_F(BootstrapTest, NoticesShowThroughTheWidgetFormsUnlessTheStartUpIsGivenOth
     state::Container* c = controller.bootstrap()->container();
     EXPECT_EQ(c->read(toastServiceProvider), toasts);
     EXPECT_NE(std::dynamic_pointer_cast<MessageBoxErrorAlertService>(c->read(errorAlertServiceProvider)), nullptr);
+}
+
+TEST_F(BootstrapTest, ACoreThatCannotBeSetUpShowsItsTextInAnErrorToastAndTheStartUpGoesOn) {
+    const QString missing = home.file(QStringLiteral("libtavrik-core.so"));
+    auto o = options(home.path(), missing);
+    auto toasts = std::make_shared<RecordingToastService>();
+    o.overrides.push_back(toastServiceProvider.overrideWithValue(std::static_pointer_cast<ToastService>(toasts)));
+    StartupController controller(std::move(o));
+    controller.start();
+    ASSERT_TRUE(test::waitUntil([&] { return controller.shownWindow() != nullptr; }));
+    EXPECT_EQ(controller.shownWindow()->objectName(), QStringLiteral("app"));
+    EXPECT_EQ(toasts->errors, QStringList{QStringLiteral("the core library is missing: \"%1\"").arg(missing)});
 }

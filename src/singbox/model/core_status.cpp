@@ -1,7 +1,6 @@
 #include "singbox/model/core_status.h"
-#include "core/model/overloaded.h"
 
-#include "core/model/foreign_vpn.h"
+#include "core/model/overloaded.h"
 
 #include <QHash>
 
@@ -52,11 +51,6 @@ QString coreAlertName(CoreAlert alert) {
 
 QString toString(CoreAlert alert) { return QStringLiteral("CoreAlert.") + coreAlertName(alert); }
 
-std::optional<QVariantMap>& lastForeignVpnMap() {
-    static std::optional<QVariantMap> map;
-    return map;
-}
-
 CoreStatus CoreStatus::fromCoreInfo(const tcore::CoreInfoResponse& response) {
     switch (response.corestate()) {
     case tcore::STARTING: return starting();
@@ -75,7 +69,7 @@ std::optional<ConnectionFailure> CoreStatus::getCoreAlert() const {
     case CoreAlert::requestNotificationPermission: return ConnectionFailure::missingNotificationPermission(stop->message);
     case CoreAlert::requestVPNPermission: return ConnectionFailure::missingVpnPermission(stop->message);
     case CoreAlert::foreignVpn:
-        return ConnectionFailure::unexpected(ErrorObject(ZarvoForeignVpnBlock{ZarvoForeignVpnInfo::fromMap(lastForeignVpnMap())}));
+        return ConnectionFailure::unexpected(ErrorObject(ZarvoForeignVpnBlock{stop->foreignVpn}));
     case CoreAlert::startCommandServer:
     case CoreAlert::createService:
     case CoreAlert::startService:

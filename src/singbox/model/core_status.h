@@ -3,11 +3,11 @@
 // The core's state as the application sees it, and the reason attached to a stop.
 
 #include "core/model/connection_failure.h"
+#include "core/model/foreign_vpn.h"
 
 #include "v2/tcore/core.pb.h"
 
 #include <QString>
-#include <QVariantMap>
 
 #include <cstddef>
 #include <optional>
@@ -33,16 +33,14 @@ QString coreAlertName(CoreAlert alert);
 // "CoreAlert.startFailed".
 QString toString(CoreAlert alert);
 
-// What a stop with the alert foreignVpn was about: the map that the last start refused by the
-// foreign-VPN guard left ("active", "apps", "interfaces"); none before any such start. Main thread.
-std::optional<QVariantMap>& lastForeignVpnMap();
-
 // stopped (with an optional alert and message), starting, started or stopping.
 class CoreStatus {
 public:
     struct Stopped {
         std::optional<CoreAlert> alert;
         std::optional<QString> message;
+        // With the alert foreignVpn: what is known about the other VPN (nothing by default).
+        ZarvoForeignVpnInfo foreignVpn{};
         bool operator==(const Stopped&) const = default;
     };
     struct Starting {
@@ -60,6 +58,10 @@ public:
 
     static CoreStatus stopped(std::optional<CoreAlert> alert = std::nullopt, std::optional<QString> message = std::nullopt) {
         return CoreStatus(Stopped{alert, std::move(message)});
+    }
+    // Stopped because another VPN holds the network: the alert foreignVpn with what is known of it.
+    static CoreStatus stoppedByForeignVpn(ZarvoForeignVpnInfo info, std::optional<QString> message = std::nullopt) {
+        return CoreStatus(Stopped{CoreAlert::foreignVpn, std::move(message), std::move(info)});
     }
     static CoreStatus starting() { return CoreStatus(Starting{}); }
     static CoreStatus started() { return CoreStatus(Started{}); }
@@ -80,7 +82,8 @@ public:
         return std::holds_alternative<T>(_value);
     }
 
-    // The connection failure of a stopped status that carries an alert; none otherwise.
+    // The connection failure of a stopped status that carries an alert; none otherwise. The alert
+    // foreignVpn gives an unexpected failure whose error is a `ZarvoForeignVpnBlock` of `foreignVpn`.
     std::optional<ConnectionFailure> getCoreAlert() const;
 
     // "CoreStatus.stopped(alert: CoreAlert.startService, message: x)", "CoreStatus.started()", ...

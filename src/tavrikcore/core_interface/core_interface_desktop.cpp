@@ -60,8 +60,11 @@ QCoro::Task<CoreInterface::SetupResult> CoreInterfaceDesktop::setup(CoreDirector
 
     // Each probe gets a connection of its own, so the second one is not held back by the
     // first one's refused connection.
-    auto probe = co_await HelloClient(CoreChannel::openFresh(kLoopback, options.port, key))
-                     .sayHello(helloRequest(), CallOptions{options.probeTimeout});
+    CallOptions probeOptions;
+    probeOptions.timeout = options.probeTimeout;
+    HelloClient prober(CoreChannel::openFresh(kLoopback, options.port, key));
+    auto probing = prober.sayHello(helloRequest(), probeOptions);
+    auto probe = co_await probing;
     if (probe) {
         log.info(QStringLiteral("core is already started!"));
     } else if (probe.error().is(grpc::StatusCode::UNAUTHENTICATED)) {
@@ -78,8 +81,9 @@ QCoro::Task<CoreInterface::SetupResult> CoreInterfaceDesktop::setup(CoreDirector
         if (!result) co_return std::unexpected(error(CoreInterfaceError::Kind::entryFailed, result.error()));
         if (!result->isEmpty()) co_return *result;
 
-        auto second = co_await HelloClient(CoreChannel::openFresh(kLoopback, options.port, key))
-                          .sayHello(helloRequest(), CallOptions{options.probeTimeout});
+        HelloClient again(CoreChannel::openFresh(kLoopback, options.port, key));
+        auto probingAgain = again.sayHello(helloRequest(), probeOptions);
+        auto second = co_await probingAgain;
         if (!second)
             co_return std::unexpected(error(CoreInterfaceError::Kind::probeFailed,
                                             QStringLiteral("the core did not answer after its set-up: ") +

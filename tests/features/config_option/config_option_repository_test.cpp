@@ -89,7 +89,7 @@ TEST_F(ConfigOptionRepositoryTest, BadOverridesAreTheUnexpectedFailure) {
 }
 
 TEST_F(ConfigOptionRepositoryTest, AThrowingSourceIsTheUnexpectedFailureToo) {
-    const ConfigOptionRepository repo([]() -> SingboxConfigOption { throw std::runtime_error("store is gone"); });
+    const ConfigOptionRepository repo({.currentOptions = []() -> SingboxConfigOption { throw std::runtime_error("store is gone"); }});
     const auto merged = repo.fullOptionsOverrided(QString());
     ASSERT_FALSE(merged.has_value());
     EXPECT_TRUE(merged.error().unexpectedError()->toString().contains(QStringLiteral("store is gone")));

@@ -25,7 +25,7 @@ protected:
                                                [](std::chrono::milliseconds, CancelToken) -> QCoro::Task<> { co_return; });
     }
     ProfileParser parser(bool preferXray = false, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-        return ProfileParser(client(limit), [preferXray] { return preferXray; });
+        return ProfileParser({.client = client(limit), .preferXrayCore = [preferXray] { return preferXray; }});
     }
     QString temp() const { return home.file(QStringLiteral("id.tmp.json")); }
     QByteArray tempContent() const {

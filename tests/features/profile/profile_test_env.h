@@ -82,8 +82,9 @@ protected:
         container = std::make_unique<state::Container>(std::move(overrides), &scheduler);
         ASSERT_TRUE(awaitTask(state::future(*container, appDirectoriesProvider)).has_value());
         // The start-up sets the core up before anything else uses it.
-        ASSERT_TRUE(awaitDone(container->read(tavrikCoreServiceProvider)->init()));
-        ASSERT_TRUE(toasts->errors.isEmpty()) << toasts->errors.join(QLatin1Char('\n')).toStdString();
+        const auto setUp = awaitTask(container->read(tavrikCoreServiceProvider)->init());
+        ASSERT_TRUE(setUp.has_value());
+        ASSERT_TRUE(setUp->has_value()) << setUp->error().toStdString();
     }
 
     void TearDown() override {

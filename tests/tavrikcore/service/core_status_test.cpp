@@ -17,11 +17,7 @@ tcore::CoreInfoResponse response(tcore::CoreStates state, tcore::MessageType typ
     return r;
 }
 
-class CoreStatusTest : public ::testing::Test {
-protected:
-    void SetUp() override { lastForeignVpnMap().reset(); }
-    void TearDown() override { lastForeignVpnMap().reset(); }
-};
+class CoreStatusTest : public ::testing::Test {};
 
 TEST_F(CoreStatusTest, StoppedMessagesMapTheirTypeToAnAlert) {
     const struct {
@@ -89,7 +85,7 @@ TEST_F(CoreStatusTest, GetCoreAlertGivesTheConnectionFailureOfTheAlert) {
     EXPECT_FALSE(CoreStatus::stopping().getCoreAlert());
 }
 
-TEST_F(CoreStatusTest, ForeignVpnAlertCarriesTheLastRefusedStartOrNothing) {
+TEST_F(CoreStatusTest, ForeignVpnAlertCarriesWhatTheStatusKnowsOfTheOtherVpn) {
     auto blockOf = [](const CoreStatus& status) {
         const auto failure = status.getCoreAlert();
         EXPECT_TRUE(failure && failure->isUnexpected());
@@ -97,16 +93,15 @@ TEST_F(CoreStatusTest, ForeignVpnAlertCarriesTheLastRefusedStartOrNothing) {
         EXPECT_NE(block, nullptr);
         return block ? *block : ZarvoForeignVpnBlock{};
     };
-    const auto stopped = CoreStatus::stopped(CoreAlert::foreignVpn);
-    EXPECT_EQ(blockOf(stopped).info, ZarvoForeignVpnInfo{});
+    EXPECT_EQ(blockOf(CoreStatus::stopped(CoreAlert::foreignVpn)).info, ZarvoForeignVpnInfo{});
 
-    lastForeignVpnMap() = QVariantMap{{QStringLiteral("active"), true},
-                                      {QStringLiteral("apps"), QVariantList()},
-                                      {QStringLiteral("interfaces"), QStringList{QStringLiteral("utun4 10.8.0.2")}}};
-    const auto info = blockOf(stopped).info;
-    EXPECT_TRUE(info.active);
-    EXPECT_EQ(info.interfaces, QList<QString>{QStringLiteral("utun4 10.8.0.2")});
-    EXPECT_TRUE(info.apps.isEmpty());
+    const ZarvoForeignVpnInfo found{{QStringLiteral("utun4 10.8.0.2")}, true, {}, std::nullopt, false, false};
+    const auto stopped = CoreStatus::stoppedByForeignVpn(found);
+    EXPECT_EQ(stopped.as<CoreStatus::Stopped>()->alert, CoreAlert::foreignVpn);
+    EXPECT_EQ(blockOf(stopped).info, found);
+    // The information is part of the status, not of its text.
+    EXPECT_NE(stopped, CoreStatus::stopped(CoreAlert::foreignVpn));
+    EXPECT_EQ(stopped.toString(), CoreStatus::stopped(CoreAlert::foreignVpn).toString());
 }
 
 TEST_F(CoreStatusTest, TextFormsEqualityAndHash) {

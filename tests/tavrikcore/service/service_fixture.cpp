@@ -20,7 +20,6 @@ std::vector<log::LogRecord> RecordedLog::startingWith(const QString& prefix, con
 }
 
 void CoreServiceTest::SetUp() {
-    lastForeignVpnMap().reset();
     port = freeLoopbackPort();
     auto opened = PreferencesStore::open(home.file(QStringLiteral("preferences.json")));
     ASSERT_TRUE(opened.has_value());
@@ -37,7 +36,6 @@ void CoreServiceTest::SetUp() {
             environmentProvider.overrideWithValue(Environment::prod),
             tavrikCoreServiceOptionsProvider.overrideWithValue(options),
             foreignVpnGuardProvider.overrideWithValue(guard),
-            toastServiceProvider.overrideWithValue(toasts),
         },
         &scheduler);
     ASSERT_TRUE(await(state::future(*container, appDirectoriesProvider)).has_value());
@@ -55,7 +53,6 @@ void CoreServiceTest::TearDown() {
     _signalSubscription.close();
     service.reset();
     container.reset();
-    lastForeignVpnMap().reset();
 }
 
 bool CoreServiceTest::setUpCore() {

@@ -3,13 +3,12 @@
 #include "support/log_capture.h"
 
 // A core service over the stand-in core on a port and folders of the test's own, with a scripted
-// foreign-VPN guard, recorded toasts, recorded log lines and a record of every published status.
+// foreign-VPN guard, recorded log lines and a record of every published status.
 
 #include "core/directories/app_directories.h"
 #include "core/logger/logger.h"
 #include "core/model/environment.h"
 #include "core/model/foreign_vpn.h"
-#include "core/notification/recording_notices.h"
 #include "core/preferences/shared_preferences_provider.h"
 #include "singbox/options/config_options.h"
 #include "support/test_env.h"
@@ -84,7 +83,6 @@ protected:
     quint16 port = 0;
     std::shared_ptr<PreferencesStore> store;
     std::shared_ptr<ScriptedVpnGuard> guard = std::make_shared<ScriptedVpnGuard>();
-    std::shared_ptr<RecordingToastService> toasts = std::make_shared<RecordingToastService>();
     state::ManualScheduler scheduler;
     std::unique_ptr<state::Container> container;
     std::shared_ptr<TavrikCoreService> service;

@@ -9,25 +9,29 @@
 namespace zarvo::test {
 namespace {
 
-bool runInit(TavrikCoreService& service) {
-    auto done = await([](std::shared_ptr<TavrikCoreService> s) -> QCoro::Task<bool> {
-        co_await s->init();
-        co_return true;
-    }(service.shared_from_this()));
-    return done.value_or(false);
+// Runs a set-up and adds its outcome to `into` when it ends.
+QCoro::Task<> collectOutcome(std::shared_ptr<TavrikCoreService> service, std::vector<std::expected<void, QString>>* into) {
+    auto setting = service->setup();
+    into->push_back(co_await setting);
+}
+
+// The outcome of `init`, or none when it did not end in time.
+std::optional<std::expected<void, QString>> runInit(TavrikCoreService& service) {
+    return await(service.init());
 }
 
 TEST_F(CoreServiceTest, InitSetsUpOneLogAndOneStatusListenerAndRaisesTheRestartSignal) {
-    ASSERT_TRUE(runInit(*service));
+    const auto outcome = runInit(*service);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_TRUE(outcome->has_value());
     EXPECT_EQ(logs->count(QStringLiteral("Tavrik-core setup done")), 1);
     EXPECT_EQ(restartSignals, std::vector<int>{1});
-    EXPECT_EQ(service->listenerKeys(), (QStringList{QStringLiteral("bgStatusListener"), QStringLiteral("fgLogListener")}));
+    EXPECT_EQ(service->listeners().keys(), (QStringList{QStringLiteral("bgStatusListener"), QStringLiteral("fgLogListener")}));
     EXPECT_TRUE(waitUntil([&] { return coreListeners("status") == 1 && coreListeners("logs") == 1; }));
     // The current status first, then what the core reports when the listener connects.
     ASSERT_FALSE(statuses.empty());
     EXPECT_EQ(statuses.front(), CoreStatus::stopped());
     waitForStatus(CoreStatus::stopped(std::nullopt, QString()));
-    EXPECT_TRUE(toasts->errors.isEmpty());
 }
 
 // Another program that holds the port and speaks no gRPC: the probe fails, and the core cannot
@@ -47,13 +51,14 @@ private:
     bool _ok = false;
 };
 
-TEST_F(CoreServiceTest, InitShowsTheCoresSetUpTextAndPublishesStopped) {
+TEST_F(CoreServiceTest, InitYieldsTheCoresSetUpTextAndPublishesStopped) {
     PortSquatter squatter(port);
     ASSERT_TRUE(squatter.ok());
 
-    ASSERT_TRUE(runInit(*service));
+    const auto outcome = runInit(*service);
+    ASSERT_TRUE(outcome.has_value());
     const QString text = QStringLiteral("failed to listen on 127.0.0.1:%1").arg(port);
-    EXPECT_EQ(toasts->errors, QStringList{text});
+    EXPECT_EQ(*outcome, std::unexpected(text));
     EXPECT_EQ(logs->startingWith(text).size(), 1u);
     EXPECT_EQ(logs->startingWith(text).front().level, log::Level::Error);
     EXPECT_EQ(statuses, std::vector<CoreStatus>{CoreStatus::stopped()});
@@ -63,10 +68,6 @@ TEST_F(CoreServiceTest, InitShowsTheCoresSetUpTextAndPublishesStopped) {
 
 TEST_F(CoreServiceTest, OverlappingSetUpsShareOneRun) {
     std::vector<std::expected<void, QString>> outcomes;
-    auto collectOutcome = [](std::shared_ptr<TavrikCoreService> s,
-                             std::vector<std::expected<void, QString>>* into) -> QCoro::Task<> {
-        into->push_back(co_await s->setup());
-    };
     collectOutcome(service, &outcomes);
     collectOutcome(service, &outcomes);
     ASSERT_TRUE(waitUntil([&] { return outcomes.size() == 2; }));
@@ -83,10 +84,6 @@ TEST_F(CoreServiceTest, OverlappingSetUpsShareOneFailure) {
     PortSquatter squatter(port);
     ASSERT_TRUE(squatter.ok());
     std::vector<std::expected<void, QString>> outcomes;
-    auto collectOutcome = [](std::shared_ptr<TavrikCoreService> s,
-                             std::vector<std::expected<void, QString>>* into) -> QCoro::Task<> {
-        into->push_back(co_await s->setup());
-    };
     for (int i = 0; i < 3; ++i) collectOutcome(service, &outcomes);
     ASSERT_TRUE(waitUntil([&] { return outcomes.size() == 3; }));
     const auto expected = std::unexpected(QStringLiteral("failed to listen on 127.0.0.1:%1").arg(port));

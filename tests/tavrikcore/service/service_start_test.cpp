@@ -55,13 +55,10 @@ TEST_F(CoreServiceTest, AStartRefusedByTheForeignVpnGuardNeverReachesTheCore) {
     const auto* failure = outcome.error().asFailure();
     ASSERT_NE(failure, nullptr);
     ASSERT_TRUE(failure->isUnexpected());
+    // What the guard found travels inside the failure.
     EXPECT_EQ(failure->unexpectedError()->as<ZarvoForeignVpnBlock>()->info, *guard->found);
     EXPECT_EQ(statuses, (std::vector<CoreStatus>{CoreStatus::starting(), CoreStatus::stopped()}));
     EXPECT_TRUE(restartSignals.empty());
-    ASSERT_TRUE(lastForeignVpnMap().has_value());
-    EXPECT_EQ(lastForeignVpnMap()->value(QStringLiteral("active")), QVariant(true));
-    EXPECT_TRUE(lastForeignVpnMap()->value(QStringLiteral("apps")).toList().isEmpty());
-    EXPECT_EQ(lastForeignVpnMap()->value(QStringLiteral("interfaces")).toStringList(), QStringList{QStringLiteral("utun3 10.1.0.2")});
     EXPECT_EQ(logs->count(QStringLiteral("foreign VPN interfaces: [utun3 10.1.0.2]")), 1);
     // The core was never started: it has nothing to stop.
     const auto stop = await(client()->stop({}));

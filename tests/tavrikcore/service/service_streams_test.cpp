@@ -17,7 +17,7 @@ TEST_F(CoreServiceTest, TheLogBufferKeepsThe300NewestMessagesEachOnce) {
     auto watched = collect(service->watchLogs());
     // Following the log again on the one channel still leaves one log listener at the core.
     auto again = collect(service->watchLogs());
-    EXPECT_EQ(service->listenerKeys(), (QStringList{QStringLiteral("bgStatusListener"), QStringLiteral("fgLogListener")}));
+    EXPECT_EQ(service->listeners().keys(), (QStringList{QStringLiteral("bgStatusListener"), QStringLiteral("fgLogListener")}));
     ASSERT_TRUE(waitForLogListener());
     EXPECT_TRUE(waitUntil([&] { return coreListeners("logs") == 1; }));
     service->clearLogs();
@@ -119,7 +119,7 @@ TEST_F(CoreServiceTest, AFailingStatusStreamPublishesStoppedAndForgetsItsListene
     waitForStatus(CoreStatus::started());
     control({{"cmd", "failStatusStreams"}, {"code", 13}, {"message", "stream broke"}});
     waitForStatus(CoreStatus::stopped());
-    EXPECT_EQ(service->listenerKeys(), QStringList{QStringLiteral("fgLogListener")});
+    EXPECT_EQ(service->listeners().keys(), QStringList{QStringLiteral("fgLogListener")});
     const QString error = QStringLiteral("gRPC Error (code: 13, codeName: INTERNAL, message: stream broke)");
     EXPECT_EQ(logs->count(QStringLiteral("Stream error: ") + error), 1);
     EXPECT_EQ(logs->count(QStringLiteral("Stream error in bgStatusListener: ") + error), 1);
@@ -127,7 +127,7 @@ TEST_F(CoreServiceTest, AFailingStatusStreamPublishesStoppedAndForgetsItsListene
 
     auto watched = collect(service->watchStatus());
     ASSERT_TRUE(waitUntil([&] { return watched->values.back() == CoreStatus::started(); }));
-    EXPECT_TRUE(service->listenerKeys().contains(QStringLiteral("bgStatusListener")));
+    EXPECT_TRUE(service->listeners().keys().contains(QStringLiteral("bgStatusListener")));
 }
 
 TEST_F(CoreServiceTest, ReplacingTheStatusListenerForgetsARunningState) {

@@ -80,8 +80,8 @@ const QStringList& ProfileParser::recognisedHeaders() {
     return names;
 }
 
-ProfileParser::ProfileParser(std::shared_ptr<DioHttpClient> client, PreferXrayCore preferXrayCore, Clock clock)
-    : _client(std::move(client)), _preferXrayCore(std::move(preferXrayCore)), _clock(std::move(clock)) {
+ProfileParser::ProfileParser(Deps deps)
+    : _client(std::move(deps.client)), _preferXrayCore(std::move(deps.preferXrayCore)), _clock(std::move(deps.clock)) {
     if (!_clock) _clock = [] { return QDateTime::currentDateTime(); };
 }
 

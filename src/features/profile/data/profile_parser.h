@@ -40,7 +40,15 @@ public:
     // The nine recognised subscription headers, in their order.
     static const QStringList& recognisedHeaders();
 
-    ProfileParser(std::shared_ptr<DioHttpClient> client, PreferXrayCore preferXrayCore, Clock clock = {});
+    // What the parser is given when it is made (its provider fills it in).
+    struct Deps {
+        std::shared_ptr<DioHttpClient> client;
+        PreferXrayCore preferXrayCore;
+        // The time of the download's answer; the system clock when empty.
+        Clock clock{};
+    };
+
+    explicit ProfileParser(Deps deps);
 
     const std::shared_ptr<DioHttpClient>& client() const { return _client; }
 

@@ -24,16 +24,13 @@ ProfileFailure fromCore(const CoreError<QString>& error) {
 
 }  // namespace
 
-ProfileRepositoryImpl::ProfileRepositoryImpl(std::shared_ptr<ProfileDataSource> dataSource, ProfilePathResolver paths,
-                                             std::shared_ptr<ProfileCore> core,
-                                             std::shared_ptr<const ConfigOptionRepository> options,
-                                             std::shared_ptr<ProfileParser> parser, IdSource newId)
-    : _dataSource(std::move(dataSource)),
-      _files(std::move(paths)),
-      _core(std::move(core)),
-      _options(std::move(options)),
-      _parser(std::move(parser)),
-      _newId(std::move(newId)) {
+ProfileRepositoryImpl::ProfileRepositoryImpl(Deps deps)
+    : _dataSource(std::move(deps.dataSource)),
+      _files(std::move(deps.paths)),
+      _core(std::move(deps.core)),
+      _options(std::move(deps.options)),
+      _parser(std::move(deps.parser)),
+      _newId(std::move(deps.newId)) {
     if (!_newId) _newId = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
 }
 

@@ -21,9 +21,17 @@ public:
     // New profile ids: version-4 UUIDs in their 36-character form unless replaced (tests).
     using IdSource = std::function<QString()>;
 
-    ProfileRepositoryImpl(std::shared_ptr<ProfileDataSource> dataSource, ProfilePathResolver paths,
-                          std::shared_ptr<ProfileCore> core, std::shared_ptr<const ConfigOptionRepository> options,
-                          std::shared_ptr<ProfileParser> parser, IdSource newId = {});
+    // What the repository is given when it is made (its provider fills it in).
+    struct Deps {
+        std::shared_ptr<ProfileDataSource> dataSource;
+        ProfilePathResolver paths;
+        std::shared_ptr<ProfileCore> core;
+        std::shared_ptr<const ConfigOptionRepository> options;
+        std::shared_ptr<ProfileParser> parser;
+        IdSource newId{};
+    };
+
+    explicit ProfileRepositoryImpl(Deps deps);
 
     QCoro::Task<ProfileResult<void>> init() override;
     QCoro::Task<ProfileResult<std::optional<ProfileEntity>>> getById(QString id) override;

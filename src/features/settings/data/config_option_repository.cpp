@@ -1,6 +1,7 @@
 #include "features/settings/data/config_option_repository.h"
 
 #include "core/preferences/shared_preferences_provider.h"
+#include "core/state/entry_link.h"
 #include "features/settings/data/config_options.h"
 #include "singbox/model/profile_override.h"
 
@@ -20,12 +21,17 @@ std::expected<SingboxConfigOption, ConfigOptionFailure> ConfigOptionRepository::
     }
 }
 
+ConfigOptionRepository::Deps configOptionRepositoryDeps(state::Ref& ref) {
+    const state::EntryLink link(ref);
+    return ConfigOptionRepository::Deps{
+        .currentOptions = [link] { return link.read(settings::ConfigOptions::singboxConfigOptions); },
+    };
+}
+
 const state::Provider<std::shared_ptr<const ConfigOptionRepository>> configOptionRepositoryProvider(
     QStringLiteral("configOptionRepositoryProvider"), state::Lifetime::keepAlive, [](state::Ref& ref) {
         ref.watch(sharedPreferencesProvider).requireValue();
-        state::Container* container = &ref.container();
-        return std::make_shared<const ConfigOptionRepository>(
-            [container] { return container->read(settings::ConfigOptions::singboxConfigOptions); });
+        return std::make_shared<const ConfigOptionRepository>(configOptionRepositoryDeps(ref));
     });
 
 }  // namespace zarvo
