@@ -11,7 +11,10 @@ bool reaches(log::Level level, log::Level minimum) {
 }
 
 QCoro::Task<> report(std::shared_ptr<ErrorReportingClient> hub, log::LogRecord record, bool asEvent, bool asBreadcrumb) {
-    if (asEvent) co_await hub->captureEvent(toEvent(record), record.stackTrace, ReportHint{record});
+    if (asEvent) {
+        auto capturing = hub->captureEvent(toEvent(record), record.stackTrace, ReportHint{record});
+        co_await capturing;
+    }
     if (asBreadcrumb) hub->addBreadcrumb(toBreadcrumb(record), ReportHint{record});
 }
 }  // namespace

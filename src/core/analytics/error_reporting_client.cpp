@@ -28,7 +28,10 @@ QCoro::Task<> ErrorReportingClient::captureEvent(ReportEvent event, std::optiona
     event.serverName = _options.serverName;
     event.breadcrumbs = QList<ReportBreadcrumb>(_breadcrumbs.begin(), _breadcrumbs.end());
     std::optional<ReportEvent> filtered = std::move(event);
-    if (_options.beforeSend) filtered = co_await _options.beforeSend(std::move(*filtered), std::move(hint));
+    if (_options.beforeSend) {
+        auto filtering = _options.beforeSend(std::move(*filtered), std::move(hint));
+        filtered = co_await filtering;
+    }
     if (filtered && self->_enabled && self->_transport) self->_transport->send(*filtered);
 }
 
