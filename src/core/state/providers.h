@@ -179,9 +179,6 @@ public:
         return std::make_shared<NotifierElement<N>>(c, *this, _factory);
     }
     std::shared_ptr<N> notifierOf(const std::shared_ptr<NotifierElement<N>>& el) const { return el->notifier(); }
-    Override overrideWith(Factory factory) const {
-        return Override{this, [this, factory](Container& c) { return std::make_shared<NotifierElement<N>>(c, *this, factory); }};
-    }
 
 private:
     Factory _factory;
@@ -380,9 +377,6 @@ public:
         return std::make_shared<AsyncNotifierElement<N>>(c, *this, _factory);
     }
     std::shared_ptr<N> notifierOf(const std::shared_ptr<AsyncNotifierElement<N>>& el) const { return el->notifier(); }
-    Override overrideWith(Factory factory) const {
-        return Override{this, [this, factory](Container& c) { return std::make_shared<AsyncNotifierElement<N>>(c, *this, factory); }};
-    }
 
 private:
     Factory _factory;
@@ -450,9 +444,6 @@ public:
 
     std::shared_ptr<ElementBase> createElement(Container& c) const override {
         return std::make_shared<StreamElement<T>>(c, *this, _builder);
-    }
-    Override overrideWith(Builder builder) const {
-        return Override{this, [this, builder](Container& c) { return std::make_shared<StreamElement<T>>(c, *this, builder); }};
     }
 
 private:
