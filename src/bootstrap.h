@@ -36,7 +36,8 @@ struct BootstrapOptions {
 // "[label] initialized in Nms" when it ends and "[label] error initializing" when it fails; a step
 // without a label is plain set-up work and logs nothing. A strict step's failure ends the start-up; a
 // tolerant step's failure is logged and the start-up goes on. A time limit fails the step when it
-// passes first (the work itself runs on).
+// passes first (the work itself runs on, so a row's work is a function or a closure that starts a
+// coroutine, never a coroutine lambda with captures: the table may be gone before the work ends).
 struct StartupStep {
     enum class Policy { strict, tolerant };
     using Work = std::function<QCoro::Task<void>(state::Container&)>;
@@ -83,9 +84,6 @@ public:
     // Runs every step and mounts the app view; throws when a strict step or a direct action fails.
     QCoro::Task<void> lazyBootstrap();
 
-    // The app's start-up table, in order.
-    std::vector<StartupStep> steps() const;
-
     state::Container* container() const { return _container.get(); }
     QWidget* appView() const { return _appView; }
 
@@ -94,6 +92,8 @@ signals:
 
 private:
     QCoro::Task<StartupOutcome> runSteps();
+    // The app's start-up table, in order: later start-up work is a new row here.
+    std::vector<StartupStep> steps() const;
 
     BootstrapOptions _options;
     std::unique_ptr<state::Container> _container;
