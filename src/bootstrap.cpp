@@ -6,10 +6,7 @@
 #include "core/directories/app_directories.h"
 #include "core/logger/logger_controller.h"
 #include "core/model/environment.h"
-#include "core/localization/locale_preferences.h"
 #include "core/localization/translations_provider.h"
-#include "core/preferences/config_options.h"
-#include "core/preferences/preferences.h"
 #include "core/preferences/preferences_migration.h"
 #include "core/preferences/shared_preferences_provider.h"
 #include "features/app/widget/app_view.h"
@@ -19,9 +16,11 @@
 #include "features/log/data/log_path_resolver.h"
 #include "features/tolvane/crash/zarvo_crash.h"
 #include "core/notification/notice_services.h"
+#include "features/tolvane/edition_defaults.h"
 #include "provider_log_observer.h"
 #include "ui/notice_widgets.h"
 #include "utils/detached_task.h"
+#include "utils/with_timeout.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -57,13 +56,78 @@ void loggingTerminateHandler() {
 
 QString currentExceptionText() { return state::exceptionText(std::current_exception()); }
 
-// An error toast; one that cannot be shown is logged, and the start-up goes on.
-void showErrorToast(state::Container& c, const QString& text) {
+// The toast service, or none (logged) when it cannot be read; the start-up goes on either way.
+std::shared_ptr<ToastService> readToasts(state::Container& c) {
     try {
-        c.read(toastServiceProvider)->showErrorToast(text);
+        return c.read(toastServiceProvider);
     } catch (...) {
         log::Logger::bootstrap().warning(QStringLiteral("failed to show notification"), std::current_exception());
+        return nullptr;
     }
+}
+
+// ---- the work of the start-up steps ---------------------------------------------------------------
+
+QCoro::Task<void> finished() { co_return; }
+QCoro::Task<bool> decided(bool due) { co_return due; }
+
+// Work done at once. (The closures of a table are no coroutines: a step that passed its time limit
+// may still run after the table is gone.)
+StartupStep::Work now(std::function<void(state::Container&)> fn) {
+    return [fn = std::move(fn)](state::Container& c) {
+        fn(c);
+        return finished();
+    };
+}
+
+StartupStep::Condition onlyIf(bool (*holds)(state::Container&)) {
+    return [holds](state::Container& c) { return decided(holds(c)); };
+}
+
+// Loads an asynchronous entry; a failure to load fails the step.
+template <const auto& provider>
+QCoro::Task<void> loadEntry(state::Container& c) {
+    auto loading = state::future(c, provider);
+    co_await loading;
+}
+
+void startFileLogging(state::Container& c, const log::ConsolePrinter::Sink& consoleSink) {
+    const LogPathResolver logPaths = c.read(logPathResolverProvider);
+    log::LoggerController::init(logPaths.appFile(), consoleSink);
+    ZarvoCrash::setLogDirectory(logPaths.directory);
+}
+
+QCoro::Task<bool> analyticsEnabled(state::Container& c) {
+    auto deciding = state::future(c, analyticsControllerProvider);
+    co_return co_await deciding;
+}
+
+QCoro::Task<void> enableAnalytics(state::Container& c) {
+    auto enabling = c.notifier(analyticsControllerProvider)->enableAnalytics();
+    auto enabled = co_await enabling;
+    if (!enabled) throw std::runtime_error(enabled.error().toStdString());
+}
+
+void migratePreferences(state::Container& c) {
+    const auto store = c.read(sharedPreferencesProvider).requireValue();
+    if (auto migrated = migratePreferencesAtStartup(*store); !migrated)
+        throw std::runtime_error(migrated.error().toStdString());
+}
+
+void prepareLogFiles(state::Container& c) { c.read(logPathResolverProvider).prepareFiles(); }
+
+void logAppInfo(state::Container& c) {
+    log::Logger::bootstrap().info(c.read(appInfoProvider).requireValue().format());
+}
+
+// The core service's set-up; a failure shows in an error toast and the start-up goes on.
+QCoro::Task<void> setUpCore(state::Container& c) {
+    // Read before waiting: the container may be gone when the set-up ends.
+    auto service = c.read(tavrikCoreServiceProvider);
+    auto toasts = readToasts(c);
+    auto setup = service->init();
+    const auto outcome = co_await setup;
+    if (!outcome && toasts) toasts->showErrorToast(outcome.error());
 }
 
 }  // namespace
@@ -75,12 +139,12 @@ Bootstrap::~Bootstrap() {
 }
 
 QCoro::Task<void> Bootstrap::lazyBootstrap() {
-    auto steps = runSteps();
-    Outcome outcome = co_await steps;
+    auto running = runSteps();
+    StartupOutcome outcome = co_await running;
     if (outcome.failure) std::rethrow_exception(outcome.failure);
 }
 
-QCoro::Task<Bootstrap::Outcome> Bootstrap::runSteps() {
+QCoro::Task<StartupOutcome> Bootstrap::runSteps() {
     std::exception_ptr failure;
     try {
         QPointer<Bootstrap> self(this);
@@ -97,129 +161,107 @@ QCoro::Task<Bootstrap::Outcome> Bootstrap::runSteps() {
         for (const auto& o : _options.overrides) overrides.push_back(o);
         for (const auto& o : noticeWidgetOverrides()) overrides.push_back(o);
         _container = std::make_unique<state::Container>(std::move(overrides), _options.scheduler);
-        state::Container* c = _container.get();
 
-        auto directoriesTask = runStep<AppDirectories>(
-            QStringLiteral("directories"), [c] { return state::future(*c, appDirectoriesProvider); });
-        auto directories = co_await directoriesTask;
-        if (!self || directories.error) co_return Outcome{directories.error};
-
-        // File logging.
-        const LogPathResolver logPaths = c->read(logPathResolverProvider);
-        log::LoggerController::init(logPaths.appFile(), _options.consoleSink);
-        ZarvoCrash::setLogDirectory(logPaths.directory);
-
-        auto appInfoTask = runStep<AppInfoEntity>(QStringLiteral("app info"),
-                                                        [c] { return state::future(*c, appInfoProvider); });
-        auto appInfo = co_await appInfoTask;
-        if (!self || appInfo.error) co_return Outcome{appInfo.error};
-
-        auto preferencesTask = runStep<std::shared_ptr<PreferencesStore>>(
-            QStringLiteral("preferences"), [c] { return state::future(*c, sharedPreferencesProvider); });
-        auto preferences = co_await preferencesTask;
-        if (!self || preferences.error) co_return Outcome{preferences.error};
-
-        // Error reporting, when the user left it on (the decision is made before the migration).
-        auto analyticsStateTask = state::future(*c, analyticsControllerProvider);
-        const bool analyticsEnabled = co_await analyticsStateTask;
-        if (!self) co_return Outcome{};
-        if (analyticsEnabled) {
-            auto analyticsTask = runStep<void>(QStringLiteral("analytics"), [c]() -> QCoro::Task<void> {
-                auto enabling = c->notifier(analyticsControllerProvider)->enableAnalytics();
-                auto enabled = co_await enabling;
-                if (!enabled) throw std::runtime_error(enabled.error().toStdString());
-            });
-            auto analytics = co_await analyticsTask;
-            if (!self || analytics.error) co_return Outcome{analytics.error};
-        }
-
-        auto migrationTask = runStep<void>(QStringLiteral("preferences migration"), [c]() -> QCoro::Task<void> {
-            const auto store = c->read(sharedPreferencesProvider).requireValue();
-            if (auto migrated = migratePreferencesAtStartup(*store); !migrated)
-                throw std::runtime_error(migrated.error().toStdString());
-            co_return;
-        });
-        auto migration = co_await migrationTask;
-        if (!self || migration.error) co_return Outcome{migration.error};
-
-        auto logFilesTask = runStep<void>(QStringLiteral("logs repository"), [logPaths]() -> QCoro::Task<void> {
-            logPaths.prepareFiles();
-            co_return;
-        });
-        auto logFiles = co_await logFilesTask;
-        if (!self || logFiles.error) co_return Outcome{logFiles.error};
-
-        auto loggerStepTask = runStep<void>(QStringLiteral("logger controller"), []() -> QCoro::Task<void> {
-            log::LoggerController::postInit();
-            co_return;
-        });
-        auto loggerStep = co_await loggerStepTask;
-        if (!self || loggerStep.error) co_return Outcome{loggerStep.error};
-
-        logger.info(appInfo.value->format());
-
-        auto repositoryTask = runStep<std::shared_ptr<ProfileRepository>>(
-            QStringLiteral("profile repository"), [c] { return state::future(*c, profileRepositoryProvider); });
-        auto repository = co_await repositoryTask;
-        if (!self || repository.error) co_return Outcome{repository.error};
-
-        auto coreTask = safeInit<void>(QStringLiteral("tavrik-core"), [c]() -> QCoro::Task<void> {
-            auto service = c->read(tavrikCoreServiceProvider);
-            auto setup = service->init();
-            const auto outcome = co_await setup;
-            if (!outcome) showErrorToast(*c, outcome.error());
-        });
-        co_await coreTask;
-        if (!self) co_return Outcome{};
-
-        if (!c->read(Preferences::introCompleted)) {
-            auto defaults = safeInit<void>(QStringLiteral("tolvane defaults"), [c]() -> QCoro::Task<void> {
-                c->notifier(ConfigOptions::region)->update(Region::ru);
-                c->notifier(ConfigOptions::directDnsAddress)->reset();
-                c->notifier(localePreferencesProvider)->changeLocale(AppLocale::ru);
-                c->notifier(Preferences::introCompleted)->update(true);
-                co_return;
-            });
-            co_await defaults;
-            if (!self) co_return Outcome{};
-        }
-
-        auto tlsFragment = safeInit<void>(QStringLiteral("tolvane tls fragment"), [c]() -> QCoro::Task<void> {
-            c->notifier(ConfigOptions::enableTlsFragment)->update(true);
-            co_return;
-        });
-        co_await tlsFragment;
-        if (!self) co_return Outcome{};
-
-        auto translationsTask = runStep<std::shared_ptr<const Translations>>(
-            QStringLiteral("translations"), [c] { return state::future(*c, translationsProvider); });
-        auto translations = co_await translationsTask;
-        if (!self || translations.error) co_return Outcome{translations.error};
-
-        auto activeTask = safeInit<std::optional<ProfileEntity>>(
-            QStringLiteral("active profile"), [c] { return state::future(*c, activeProfileProvider); },
-            std::chrono::milliseconds(1000));
-        co_await activeTask;
-        if (!self) co_return Outcome{};
-
-        if (_options.beforeFinish) {
-            auto hook = _options.beforeFinish;
-            auto lateTask = runStep<void>(QStringLiteral("late work"), hook);
-            auto late = co_await lateTask;
-            if (!self || late.error) co_return Outcome{late.error};
-        }
+        auto running = runStartupSteps(steps(), *_container, QPointer<const QObject>(this));
+        StartupOutcome outcome = co_await running;
+        if (!self || outcome.failure) co_return outcome;
 
         logger.info(QStringLiteral("bootstrap took [") + QString::number(_stopwatch.elapsed()) + QStringLiteral("ms]"));
 
         // Mount the app view under the container, traced by the provider observer.
         _observer = std::make_unique<ProviderLogObserver>();
-        c->addObserver(_observer.get());
-        _appView = _options.makeAppView ? _options.makeAppView(*c) : new App(*c);
+        _container->addObserver(_observer.get());
+        _appView = _options.makeAppView ? _options.makeAppView(*_container) : new App(*_container);
         emit mounted(_appView);
     } catch (...) {
         failure = std::current_exception();
     }
-    co_return Outcome{failure};
+    StartupOutcome outcome{failure};
+    co_return outcome;
+}
+
+std::vector<StartupStep> Bootstrap::steps() const {
+    using Step = StartupStep;
+    std::vector<StartupStep> table{
+        Step::strict(QStringLiteral("directories"), loadEntry<appDirectoriesProvider>),
+        Step::setUp(now([sink = _options.consoleSink](state::Container& c) { startFileLogging(c, sink); })),
+        Step::strict(QStringLiteral("app info"), loadEntry<appInfoProvider>),
+        Step::strict(QStringLiteral("preferences"), loadEntry<sharedPreferencesProvider>),
+        // Error reporting, when the user left it on (the decision is made before the migration).
+        Step::strict(QStringLiteral("analytics"), enableAnalytics).onlyWhen(analyticsEnabled),
+        Step::strict(QStringLiteral("preferences migration"), now(migratePreferences)),
+        Step::strict(QStringLiteral("logs repository"), now(prepareLogFiles)),
+        Step::strict(QStringLiteral("logger controller"), now([](state::Container&) { log::LoggerController::postInit(); })),
+        Step::setUp(now(logAppInfo)),
+        Step::strict(QStringLiteral("profile repository"), loadEntry<profileRepositoryProvider>),
+        Step::tolerant(QStringLiteral("tavrik-core"), setUpCore),
+        Step::tolerant(QStringLiteral("tolvane defaults"), now(applyEditionDefaults)).onlyWhen(onlyIf(editionDefaultsDue)),
+        Step::tolerant(QStringLiteral("tolvane tls fragment"), now(enforceEditionSettings)),
+        Step::strict(QStringLiteral("translations"), loadEntry<translationsProvider>),
+        Step::tolerant(QStringLiteral("active profile"), loadEntry<activeProfileProvider>, milliseconds(1000)),
+    };
+    if (_options.beforeFinish)
+        table.push_back(Step::strict(QStringLiteral("late work"),
+                                     [hook = _options.beforeFinish](state::Container&) { return hook(); }));
+    return table;
+}
+
+namespace {
+
+// The lines of a labelled step (plain functions: a coroutine body keeps no temporaries of its own).
+void logStepStart(const QString& label) {
+    log::Logger::bootstrap().info(QStringLiteral("initializing [") + label + QStringLiteral("]"));
+}
+
+void logStepEnd(const QString& label, const std::exception_ptr& error, qint64 elapsedMs) {
+    const log::Logger& logger = log::Logger::bootstrap();
+    if (error)
+        logger.error(QStringLiteral("[") + label + QStringLiteral("] error initializing"), error);
+    else
+        logger.debug(QStringLiteral("[") + label + QStringLiteral("] initialized in ") + QString::number(elapsedMs) +
+                     QStringLiteral("ms"));
+}
+
+// One step: its log lines around its work, under its time limit; yields the error it ended with.
+QCoro::Task<StartupOutcome> runStartupStep(StartupStep step, state::Container& container) {
+    const bool logged = !step.label.isEmpty();
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    if (logged) logStepStart(step.label);
+    StartupOutcome outcome;
+    try {
+        QCoro::Task<void> task = step.work(container);
+        if (step.limit) {
+            auto limited = withTimeout(std::move(task), *step.limit);
+            co_await limited;
+        } else {
+            co_await task;
+        }
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    if (logged) logStepEnd(step.label, outcome.failure, stopwatch.elapsed());
+    co_return outcome;
+}
+
+}  // namespace
+
+QCoro::Task<StartupOutcome> runStartupSteps(std::vector<StartupStep> steps, state::Container& container,
+                                            QPointer<const QObject> owner) {
+    const StartupOutcome stopped;
+    for (const StartupStep& step : steps) {
+        if (step.when) {
+            auto deciding = step.when(container);
+            const bool due = co_await deciding;
+            if (!owner) co_return stopped;
+            if (!due) continue;
+        }
+        auto running = runStartupStep(step, container);
+        StartupOutcome outcome = co_await running;
+        if (!owner) co_return stopped;
+        if (outcome.failure && step.policy == StartupStep::Policy::strict) co_return outcome;
+    }
+    co_return stopped;
 }
 
 StartupController::StartupController(BootstrapOptions options, QObject* parent)

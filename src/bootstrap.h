@@ -3,7 +3,6 @@
 #include "core/logger/logger.h"
 #include "core/logger/printer.h"
 #include "core/state/providers.h"
-#include "utils/with_timeout.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -14,7 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
+#include <vector>
 
 namespace zarvo {
 
@@ -33,12 +32,47 @@ struct BootstrapOptions {
     std::function<QCoro::Task<void>()> beforeFinish;
 };
 
-// The outcome of one start-up step: its value, or the error it ended with.
-template <class T>
-struct StepResult {
-    std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> value;
-    std::exception_ptr error;
+// One row of the start-up table. A labelled step logs "initializing [label]" when it starts,
+// "[label] initialized in Nms" when it ends and "[label] error initializing" when it fails; a step
+// without a label is plain set-up work and logs nothing. A strict step's failure ends the start-up; a
+// tolerant step's failure is logged and the start-up goes on. A time limit fails the step when it
+// passes first (the work itself runs on, so a row's work is a function or a closure that starts a
+// coroutine, never a coroutine lambda with captures: the table may be gone before the work ends).
+struct StartupStep {
+    enum class Policy { strict, tolerant };
+    using Work = std::function<QCoro::Task<void>(state::Container&)>;
+    using Condition = std::function<QCoro::Task<bool>(state::Container&)>;
+
+    QString label;
+    Policy policy = Policy::strict;
+    std::optional<std::chrono::milliseconds> limit;
+    Work work;
+    // The step runs only when this yields true (none: always). Its error ends the start-up.
+    Condition when;
+
+    static StartupStep strict(QString label, Work work) {
+        return StartupStep{std::move(label), Policy::strict, std::nullopt, std::move(work), nullptr};
+    }
+    static StartupStep tolerant(QString label, Work work, std::optional<std::chrono::milliseconds> limit = std::nullopt) {
+        return StartupStep{std::move(label), Policy::tolerant, limit, std::move(work), nullptr};
+    }
+    // Set-up work between the steps: no label, no lines; its failure ends the start-up.
+    static StartupStep setUp(Work work) { return strict(QString(), std::move(work)); }
+    StartupStep onlyWhen(Condition condition) && {
+        when = std::move(condition);
+        return std::move(*this);
+    }
 };
+
+// What a run of steps ended with: the failure of the first strict step that failed, or none.
+struct StartupOutcome {
+    std::exception_ptr failure;
+};
+
+// Runs `steps` in order against `container` and stops at the first strict failure. Stops with no
+// failure as soon as `owner` is gone after a step.
+QCoro::Task<StartupOutcome> runStartupSteps(std::vector<StartupStep> steps, state::Container& container,
+                                            QPointer<const QObject> owner);
 
 // The ordered, timed and logged start-up steps, then the app view.
 class Bootstrap : public QObject {
@@ -50,20 +84,6 @@ public:
     // Runs every step and mounts the app view; throws when a strict step or a direct action fails.
     QCoro::Task<void> lazyBootstrap();
 
-    // One strict step: logs "initializing [label]", runs `work` (for at most `timeout`), logs
-    // "[label] initialized in Nms" or "[label] error initializing" and passes the error on.
-    template <class T>
-    QCoro::Task<T> init(QString label, std::function<QCoro::Task<T>()> work,
-                        std::optional<std::chrono::milliseconds> timeout = std::nullopt);
-    // One step that hands its failure back as a value (logged like `init`).
-    template <class T>
-    QCoro::Task<StepResult<T>> runStep(QString label, std::function<QCoro::Task<T>()> work,
-                                       std::optional<std::chrono::milliseconds> timeout = std::nullopt);
-    // One tolerant step: like `init`, but a failure yields nothing.
-    template <class T>
-    QCoro::Task<std::optional<std::conditional_t<std::is_void_v<T>, bool, T>>> safeInit(
-        QString label, std::function<QCoro::Task<T>()> work, std::optional<std::chrono::milliseconds> timeout = std::nullopt);
-
     state::Container* container() const { return _container.get(); }
     QWidget* appView() const { return _appView; }
 
@@ -71,10 +91,9 @@ signals:
     void mounted(QWidget* appView);
 
 private:
-    struct Outcome {
-        std::exception_ptr failure;
-    };
-    QCoro::Task<Outcome> runSteps();
+    QCoro::Task<StartupOutcome> runSteps();
+    // The app's start-up table, in order: later start-up work is a new row here.
+    std::vector<StartupStep> steps() const;
 
     BootstrapOptions _options;
     std::unique_ptr<state::Container> _container;
@@ -107,65 +126,5 @@ private:
 
 // The process entry: the guarded application, the crash recorder, the start-up and the loop.
 int runApplication(int argc, char** argv);
-
-// ---- template members ---------------------------------------------------------------------------
-
-template <class T>
-QCoro::Task<StepResult<T>> Bootstrap::runStep(QString label, std::function<QCoro::Task<T>()> work,
-                                              std::optional<std::chrono::milliseconds> timeout) {
-    QElapsedTimer stopwatch;
-    stopwatch.start();
-    const log::Logger& logger = log::Logger::bootstrap();
-    logger.info(QStringLiteral("initializing [") + label + QStringLiteral("]"));
-    StepResult<T> result;
-    try {
-        QCoro::Task<T> task = work();
-        if constexpr (std::is_void_v<T>) {
-            if (timeout) {
-                auto limited = withTimeout(std::move(task), *timeout);
-                co_await limited;
-            } else {
-                co_await task;
-            }
-            result.value.emplace();
-        } else {
-            if (timeout) {
-                auto limited = withTimeout(std::move(task), *timeout);
-                result.value.emplace(co_await limited);
-            } else {
-                result.value.emplace(co_await task);
-            }
-        }
-    } catch (...) {
-        result.error = std::current_exception();
-    }
-    if (result.error)
-        logger.error(QStringLiteral("[") + label + QStringLiteral("] error initializing"), result.error);
-    else
-        logger.debug(QStringLiteral("[") + label + QStringLiteral("] initialized in ") +
-                     QString::number(stopwatch.elapsed()) + QStringLiteral("ms"));
-    co_return result;
-}
-
-template <class T>
-QCoro::Task<T> Bootstrap::init(QString label, std::function<QCoro::Task<T>()> work,
-                               std::optional<std::chrono::milliseconds> timeout) {
-    auto step = runStep<T>(std::move(label), std::move(work), timeout);
-    StepResult<T> result = co_await step;
-    if (result.error) std::rethrow_exception(result.error);
-    if constexpr (!std::is_void_v<T>) co_return std::move(*result.value);
-}
-
-template <class T>
-QCoro::Task<std::optional<std::conditional_t<std::is_void_v<T>, bool, T>>> Bootstrap::safeInit(
-    QString label, std::function<QCoro::Task<T>()> work, std::optional<std::chrono::milliseconds> timeout) {
-    auto step = runStep<T>(std::move(label), std::move(work), timeout);
-    StepResult<T> result = co_await step;
-    if (result.error) co_return std::nullopt;  // already logged
-    if constexpr (std::is_void_v<T>)
-        co_return true;
-    else
-        co_return std::move(*result.value);
-}
 
 }  // namespace zarvo

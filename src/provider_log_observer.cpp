@@ -5,26 +5,26 @@
 namespace zarvo {
 
 ProviderLogObserver::ProviderLogObserver(Sink sink) : _sink(std::move(sink)) {
-    if (!_sink) {
-#ifdef QT_NO_DEBUG
-        _sink = [](const QString&) {};
-#else
-        _sink = [](const QString& line) { qDebug().noquote() << line; };
+#ifndef QT_NO_DEBUG
+    if (!_sink) _sink = [](const QString& line) { qDebug().noquote() << line; };
 #endif
-    }
 }
 
-void ProviderLogObserver::didAddProvider(const state::ProviderBase& provider, const QString& value, state::Container&) {
-    _sink(QStringLiteral("didAddProvider : ") + provider.displayName() + QStringLiteral(" : ") + value);
+void ProviderLogObserver::didAddProvider(const state::ProviderBase& provider, const state::ValueText& value,
+                                         state::Container&) {
+    if (!_sink) return;
+    _sink(QStringLiteral("didAddProvider : ") + provider.displayName() + QStringLiteral(" : ") + value.text());
 }
 
-void ProviderLogObserver::didUpdateProvider(const state::ProviderBase& provider, const QString& previous,
-                                            const QString& next, state::Container&) {
-    _sink(QStringLiteral("didUpdateProvider : ") + provider.displayName() + QStringLiteral(" : ") + previous +
-          QStringLiteral(" -> ") + next);
+void ProviderLogObserver::didUpdateProvider(const state::ProviderBase& provider, const state::ValueText& previous,
+                                            const state::ValueText& next, state::Container&) {
+    if (!_sink) return;
+    _sink(QStringLiteral("didUpdateProvider : ") + provider.displayName() + QStringLiteral(" : ") + previous.text() +
+          QStringLiteral(" -> ") + next.text());
 }
 
 void ProviderLogObserver::didDisposeProvider(const state::ProviderBase& provider, state::Container&) {
+    if (!_sink) return;
     _sink(QStringLiteral("didDisposeProvider : ") + provider.displayName());
 }
 

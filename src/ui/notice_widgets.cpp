@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "utils/one_shot_waiter.h"
+#include "core/state/one_shot.h"
 
 namespace zarvo {
 
@@ -21,9 +21,9 @@ QCoro::Task<> MessageBoxErrorAlertService::showCustomAlertFromErr(ErrorPair pair
         box->setText(pair.type);
     }
     // Resumed from the event loop: the box deletes itself right after it finishes.
-    OneShotWaiter closed;
-    QObject::connect(box.data(), &QDialog::finished, closed.trigger());
-    QObject::connect(box.data(), &QObject::destroyed, closed.trigger());
+    state::OneShot<> closed;
+    QObject::connect(box.data(), &QDialog::finished, [closed] { closed.set(); });
+    QObject::connect(box.data(), &QObject::destroyed, [closed] { closed.set(); });
     box->open();
     co_await closed;
 }

@@ -127,46 +127,84 @@ TEST_F(BootstrapTest, LateStartupReplacesTheBootErrorScreen) {
     ASSERT_TRUE(test::waitUntil([&] { return controller.shownWindow()->objectName() == QStringLiteral("app"); }));
 }
 
-TEST_F(BootstrapTest, TolerantStepSwallowsFailureAndTimeoutWhileStrictPassesItOn) {
+namespace {
+bool slowWorkEnded = false;
+bool lastStepRan = false;
+
+QCoro::Task<> runTable(std::vector<StartupStep> steps, state::Container* c, QObject* owner,
+                       std::optional<std::exception_ptr>* failure) {
+    auto running = runStartupSteps(std::move(steps), *c, QPointer<const QObject>(owner));
+    StartupOutcome outcome = co_await running;
+    *failure = outcome.failure;
+}
+
+QCoro::Task<void> failWith(const char* error) {
+    throw std::runtime_error(error);
+    co_return;
+}
+
+QCoro::Task<void> markLastStep(state::Container&) {
+    lastStepRan = true;
+    co_return;
+}
+}  // namespace
+
+TEST_F(BootstrapTest, StepTableGoesOnAfterTolerantFailuresAndTimeOutsAndStopsAtAStrictFailure) {
     log::LoggerController::preInit([this](const QString& line) { console.push_back(line); });
-    Bootstrap bootstrap;
-    bool strictThrew = false;
-    std::optional<bool> tolerant;
-    std::optional<std::optional<int>> slow;
-    bool done = false;
-    auto body = [&]() -> QCoro::Task<> {
-        tolerant = co_await bootstrap.safeInit<void>(QStringLiteral("tavrik-core"), []() -> QCoro::Task<void> {
-            throw std::runtime_error("no core");
-            co_return;
-        });
-        slow = co_await bootstrap.safeInit<int>(
+    state::Container container;
+    QObject owner;
+    slowWorkEnded = lastStepRan = false;
+    std::vector<StartupStep> steps{
+        StartupStep::tolerant(QStringLiteral("tavrik-core"), [](state::Container&) { return failWith("no core"); }),
+        StartupStep::tolerant(
             QStringLiteral("tolvane profile"),
-            []() -> QCoro::Task<int> {
-                co_await QCoro::sleepFor(200ms);
-                co_return 1;
+            [](state::Container&) -> QCoro::Task<void> {
+                auto sleeping = QCoro::sleepFor(200ms);
+                co_await sleeping;
+                slowWorkEnded = true;
             },
-            20ms);
-        try {
-            co_await bootstrap.init<int>(QStringLiteral("translations"), []() -> QCoro::Task<int> {
-                throw std::runtime_error("missing texts");
-                co_return 0;
-            });
-        } catch (const std::runtime_error&) {
-            strictThrew = true;
-        }
-        done = true;
+            20ms),
+        StartupStep::strict(QStringLiteral("not due"), markLastStep)
+            .onlyWhen([](state::Container&) -> QCoro::Task<bool> { co_return false; }),
+        StartupStep::setUp([](state::Container&) -> QCoro::Task<void> { co_return; }),  // no lines
+        StartupStep::strict(QStringLiteral("translations"), [](state::Container&) { return failWith("missing texts"); }),
+        StartupStep::strict(QStringLiteral("after"), markLastStep),
     };
-    body();
-    ASSERT_TRUE(test::waitUntil([&] { return done; }));
-    EXPECT_EQ(tolerant, std::nullopt);
-    ASSERT_TRUE(slow.has_value());
-    EXPECT_EQ(*slow, std::nullopt);
-    EXPECT_TRUE(strictThrew);
-    const auto lines = messages();
-    ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[1], QStringLiteral("[ERROR]    [bootstrap] [tavrik-core] error initializing"));
-    EXPECT_EQ(lines[3], QStringLiteral("[ERROR]    [bootstrap] [tolvane profile] error initializing"));
-    EXPECT_EQ(lines[5], QStringLiteral("[ERROR]    [bootstrap] [translations] error initializing"));
+    std::optional<std::exception_ptr> failure;
+    auto task = runTable(std::move(steps), &container, &owner, &failure);
+    ASSERT_TRUE(test::waitUntil([&] { return failure.has_value(); }));
+    EXPECT_EQ(state::exceptionText(*failure), QStringLiteral("missing texts"));
+    EXPECT_FALSE(slowWorkEnded);  // the time limit passed first; the work itself runs on
+    EXPECT_FALSE(lastStepRan);
+    EXPECT_EQ(messages(), (std::vector<QString>{
+                              "[INFO]     [bootstrap] initializing [tavrik-core]",
+                              "[ERROR]    [bootstrap] [tavrik-core] error initializing",
+                              "[INFO]     [bootstrap] initializing [tolvane profile]",
+                              "[ERROR]    [bootstrap] [tolvane profile] error initializing",
+                              "[INFO]     [bootstrap] initializing [translations]",
+                              "[ERROR]    [bootstrap] [translations] error initializing",
+                          }));
+    ASSERT_TRUE(test::waitUntil([&] { return slowWorkEnded; }));
+}
+
+TEST_F(BootstrapTest, StepTableStopsWhenItsOwnerIsGone) {
+    state::Container container;
+    auto* owner = new QObject();
+    lastStepRan = false;
+    std::vector<StartupStep> steps{
+        StartupStep::strict(QStringLiteral("slow"),
+                            [](state::Container&) -> QCoro::Task<void> {
+                                auto sleeping = QCoro::sleepFor(20ms);
+                                co_await sleeping;
+                            }),
+        StartupStep::strict(QStringLiteral("after"), markLastStep),
+    };
+    std::optional<std::exception_ptr> failure;
+    auto task = runTable(std::move(steps), &container, owner, &failure);
+    delete owner;
+    ASSERT_TRUE(test::waitUntil([&] { return failure.has_value(); }));
+    EXPECT_EQ(*failure, nullptr);
+    EXPECT_FALSE(lastStepRan);
 }
 
 TEST_F(BootstrapTest, FirstStartSetsTheEditionDefaultsAndLaterStartsSkipThem) {

@@ -1,6 +1,6 @@
 #include "core/http_client/dio_http_client.h"
 
-#include "utils/one_shot_waiter.h"
+#include "core/state/one_shot.h"
 #include "core/http_client/retry_policy.h"
 #include "utils/uri_utils.h"
 
@@ -256,8 +256,8 @@ QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest
 }
 
 QCoro::Task<> sleepUnlessCancelled(std::chrono::milliseconds delay, CancelToken cancel) {
-    OneShotWaiter waiter;
-    auto fire = waiter.trigger();
+    state::OneShot<> waiter;
+    auto fire = [waiter] { waiter.set(); };
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, fire);
@@ -270,8 +270,8 @@ QCoro::Task<> sleepUnlessCancelled(std::chrono::milliseconds delay, CancelToken 
 QCoro::Task<bool> probePort(int port, std::chrono::milliseconds limit) {
     if (port <= 0 || port > 65535) co_return false;
     QTcpSocket socket;
-    OneShotWaiter waiter;
-    auto fire = waiter.trigger();
+    state::OneShot<> waiter;
+    auto fire = [waiter] { waiter.set(); };
     QObject::connect(&socket, &QTcpSocket::connected, fire);
     QObject::connect(&socket, &QTcpSocket::errorOccurred, fire);
     QTimer timer;

@@ -11,8 +11,6 @@ void ElementBase::ensureBuilt() {
     rebuild();
 }
 
-void ElementBase::invalidate() { markDirty(); }
-
 void ElementBase::rebuild() {
     const bool first = !_built;
     _building = true;
@@ -36,10 +34,10 @@ void ElementBase::rebuild() {
     }
 }
 
-void ElementBase::valueChanged(const QString& previousDescription) {
+void ElementBase::valueChanged(const ValueText& previous) {
     auto keep = shared_from_this();
     ++_container._batchDepth;
-    _container.notifyUpdated(*this, previousDescription);
+    _container.notifyUpdated(*this, previous);
     const auto dependents = _dependents;
     for (ElementBase* d : dependents) d->markDirty();
     notifyListeners();
@@ -50,44 +48,49 @@ void ElementBase::valueChanged(const QString& previousDescription) {
 void ElementBase::addSubscriber() {
     const bool wasZero = listenerCount() == 0;
     ++_subscribers;
-    if (wasZero && _cancelled) {
-        _cancelled = false;
-        const auto callbacks = _onResume;
-        for (const auto& cb : callbacks) cb();
-    }
+    if (wasZero) observerCameBack();
 }
 
 void ElementBase::removeSubscriber() {
     if (_subscribers == 0) return;
     --_subscribers;
-    if (listenerCount() == 0 && !_disposed) {
-        _cancelled = true;
-        const auto callbacks = _onCancel;
-        for (const auto& cb : callbacks) cb();
-        _container.scheduleDisposeCheck(this);
-    }
+    if (listenerCount() == 0) lastObserverLeft();
 }
 
 void ElementBase::addDependent(ElementBase* dependent) {
     const bool wasZero = listenerCount() == 0;
     _dependents.push_back(dependent);
-    if (wasZero && _cancelled) {
-        _cancelled = false;
-        const auto callbacks = _onResume;
-        for (const auto& cb : callbacks) cb();
-    }
+    if (wasZero) observerCameBack();
 }
 
 void ElementBase::removeDependent(ElementBase* dependent) {
     auto it = std::find(_dependents.begin(), _dependents.end(), dependent);
     if (it == _dependents.end()) return;
     _dependents.erase(it);
-    if (listenerCount() == 0 && !_disposed) {
-        _cancelled = true;
-        const auto callbacks = _onCancel;
-        for (const auto& cb : callbacks) cb();
-        _container.scheduleDisposeCheck(this);
-    }
+    if (listenerCount() == 0) lastObserverLeft();
+}
+
+void ElementBase::lastObserverLeft() {
+    if (_disposed) return;
+    if (_disposeDelay) startDelayedRelease();
+    _container.scheduleDisposeCheck(this);
+}
+
+void ElementBase::observerCameBack() { cancelDelayedRelease(); }
+
+void ElementBase::startDelayedRelease() {
+    cancelDelayedRelease();
+    std::weak_ptr<ElementBase> weak = weak_from_this();
+    _delayedRelease = _container.scheduler().schedule(*_disposeDelay, [weak] {
+        auto e = weak.lock();
+        if (!e || e->_disposed) return;
+        e->_delayedRelease.reset();
+        if (e->listenerCount() == 0) e->_container.scheduleDisposeCheck(e.get());
+    });
+}
+
+void ElementBase::cancelDelayedRelease() {
+    if (auto pending = std::exchange(_delayedRelease, std::nullopt)) _container.scheduler().cancel(*pending);
 }
 
 void ElementBase::markDirty() {
@@ -98,8 +101,12 @@ void ElementBase::markDirty() {
 
 void ElementBase::runDisposeCallbacks() {
     auto callbacks = std::exchange(_onDispose, {});
-    _onCancel.clear();
-    _onResume.clear();
+    // A rebuild sets its own delay again; meanwhile an unobserved entry is up for release.
+    _disposeDelay.reset();
+    if (_delayedRelease) {
+        cancelDelayedRelease();
+        if (!_disposed && listenerCount() == 0) _container.scheduleDisposeCheck(this);
+    }
     auto subs = std::exchange(_ownedSubscriptions, {});
     subs.clear();
     for (auto& cb : callbacks) cb();
@@ -116,54 +123,11 @@ void Ref::onDispose(std::function<void()> fn) {
     if (_element && _valid) _element->_onDispose.push_back(std::move(fn));
 }
 
-void Ref::onCancel(std::function<void()> fn) {
-    if (_element && _valid) _element->_onCancel.push_back(std::move(fn));
-}
-
-void Ref::onResume(std::function<void()> fn) {
-    if (_element && _valid) _element->_onResume.push_back(std::move(fn));
-}
-
-std::shared_ptr<KeepAliveLink> Ref::keepAlive() {
-    if (!_element || !_valid) return std::make_shared<KeepAliveLink>([] {});
-    ++_element->_keepAliveLinks;
-    std::weak_ptr<ElementBase> weak = _element->weak_from_this();
-    return std::make_shared<KeepAliveLink>([weak] {
-        auto e = weak.lock();
-        if (!e || e->_disposed) return;
-        if (--e->_keepAliveLinks == 0 && e->listenerCount() == 0) e->_container.scheduleDisposeCheck(e.get());
-    });
-}
-
 void Ref::disposeDelay(std::chrono::milliseconds delay) {
     if (!_element || !_valid) return;
-    auto link = keepAlive();
-    auto timer = std::make_shared<std::optional<Scheduler::TaskId>>();
-    Scheduler& scheduler = _container.scheduler();
-    auto stop = [timer, &scheduler] {
-        if (*timer) scheduler.cancel(**timer);
-        timer->reset();
-    };
-    onCancel([timer, link, delay, &scheduler, stop] {
-        stop();
-        *timer = scheduler.schedule(delay, [timer, link] {
-            timer->reset();
-            link->close();
-        });
-    });
-    onResume(stop);
-    onDispose([stop, link] {
-        stop();
-        link->close();
-    });
+    _element->_disposeDelay = delay;
     // Nobody observes the entry yet: the delay starts now, and a first observer cancels it.
-    if (_element->listenerCount() == 0) {
-        _element->_cancelled = true;
-        *timer = scheduler.schedule(delay, [timer, link] {
-            timer->reset();
-            link->close();
-        });
-    }
+    if (_element->listenerCount() == 0) _element->startDelayedRelease();
 }
 
 void Ref::invalidateSelf() {
@@ -260,7 +224,7 @@ void Container::scheduleDisposeCheck(ElementBase* element) {
         if (alive.expired()) return;
         auto e = weak.lock();
         if (!e || e->_disposed) return;
-        if (e->listenerCount() == 0 && e->_keepAliveLinks == 0) disposeElement(e.get());
+        if (e->listenerCount() == 0 && !e->_delayedRelease) disposeElement(e.get());
     });
 }
 
@@ -285,14 +249,16 @@ void Container::disposeElement(ElementBase* element) {
 
 void Container::notifyAdded(ElementBase& e) {
     if (_observers.empty()) return;
-    const QString value = e.describeValue();
+    const auto describeValue = [&e] { return e.describeValue(); };
+    const ValueText value(describeValue);
     const auto observers = _observers;
     for (auto* o : observers) o->didAddProvider(e._provider, value, *this);
 }
 
-void Container::notifyUpdated(ElementBase& e, const QString& previous) {
+void Container::notifyUpdated(ElementBase& e, const ValueText& previous) {
     if (_observers.empty()) return;
-    const QString next = e.describeValue();
+    const auto describeValue = [&e] { return e.describeValue(); };
+    const ValueText next(describeValue);
     const auto observers = _observers;
     for (auto* o : observers) o->didUpdateProvider(e._provider, previous, next, *this);
 }

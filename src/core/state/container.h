@@ -17,7 +17,9 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zarvo::state {
@@ -55,12 +57,30 @@ struct Override {
     std::function<std::shared_ptr<ElementBase>(Container&)> create;
 };
 
+// The text form of an entry's value (see `describe`), made only when an observer asks for it.
+// Valid only during the observer call that receives it.
+class ValueText {
+public:
+    template <class F>
+        requires std::is_invocable_r_v<QString, const F&>
+    explicit ValueText(const F& make) noexcept
+        : _make(&make), _call([](const void* f) { return (*static_cast<const F*>(f))(); }) {}
+    ValueText(const ValueText&) = delete;
+    ValueText& operator=(const ValueText&) = delete;
+
+    QString text() const { return _call(_make); }
+
+private:
+    const void* _make;
+    QString (*_call)(const void*);
+};
+
 // Sees the life of every entry of a container.
 class ProviderObserver {
 public:
     virtual ~ProviderObserver() = default;
-    virtual void didAddProvider(const ProviderBase& provider, const QString& value, Container& container) = 0;
-    virtual void didUpdateProvider(const ProviderBase& provider, const QString& previous, const QString& next,
+    virtual void didAddProvider(const ProviderBase& provider, const ValueText& value, Container& container) = 0;
+    virtual void didUpdateProvider(const ProviderBase& provider, const ValueText& previous, const ValueText& next,
                                    Container& container) = 0;
     virtual void didDisposeProvider(const ProviderBase& provider, Container& container) = 0;
 };
@@ -91,18 +111,6 @@ private:
     std::function<void()> _cancel;
 };
 
-// Keeps an auto-disposing entry alive until closed.
-class KeepAliveLink {
-public:
-    explicit KeepAliveLink(std::function<void()> close) : _close(std::move(close)) {}
-    void close() {
-        if (auto c = std::exchange(_close, nullptr)) c();
-    }
-
-private:
-    std::function<void()> _close;
-};
-
 // One entry's instance inside one container.
 class ElementBase : public std::enable_shared_from_this<ElementBase> {
 public:
@@ -114,7 +122,6 @@ public:
     bool disposed() const { return _disposed; }
     // Builds when never built or when a watched entry changed.
     void ensureBuilt();
-    void invalidate();
     std::size_t listenerCount() const { return _subscribers + _dependents.size(); }
     virtual QString describeValue() const = 0;
     // Counts an outside observer (a subscription); the last one leaving may release the entry.
@@ -128,13 +135,18 @@ protected:
     // Runs the builder; the element stores what it yields.
     virtual void build(Ref& ref) = 0;
     // Called after the value changed: notifies listeners, marks dependents dirty, tells observers.
-    void valueChanged(const QString& previousDescription);
+    void valueChanged(const ValueText& previous);
     void addDependent(ElementBase* dependent);
     void removeDependent(ElementBase* dependent);
     void markDirty();
     void rebuild();
     void runDisposeCallbacks();
     void dropDependencies();
+    // The last observer left or came back: a dispose delay starts or stops.
+    void lastObserverLeft();
+    void observerCameBack();
+    void startDelayedRelease();
+    void cancelDelayedRelease();
     virtual void notifyListeners() = 0;
     virtual void onDisposed() {}
 
@@ -143,18 +155,17 @@ protected:
     std::vector<ElementBase*> _dependencies;
     std::vector<ElementBase*> _dependents;
     std::size_t _subscribers = 0;
-    int _keepAliveLinks = 0;
     bool _built = false;
     bool _dirty = false;
     bool _building = false;
     bool _disposed = false;
-    bool _cancelled = false;
     int _depth = 0;
     std::shared_ptr<Ref> _ref;
     std::vector<std::function<void()>> _onDispose;
-    std::vector<std::function<void()>> _onCancel;
-    std::vector<std::function<void()>> _onResume;
     std::vector<Subscription> _ownedSubscriptions;
+    // Set by `Ref::disposeDelay` in the current build; the pending release while unobserved.
+    std::optional<std::chrono::milliseconds> _disposeDelay;
+    std::optional<Scheduler::TaskId> _delayedRelease;
 };
 
 // Typed listener list shared by the typed elements.
@@ -201,10 +212,7 @@ public:
     const std::optional<T>& current() const { return _value; }
     bool hasError() const { return static_cast<bool>(_error); }
 
-    QString describeValue() const override {
-        if (_error) return exceptionText(_error);
-        return _value ? describe(*_value) : QStringLiteral("null");
-    }
+    QString describeValue() const override { return _error ? exceptionText(_error) : describeOptional(_value); }
 
     // Stores a new value; listeners, dependents and observers hear of it when it differs.
     void setValue(T next) {
@@ -218,23 +226,29 @@ public:
                 return;
             }
         }
-        const QString prevText = previous ? describe(*previous) : QStringLiteral("null");
         _value = std::move(next);
         _previousForNotify = std::move(previous);
-        if (_built) valueChanged(prevText);
+        if (!_built) return;
+        // Observers hear of the change before any listener runs, so the previous value is intact.
+        const auto previousText = [this] { return describeOptional(_previousForNotify); };
+        valueChanged(ValueText(previousText));
     }
 
     void setError(std::exception_ptr e) {
         if (_disposed) return;
-        const QString prevText = describeValue();
-        _error = std::move(e);
-        _value.reset();
-        if (_built) valueChanged(prevText);
+        const std::exception_ptr previousError = std::exchange(_error, std::move(e));
+        const std::optional<T> previous = std::exchange(_value, std::nullopt);
+        if (!_built) return;
+        const auto previousText = [&] { return previousError ? exceptionText(previousError) : describeOptional(previous); };
+        valueChanged(ValueText(previousText));
     }
 
     Listeners<T>& listeners() { return _listeners; }
 
 protected:
+    static QString describeOptional(const std::optional<T>& value) {
+        return value ? describe(*value) : QStringLiteral("null");
+    }
     void notifyListeners() override {
         if (_value) _listeners.notify(_previousForNotify, *_value);
     }
@@ -262,20 +276,14 @@ public:
     // rebuild); with `fireImmediately` also once at once with the current value.
     template <class P, class F>
     void listen(const P& p, F&& fn, bool fireImmediately = false);
-    // The notifier object of a notifier entry.
-    template <class P>
-    auto notifier(const P& p);
-
+    // Runs `fn` when this entry is rebuilt or released.
     void onDispose(std::function<void()> fn);
-    void onCancel(std::function<void()> fn);
-    void onResume(std::function<void()> fn);
-    std::shared_ptr<KeepAliveLink> keepAlive();
     // Keeps this entry for `delay` after its last observer leaves; an observer that comes back in
     // time cancels the release.
     void disposeDelay(std::chrono::milliseconds delay);
+    // Throws this entry's state away (rebuilt at once when observed, else on its next read).
     void invalidateSelf();
-    template <class P>
-    void invalidate(const P& p);
+    // Whether this build is still the entry's current one.
     bool mounted() const;
 
 private:
@@ -314,7 +322,6 @@ public:
     // Throws the entry's state away: it is rebuilt at once when observed, else on its next read.
     void invalidate(const ProviderBase& p);
     bool exists(const ProviderBase& p) const { return _elements.contains(&p); }
-    std::size_t size() const { return _elements.size(); }
 
     // The element of `p`, created and built on first use.
     template <class P>
@@ -333,7 +340,7 @@ private:
     void scheduleDisposeCheck(ElementBase* element);
     void disposeElement(ElementBase* element);
     void notifyAdded(ElementBase& e);
-    void notifyUpdated(ElementBase& e, const QString& previous);
+    void notifyUpdated(ElementBase& e, const ValueText& previous);
 
     Scheduler* _scheduler;
     std::unordered_map<const ProviderBase*, Override> _overrides;
@@ -372,16 +379,6 @@ template <class P, class F>
 void Ref::listen(const P& p, F&& fn, bool fireImmediately) {
     auto sub = _container.listen(p, std::forward<F>(fn), fireImmediately);
     if (_element) _element->_ownedSubscriptions.push_back(std::move(sub));
-}
-
-template <class P>
-auto Ref::notifier(const P& p) {
-    return _container.notifier(p);
-}
-
-template <class P>
-void Ref::invalidate(const P& p) {
-    _container.invalidate(p);
 }
 
 }  // namespace zarvo::state

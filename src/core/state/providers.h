@@ -4,9 +4,7 @@
 // or asynchronous state, streams, and families of entries keyed by an argument.
 
 #include "core/state/container.h"
-
-#include <QCoreApplication>
-#include <QTimer>
+#include "core/state/one_shot.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -181,9 +179,6 @@ public:
         return std::make_shared<NotifierElement<N>>(c, *this, _factory);
     }
     std::shared_ptr<N> notifierOf(const std::shared_ptr<NotifierElement<N>>& el) const { return el->notifier(); }
-    Override overrideWith(Factory factory) const {
-        return Override{this, [this, factory](Container& c) { return std::make_shared<NotifierElement<N>>(c, *this, factory); }};
-    }
 
 private:
     Factory _factory;
@@ -206,9 +201,7 @@ public:
             const auto& current = self->current();
             if (self->disposed()) throw std::runtime_error("entry was released before it had a value");
             if (current && !current->isLoading()) co_return current->requireValue();
-            // A named awaiter: g++ 12 may destroy a braced temporary in a co_await twice when the
-            // coroutine later ends with an exception.
-            SettledAwaiter settled{self};
+            auto settled = self->nextSettle();
             co_await settled;
         }
     }
@@ -220,16 +213,13 @@ public:
     }
 
 protected:
-    struct SettledAwaiter {
-        std::shared_ptr<AsyncElementBase<T>> element;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> h) { element->_waiters.push_back(h); }
-        void await_resume() const noexcept {}
-    };
-
+    // The slot filled by the next settle or release; made when someone waits.
+    OneShot<> nextSettle() {
+        if (!_settled) _settled.emplace();
+        return *_settled;
+    }
     void wakeWaiters() {
-        auto waiters = std::exchange(_waiters, {});
-        for (auto h : waiters) QTimer::singleShot(0, QCoreApplication::instance(), [h] { h.resume(); });
+        if (auto settled = std::exchange(_settled, std::nullopt)) settled->set();
     }
     void onDisposed() override {
         ++_generation;
@@ -257,7 +247,7 @@ protected:
         this->setValue(prev ? AsyncValue<T>::loading().withPrevious(*prev) : AsyncValue<T>::loading());
     }
 
-    std::vector<std::coroutine_handle<>> _waiters;
+    std::optional<OneShot<>> _settled;
     std::uint64_t _generation = 0;
 };
 
@@ -387,9 +377,6 @@ public:
         return std::make_shared<AsyncNotifierElement<N>>(c, *this, _factory);
     }
     std::shared_ptr<N> notifierOf(const std::shared_ptr<AsyncNotifierElement<N>>& el) const { return el->notifier(); }
-    Override overrideWith(Factory factory) const {
-        return Override{this, [this, factory](Container& c) { return std::make_shared<AsyncNotifierElement<N>>(c, *this, factory); }};
-    }
 
 private:
     Factory _factory;
@@ -458,9 +445,6 @@ public:
     std::shared_ptr<ElementBase> createElement(Container& c) const override {
         return std::make_shared<StreamElement<T>>(c, *this, _builder);
     }
-    Override overrideWith(Builder builder) const {
-        return Override{this, [this, builder](Container& c) { return std::make_shared<StreamElement<T>>(c, *this, builder); }};
-    }
 
 private:
     Builder _builder;
@@ -471,7 +455,8 @@ private:
 template <class P>
 QCoro::Task<typename P::ValueType::value_type> future(Container& container, const P& p) {
     auto el = container.element(p);
-    co_return co_await el->future();
+    auto settled = el->future();
+    co_return co_await settled;
 }
 
 // ---- Families ------------------------------------------------------------------------------------

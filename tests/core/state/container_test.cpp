@@ -29,11 +29,12 @@ struct Log {
 class RecordingObserver : public ProviderObserver {
 public:
     std::vector<QString> events;
-    void didAddProvider(const ProviderBase& p, const QString& v, Container&) override {
-        events.push_back(QStringLiteral("add ") + p.displayName() + QStringLiteral(" ") + v);
+    void didAddProvider(const ProviderBase& p, const ValueText& v, Container&) override {
+        events.push_back(QStringLiteral("add ") + p.displayName() + QStringLiteral(" ") + v.text());
     }
-    void didUpdateProvider(const ProviderBase& p, const QString& a, const QString& b, Container&) override {
-        events.push_back(QStringLiteral("update ") + p.displayName() + QStringLiteral(" ") + a + QStringLiteral("->") + b);
+    void didUpdateProvider(const ProviderBase& p, const ValueText& a, const ValueText& b, Container&) override {
+        events.push_back(QStringLiteral("update ") + p.displayName() + QStringLiteral(" ") + a.text() + QStringLiteral("->") +
+                         b.text());
     }
     void didDisposeProvider(const ProviderBase& p, Container&) override {
         events.push_back(QStringLiteral("dispose ") + p.displayName());
@@ -242,6 +243,51 @@ TEST(Container, RebuildRunsPreviousDisposeCallbacksAndObserverSeesUpdate) {
     EXPECT_EQ(observer.events.back(), QStringLiteral("update watcher 0->2"));
 }
 
+namespace {
+int describedTimes = 0;
+
+// A value whose text form counts how often it is made.
+struct Described {
+    int value = 0;
+    bool operator==(const Described&) const = default;
+    QString toString() const {
+        ++describedTimes;
+        return QString::number(value);
+    }
+};
+
+class DescribedHolder : public Notifier<Described> {
+public:
+    Described build(Ref&) override { return {}; }
+};
+
+// Counts what it sees without asking for the texts.
+class CountingObserver : public ProviderObserver {
+public:
+    int seen = 0;
+    void didAddProvider(const ProviderBase&, const ValueText&, Container&) override { ++seen; }
+    void didUpdateProvider(const ProviderBase&, const ValueText&, const ValueText&, Container&) override { ++seen; }
+    void didDisposeProvider(const ProviderBase&, Container&) override { ++seen; }
+};
+}  // namespace
+
+TEST(Container, ValueTextsAreMadeOnlyWhenAnObserverAsksForThem) {
+    ManualScheduler scheduler;
+    NotifierProvider<DescribedHolder> holder("described", Lifetime::keepAlive);
+    CountingObserver counting;
+    RecordingObserver recording;
+    Container c({}, &scheduler);
+    c.addObserver(&counting);
+    c.notifier(holder)->setState(Described{1});
+    EXPECT_EQ(counting.seen, 2);
+    EXPECT_EQ(describedTimes, 0);
+
+    c.addObserver(&recording);
+    c.notifier(holder)->setState(Described{2});
+    EXPECT_EQ(recording.events, std::vector<QString>{QStringLiteral("update described 1->2")});
+    EXPECT_EQ(describedTimes, 2);
+}
+
 TEST(Container, FamilyGivesOneEntryPerArgument) {
     ManualScheduler scheduler;
     int builds = 0;
@@ -320,7 +366,8 @@ TEST(AsyncEntries, FailingAsyncBuildGivesErrorAndFutureThrows) {
     // The closure must outlive the coroutine: it holds the captured references.
     auto body = [&]() -> QCoro::Task<> {
         try {
-            co_await future(c, failing);
+            auto waiting = future(c, failing);
+            co_await waiting;
         } catch (const std::runtime_error& e) {
             threw = std::string(e.what()) == "boom";
         }

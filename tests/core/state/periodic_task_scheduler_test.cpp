@@ -2,8 +2,8 @@
 
 #include "core/state/periodic_task_scheduler.h"
 
+#include "core/state/one_shot.h"
 #include "support/log_capture.h"
-#include "utils/one_shot_waiter.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +25,8 @@ struct ControlledTask {
     }
     static QCoro::Task<> run(ControlledTask* self) {
         ++self->started;
-        OneShotWaiter done;
-        self->pending.push_back(done.trigger());
+        state::OneShot<> done;
+        self->pending.push_back([done] { done.set(); });
         co_await done;
         ++self->finished;
         if (self->fail) throw std::runtime_error("run failed");

@@ -1,5 +1,10 @@
 #include "utils/callback_debouncer.h"
 #include "utils/throttler.h"
+#include "utils/with_timeout.h"
+
+#include "support/test_env.h"
+
+#include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +76,42 @@ TEST(CallbackDebouncer, AWaitingCallbackDiesWithItsDebouncer) {
     clock.advance(1s);
     EXPECT_FALSE(ran);
     EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
+// A value after `delay`, or the error "broken" when `value` is negative; counts its ends.
+QCoro::Task<int> later(std::chrono::milliseconds delay, int value, int* ended) {
+    auto sleeping = QCoro::sleepFor(delay);
+    co_await sleeping;
+    ++*ended;
+    if (value < 0) throw std::runtime_error("broken");
+    co_return value;
+}
+
+TEST(WithTimeout, GivesTheOutcomeInTimeOrTheTimeoutAndLetsTheWorkRunOn) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds delay;
+        int value;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"value", 1ms, 4, "4"}, Case{"error", 1ms, -1, "broken"},
+                          Case{"limit", 300ms, 4, "TimeoutException after 50ms: Future not completed"}}) {
+        SCOPED_TRACE(c.name);
+        int ended = 0;
+        std::string outcome;
+        auto run = [](Case c, int* ended, std::string* outcome) -> QCoro::Task<> {
+            try {
+                auto limited = withTimeout(later(c.delay, c.value, ended), 50ms);
+                *outcome = std::to_string(co_await limited);
+            } catch (const std::exception& e) {
+                *outcome = e.what();
+            }
+        };
+        auto task = run(c, &ended, &outcome);
+        ASSERT_TRUE(test::waitUntil([&] { return !outcome.empty(); }));
+        EXPECT_EQ(outcome, c.expected);
+        ASSERT_TRUE(test::waitUntil([&] { return ended == 1; }));
+    }
 }
 
 }  // namespace

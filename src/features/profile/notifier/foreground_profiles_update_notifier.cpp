@@ -1,10 +1,10 @@
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
 
 #include "core/db/date_time_codec.h"
-#include "utils/one_shot_waiter.h"
 #include "core/localization/translations.h"
 #include "core/preferences/preferences.h"
 #include "core/preferences/shared_preferences_provider.h"
+#include "core/state/one_shot.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/profile_action_notifier.h"
 #include "core/notification/notice_services.h"
@@ -40,12 +40,11 @@ std::optional<QDateTime> readLastRun(const PreferencesStore& store) {
 // The first list the repository gives, waited for when it does not come at once.
 QCoro::Task<ProfileResult<std::vector<ProfileEntity>>> firstList(std::shared_ptr<ProfileRepository> repository) {
     auto first = std::make_shared<std::optional<ProfileResult<std::vector<ProfileEntity>>>>();
-    OneShotWaiter arrived;
-    auto fire = arrived.trigger();
-    state::Subscription subscription = repository->watchAll([first, fire](const auto& result) {
+    state::OneShot<> arrived;
+    state::Subscription subscription = repository->watchAll([first, arrived](const auto& result) {
         if (*first) return;
         *first = result;
-        fire();
+        arrived.set();
     });
     co_await arrived;
     subscription.close();
