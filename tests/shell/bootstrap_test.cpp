@@ -117,7 +117,10 @@ TEST_F(BootstrapTest, StrictStepFailureShowsTheBootErrorScreen) {
 TEST_F(BootstrapTest, LateStartupReplacesTheBootErrorScreen) {
     auto o = options(home.path());
     o.startupLimit = 50ms;
-    o.beforeFinish = []() -> QCoro::Task<void> { co_await QCoro::sleepFor(300ms); };
+    o.beforeFinish = []() -> QCoro::Task<void> {
+        auto pause = QCoro::sleepFor(300ms);
+        co_await pause;
+    };
     StartupController controller(std::move(o));
     controller.start();
     ASSERT_TRUE(test::waitUntil([&] { return controller.shownWindow() != nullptr; }));

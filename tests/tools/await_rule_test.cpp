@@ -19,7 +19,11 @@ TEST(AwaitRuleTest, NamedLocalsPass) {
             const char c = ';';
             auto big = 1'000'000;
             co_return co_await task;
-        })cpp";
+        }
+        struct Slot {
+            Awaiter operator co_await() const& noexcept { return Awaiter(state); }
+            Awaiter operator  co_await() const&& = delete;
+        };)cpp";
     EXPECT_TRUE(findUnnamedAwaits(source).empty());
 }
 

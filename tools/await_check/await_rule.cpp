@@ -81,6 +81,15 @@ std::string operandAt(const std::string& code, std::size_t from) {
     return operand;
 }
 
+// Whether the keyword at `at` names an operator being declared (`operator co_await()`).
+bool declaresOperator(const std::string& code, std::size_t at) {
+    std::size_t k = at;
+    while (k > 0 && std::isspace(static_cast<unsigned char>(code[k - 1]))) --k;
+    static constexpr std::string_view word = "operator";
+    return k >= word.size() && code.compare(k - word.size(), word.size(), word) == 0 &&
+           (k == word.size() || !isWordChar(code[k - word.size() - 1]));
+}
+
 bool isNamedLocal(const std::string& operand) {
     static const std::regex named(R"(^\*?\s*[A-Za-z_]\w*$|^std::move\s*\(\s*[A-Za-z_]\w*\s*\)$)");
     return std::regex_match(operand, named);
@@ -95,6 +104,7 @@ std::vector<AwaitFinding> findUnnamedAwaits(std::string_view source) {
     for (std::size_t at = code.find(keyword); at != std::string::npos; at = code.find(keyword, at + 1)) {
         const std::size_t end = at + keyword.size();
         if ((at > 0 && isWordChar(code[at - 1])) || (end < code.size() && isWordChar(code[end]))) continue;
+        if (declaresOperator(code, at)) continue;
         const std::string operand = operandAt(code, end);
         if (isNamedLocal(operand)) continue;
         int line = 1;

@@ -333,7 +333,8 @@ TEST(Container, ViewSubscriptionEndsWithTheWidget) {
 
 namespace {
 QCoro::Task<int> valueLater(int v) {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    auto pause = QCoro::sleepFor(std::chrono::milliseconds(1));
+    co_await pause;
     co_return v;
 }
 }  // namespace
@@ -357,7 +358,8 @@ TEST(AsyncEntries, FutureProviderGoesFromLoadingToDataAndKeepsPreviousOnRebuild)
 
 TEST(AsyncEntries, FailingAsyncBuildGivesErrorAndFutureThrows) {
     FutureProvider<int> failing("failing", Lifetime::keepAlive, [](Ref&) -> QCoro::Task<int> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_await pause;
         throw std::runtime_error("boom");
     });
     Container c;
