@@ -3,9 +3,7 @@
 #include "tavrikcore/core_interface/core_interface_wrapper.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
-#include <coroutine>
 #include <stdexcept>
 
 namespace zarvo {
@@ -33,28 +31,6 @@ QString messageOr(const GrpcError& error, const QString& prefix) {
 QString listText(const QStringList& items) { return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']'); }
 
 }  // namespace
-
-// A set-up that is running: later set-ups wait for its outcome instead of starting another.
-struct TavrikCoreService::PendingSetup {
-    std::optional<std::expected<void, QString>> outcome;
-    std::vector<std::coroutine_handle<>> waiters;
-
-    // Suspends a joining set-up until the run has its outcome. Holds the run by a plain pointer
-    // (the joining frame owns it), so the awaiter has nothing to destroy.
-    struct Join {
-        PendingSetup* run;
-        bool await_ready() const noexcept { return run->outcome.has_value(); }
-        void await_suspend(std::coroutine_handle<> waiter) { run->waiters.push_back(waiter); }
-        void await_resume() const noexcept {}
-    };
-
-    // Wakes the joined set-ups on the next turn of the event loop, never inside the finishing one.
-    void finish(std::expected<void, QString> result) {
-        outcome = std::move(result);
-        for (auto waiter : std::exchange(waiters, {}))
-            QTimer::singleShot(0, QCoreApplication::instance(), [waiter] { waiter.resume(); });
-    }
-};
 
 TavrikCoreService::TavrikCoreService(Deps deps)
     : _deps(std::move(deps)),
@@ -87,19 +63,19 @@ QCoro::Task<std::expected<void, QString>> TavrikCoreService::init() {
 
 QCoro::Task<std::expected<void, QString>> TavrikCoreService::setup() {
     auto self = shared_from_this();
-    if (auto running = _pendingSetup) {
-        PendingSetup::Join join{running.get()};
-        co_await join;
+    if (_pendingSetup) {
+        // A set-up is running: wait for its outcome instead of starting another.
+        const state::OneShot<std::expected<void, QString>> running = *_pendingSetup;
         // A copy: QCoro's co_return moves from a non-const lvalue, and other joiners read it too.
-        auto outcome = *running->outcome;
+        auto outcome = co_await running;
         co_return outcome;
     }
-    auto pending = std::make_shared<PendingSetup>();
+    const state::OneShot<std::expected<void, QString>> pending;
     _pendingSetup = pending;
     auto run = runSetup();
     auto outcome = co_await run;
-    if (_pendingSetup == pending) _pendingSetup.reset();
-    pending->finish(outcome);
+    _pendingSetup.reset();
+    pending.set(outcome);
     co_return outcome;
 }
 

@@ -3,6 +3,7 @@
 #include "core/logger/logger.h"
 #include "core/model/connection_failure.h"
 #include "core/model/foreign_vpn.h"
+#include "core/state/one_shot.h"
 #include "singbox/model/core_status.h"
 #include "singbox/model/option_enums.h"
 #include "singbox/model/singbox_config_option.h"
@@ -121,7 +122,6 @@ public:
     CoreLogView logBuffer() const { return _logs->messages(); }
 
 private:
-    struct PendingSetup;
 
     explicit TavrikCoreService(Deps deps);
 
@@ -143,7 +143,8 @@ private:
     std::shared_ptr<CoreLogTap> _logs;
     CoreRestartRaiser _restartSignal;
     std::vector<tcore::OutboundGroup> _activeGroupsCache;
-    std::shared_ptr<PendingSetup> _pendingSetup;
+    // The set-up that is running, which later set-ups join.
+    std::optional<state::OneShot<std::expected<void, QString>>> _pendingSetup;
 };
 
 }  // namespace zarvo
