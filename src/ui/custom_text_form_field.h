@@ -20,12 +20,12 @@ public:
     using OnChanged = std::function<void(const QString&)>;
 
     struct Options {
-        QString initialValue;
-        QString label;
-        QString hint;
+        QString initialValue{};
+        QString label{};
+        QString hint{};
         int maxLines = 1;
-        OnChanged onChanged;
-        Validator validator;
+        OnChanged onChanged{};
+        Validator validator{};
         bool autoCorrect = false;  // desktop keyboards have no autocorrection; kept for callers
     };
 

@@ -20,7 +20,7 @@ using SqlValue = std::variant<std::nullptr_t, qint64, double, QString>;
 // A piece of SQL written by the app's own code, with its outside values as bound parameters ("?").
 struct SqlExpression {
     QString sql;
-    std::vector<SqlValue> args;
+    std::vector<SqlValue> args{};
 };
 
 namespace sql {

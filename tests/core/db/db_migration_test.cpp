@@ -25,7 +25,7 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 }
 
 std::vector<ProfileEntry> allRows(Db& db) {
-    auto rows = db.read([](SQLite::Database& c) { return ProfileEntriesTable::select(c, {"ORDER BY \"id\""}); });
+    auto rows = db.read([](SQLite::Database& c) { return ProfileEntriesTable::select(c, {"ORDER BY \"id\"", {}}); });
     EXPECT_TRUE(rows) << rows.error().toString().toStdString();
     return rows.value_or(std::vector<ProfileEntry>{});
 }
@@ -111,7 +111,7 @@ TEST(DbMigrationTest, UpgradedDatabaseKeepsItsApplicationEntries) {
     const QString path = home.file("db.sqlite");
     applyDbFixture(path, "v5.sql");
     Db db(path);
-    auto entries = db.read([](SQLite::Database& c) { return AppProxyEntriesTable::select(c, {"ORDER BY \"pkg_name\""}); });
+    auto entries = db.read([](SQLite::Database& c) { return AppProxyEntriesTable::select(c, {"ORDER BY \"pkg_name\"", {}}); });
     ASSERT_TRUE(entries);
     EXPECT_EQ(*entries, (std::vector<AppProxyEntry>{{AppProxyMode::exclude, "org.example.bank", 1},
                                                      {AppProxyMode::include, "org.example.browser", 5}}));

@@ -25,7 +25,7 @@ protected:
         return db.write({"profile_entries"}, [&](SQLite::Database& c) { return ProfileEntriesTable::insert(c, row); });
     }
     std::vector<ProfileEntry> rows() {
-        return db.read([](SQLite::Database& c) { return ProfileEntriesTable::select(c, {"ORDER BY rowid"}); }).value();
+        return db.read([](SQLite::Database& c) { return ProfileEntriesTable::select(c, {"ORDER BY rowid", {}}); }).value();
     }
     std::string rawColumn(const char* column, const char* id) {
         SQLite::Database c(path.toStdString(), SQLite::OPEN_READONLY);
@@ -104,7 +104,7 @@ TEST_F(DbTest, ApplicationEntriesDefaultTheirFlagsAndKeyOnModeAndPackage) {
                         [&](SQLite::Database& c) { return AppProxyEntriesTable::insert(c, row, onConflict); });
     };
     auto entries = [&] {
-        return db.read([](SQLite::Database& c) { return AppProxyEntriesTable::select(c, {"ORDER BY rowid"}); }).value();
+        return db.read([](SQLite::Database& c) { return AppProxyEntriesTable::select(c, {"ORDER BY rowid", {}}); }).value();
     };
     ASSERT_TRUE(write(AppProxyEntriesCompanion::insert(AppProxyMode::include, "a")));
     ASSERT_TRUE(write(AppProxyEntriesCompanion::insert(AppProxyMode::exclude, "a", 2)));

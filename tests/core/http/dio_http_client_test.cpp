@@ -281,7 +281,7 @@ TEST(DioHttpClientTest, ARefusedDownloadLeavesTheTargetUntouched) {
 
 TEST(DioHttpClientTest, MalformedInputGivesAFormatFailureWithoutARequest) {
     TestClient t;
-    for (const QString url : {QString(), QStringLiteral("not a url"), QStringLiteral("http://"),
+    for (const QString& url : {QString(), QStringLiteral("not a url"), QStringLiteral("http://"),
                               QStringLiteral("ftp://example.com/file"), QStringLiteral("http://exa mple.com:99999/")}) {
         auto response = QCoro::waitFor(t.client.get(url));
         ASSERT_FALSE(response.has_value()) << url.toStdString();

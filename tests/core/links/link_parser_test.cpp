@@ -24,7 +24,9 @@ TEST_P(LinkParserTable, Parses) {
     const auto& c = GetParam();
     const auto result = LinkParser::parse(QString::fromUtf8(c.text));
     ASSERT_EQ(result.has_value(), c.expected.has_value()) << (result ? result->toString().toStdString() : "none");
-    if (result) EXPECT_EQ(*result, *c.expected);
+    if (result) {
+        EXPECT_EQ(*result, *c.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -49,12 +49,15 @@ TEST_F(TranslationsProviderTest, ReadsTheStoredLanguage) {
         test::LogCapture logs;
         EXPECT_EQ(container->read(localePreferencesProvider), row.expected);
         EXPECT_EQ(logs.messages(QStringLiteral("LocalePreferences")).size(), row.logsError ? 1 : 0);
-        if (row.logsError)
+        if (row.logsError) {
             EXPECT_TRUE(logs.messages(QStringLiteral("LocalePreferences"))
                             .front()
                             .startsWith(QStringLiteral("error setting locale: [")));
+        }
         // An unknown name is left as it is.
-        if (row.stored) EXPECT_EQ(store->get(LocalePreferences::kKey), row.stored);
+        if (row.stored) {
+            EXPECT_EQ(store->get(LocalePreferences::kKey), row.stored);
+        }
     }
 }
 

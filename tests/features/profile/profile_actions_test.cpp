@@ -42,7 +42,9 @@ TEST_F(ProfileActionsTest, PastedLinksTextAndBase64BecomeProfiles) {
     EXPECT_EQ(remote->name(), QStringLiteral("From Link"));
     EXPECT_EQ(remote->userOverride()->name, QStringLiteral("From Link"));
     for (const auto& p : list)
-        if (p.isLocal()) EXPECT_EQ(p.name().left(13), QStringLiteral("Amsterdam TLS")) << p.toString().toStdString();
+        if (p.isLocal()) {
+            EXPECT_EQ(p.name().left(13), QStringLiteral("Amsterdam TLS")) << p.toString().toStdString();
+        }
     EXPECT_EQ(toasts->successes, QStringList(3, QStringLiteral("Profile saved successfully")));
     EXPECT_TRUE(alerts->alerts.isEmpty());
 }

@@ -215,7 +215,9 @@ TEST(ProfileParse, UpdateIntervalChoice) {
         SCOPED_TRACE(c.what);
         const auto parsed = parsedRemote(remote(url, c.headers, c.user));
         ASSERT_EQ(parsed.options.has_value(), c.hours.has_value());
-        if (c.hours) EXPECT_EQ(parsed.options->updateInterval, hoursOf(*c.hours));
+        if (c.hours) {
+            EXPECT_EQ(parsed.options->updateInterval, hoursOf(*c.hours));
+        }
         EXPECT_EQ(parsed.lastUpdate, kNow);
     }
     EXPECT_TRUE(logs.anyContains(QStringLiteral("ignoring header [profile-update-interval]")));

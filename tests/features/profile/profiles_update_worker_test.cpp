@@ -94,8 +94,12 @@ TEST_F(ProfilesUpdateWorkerTest, TheFirstRunUpdatesTheDueProfilesAtOnceAndGoesOn
     EXPECT_EQ(QDateTime::fromString(*stamp(), Qt::ISODateWithMs), wallNow());
     // The updated profile is stored anew; the failed one is kept as it was.
     for (const auto& p : profiles()) {
-        if (p.id() == QStringLiteral("due")) EXPECT_GT(p.lastUpdate(), wallNow().addSecs(-60));
-        if (p.id() == QStringLiteral("failing")) EXPECT_EQ(p.lastUpdate(), wallNow().addSecs(-8 * 3600));
+        if (p.id() == QStringLiteral("due")) {
+            EXPECT_GT(p.lastUpdate(), wallNow().addSecs(-60));
+        }
+        if (p.id() == QStringLiteral("failing")) {
+            EXPECT_EQ(p.lastUpdate(), wallNow().addSecs(-8 * 3600));
+        }
     }
 }
 
@@ -134,7 +138,9 @@ TEST_F(ProfilesUpdateWorkerTest, ATriggerUpdatesEveryRemoteProfileAtOnce) {
     EXPECT_EQ(toasts->successes.size(), 5);
     // The local profile is never downloaded.
     for (const auto& p : profiles())
-        if (p.isLocal()) EXPECT_EQ(p.lastUpdate(), wallNow().addDays(-3));
+        if (p.isLocal()) {
+            EXPECT_EQ(p.lastUpdate(), wallNow().addDays(-3));
+        }
 }
 
 TEST_F(ProfilesUpdateWorkerTest, NothingRunsBeforeTheIntroIsCompleted) {

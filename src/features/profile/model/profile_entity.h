@@ -34,10 +34,10 @@ struct RemoteProfileEntity {
     QString name;
     QString url;
     QDateTime lastUpdate;
-    std::optional<ProfileOptions> options;
-    std::optional<SubscriptionInfo> subInfo;
-    std::optional<ProfileHeaders> populatedHeaders;
-    std::optional<UserOverride> userOverride;
+    std::optional<ProfileOptions> options{};
+    std::optional<SubscriptionInfo> subInfo{};
+    std::optional<ProfileHeaders> populatedHeaders{};
+    std::optional<UserOverride> userOverride{};
 
     bool operator==(const RemoteProfileEntity& o) const;
 };
@@ -47,8 +47,8 @@ struct LocalProfileEntity {
     bool active = false;
     QString name;
     QDateTime lastUpdate;
-    std::optional<ProfileHeaders> populatedHeaders;
-    std::optional<UserOverride> userOverride;
+    std::optional<ProfileHeaders> populatedHeaders{};
+    std::optional<UserOverride> userOverride{};
 
     bool operator==(const LocalProfileEntity& o) const;
 };
@@ -56,10 +56,10 @@ struct LocalProfileEntity {
 // Changes to the members that both kinds of profile have; a member left empty keeps its value,
 // and for the optional members an inner empty value clears them.
 struct ProfileChanges {
-    std::optional<QString> name;
-    std::optional<QDateTime> lastUpdate;
-    std::optional<std::optional<ProfileHeaders>> populatedHeaders;
-    std::optional<std::optional<UserOverride>> userOverride;
+    std::optional<QString> name{};
+    std::optional<QDateTime> lastUpdate{};
+    std::optional<std::optional<ProfileHeaders>> populatedHeaders{};
+    std::optional<std::optional<UserOverride>> userOverride{};
 };
 
 // A connection profile: remote (downloaded from a subscription address) or local.

@@ -12,12 +12,12 @@ namespace zarvo {
 // The user's own settings for one profile, stored as JSON text in the profile's row.
 struct UserOverride {
     qint64 version = 1;
-    std::optional<QString> name;
+    std::optional<QString> name{};
     bool isAutoUpdateDisable = false;
-    std::optional<qint64> updateInterval;  // hours
-    std::optional<bool> enableWarp;
-    std::optional<bool> enablePsiphon;
-    std::optional<bool> enableFragment;
+    std::optional<qint64> updateInterval{};  // hours
+    std::optional<bool> enableWarp{};
+    std::optional<bool> enablePsiphon{};
+    std::optional<bool> enableFragment{};
 
     // All seven keys, always, in a fixed order; an absent value is null.
     nlohmann::ordered_json toJson() const;
