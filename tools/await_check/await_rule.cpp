@@ -35,7 +35,9 @@ std::string codeOnly(std::string_view src) {
                                                                            src[i - 1] == 'U' || src[i - 1] == 'L')) {
             const std::size_t open = src.find('(', i + 2);
             if (open == std::string_view::npos) break;
-            const std::string close = ")" + std::string(src.substr(i + 2, open - i - 2)) + "\"";
+            std::string close(1, ')');
+            close.append(src.substr(i + 2, open - i - 2));
+            close.push_back('"');
             const std::size_t end = src.find(close, open);
             const std::size_t stop = end == std::string_view::npos ? src.size() : end + close.size();
             blank(i, stop);

@@ -217,7 +217,13 @@ public:
     // Stores a new value; listeners, dependents and observers hear of it when it differs.
     void setValue(T next) {
         if (_disposed) return;
+        // g++ 12 at -O2 believes the moved-from optional's payload may be read uninitialised
+        // (-Wmaybe-uninitialized on optional<shared_ptr<...>>); the payload is read only when
+        // `_value` held one, so the warning is false and silenced for this line alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
         std::optional<T> previous = std::move(_value);
+#pragma GCC diagnostic pop
         const bool hadError = static_cast<bool>(_error);
         _error = nullptr;
         if constexpr (std::equality_comparable<T>) {
