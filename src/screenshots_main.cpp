@@ -66,6 +66,8 @@ int render(const QString& outDir, const Shot& shot, bool introCompleted) {
     int written = 0;
     auto save = [&](const QString& name) {
         settle();
+        // No focus ring in the pictures.
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
         if (app.grab().save(prefix + name + QStringLiteral(".png"))) ++written;
     };
     if (!introCompleted) {

@@ -35,7 +35,7 @@ struct RoleTone {
 };
 
 ColorScheme ColorScheme::fromSeed(QColor seed, bool dark) {
-    constexpr double p = 0.55, s = 0.18, n = 0.06, nv = 0.10, e = 0.75;
+    constexpr double p = 0.55, s = 0.30, n = 0.06, nv = 0.10, e = 0.75;
     static const RoleTone roles[] = {
         {&ColorScheme::primary, p, 40, 80},
         {&ColorScheme::onPrimary, p, 100, 20},

@@ -30,6 +30,7 @@ PlaceholderPage::PlaceholderPage(const QString& pageName, const QString& title, 
     _title->setObjectName(QStringLiteral("title"));
     _title->setProperty("role", QStringLiteral("title"));
     _title->setTextFormat(Qt::PlainText);
+    _title->setWordWrap(true);
     header->addWidget(_title, 1);
     column->addLayout(header);
     _links = new QVBoxLayout();
