@@ -16,15 +16,6 @@ const state::Provider<std::shared_ptr<AppLinks>> appLinksSourceProvider(
     QStringLiteral("appLinksSourceProvider"), state::Lifetime::keepAlive,
     [](state::Ref&) { return std::make_shared<AppLinks>(); });
 
-const state::StreamProvider<QString> myAppLinksProvider(
-    QStringLiteral("myAppLinksProvider"), state::Lifetime::autoDispose, [](state::Ref& ref, state::StreamSink<QString> sink) {
-        const auto source = ref.watch(appLinksSourceProvider);
-        if (!source->latest().isEmpty()) sink.add(source->latest());
-        auto connection = QObject::connect(source.get(), &AppLinks::linkReceived, source.get(),
-                                           [sink](const QString& link) { sink.add(link); });
-        ref.onDispose([connection] { QObject::disconnect(connection); });
-    });
-
 QString linkFromArguments(const QStringList& arguments) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QUrl url(arguments[i]);

@@ -27,11 +27,9 @@ private:
     QString _latest;
 };
 
-// The app's link source; the start-up overrides it with the one fed by the command line and the
-// single-instance channel.
+// The app's incoming links; the start-up overrides it with the one fed by the command line and the
+// single-instance channel. The router's state listens to every delivery.
 extern const state::Provider<std::shared_ptr<AppLinks>> appLinksSourceProvider;
-// The incoming links, each as its full text.
-extern const state::StreamProvider<QString> myAppLinksProvider;
 
 // The first argument that is an address of one of the app's link schemes, if any.
 QString linkFromArguments(const QStringList& arguments);

@@ -89,9 +89,11 @@ const state::Provider<std::shared_ptr<GoRouterNotifer>> goRouterNotiferProvider(
         ref.listen(routingConfigNotifierProvider, [weak](const auto&, const RoutingConfig& next) {
             if (auto r = weak.lock()) r->setConfig(next);
         }, true);
-        ref.listen(myAppLinksProvider, [weak](const auto&, const state::AsyncValue<QString>& next) {
-            if (auto r = weak.lock(); r && next.hasValue() && !next.isLoading()) r->receiveLink(next.requireValue());
-        }, true);
+        // Every link, the same one again included (a value holder would drop a repeat), starting
+        // with the one the app was started with.
+        const auto links = ref.watch(appLinksSourceProvider);
+        if (!links->latest().isEmpty()) router->receiveLink(links->latest());
+        QObject::connect(links.get(), &AppLinks::linkReceived, router.get(), &GoRouterNotifer::receiveLink);
         ref.listen(Preferences::introCompleted, [weak](const auto&, const bool&) {
             if (auto r = weak.lock()) r->introChanged();
         }, false);
