@@ -23,7 +23,8 @@ using namespace zarvo;
 
 namespace {
 
-double startAppMs() {
+// With `plainView`, the start-up mounts a bare widget in place of the app view.
+double startAppMs(bool plainView = false) {
     test::TempHome home;
     BootstrapOptions o;
     o.overrides.push_back(platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())));
@@ -33,6 +34,12 @@ double startAppMs() {
     core.coreInterface.libraryPath = QStringLiteral(ZARVO_BIN_DIR "/libtavrik-core.so");
     o.overrides.push_back(tavrikCoreServiceOptionsProvider.overrideWithValue(core));
     o.consoleSink = [](const QString&) {};
+    if (plainView)
+        o.makeAppView = [](state::Container&) {
+            auto* view = new QWidget();
+            view->resize(868, 668);
+            return view;
+        };
     QElapsedTimer timer;
     timer.start();
     StartupController controller(std::move(o));
@@ -62,13 +69,17 @@ long residentKb() {
 }
 
 void BM_StartupToShownWindow(benchmark::State& state) {
-    double app = 0, floor = 0;
+    double app = 0, plain = 0, floor = 0;
     for (auto _ : state) {
         app += startAppMs();
+        plain += startAppMs(true);
         floor += startEmptyWindowMs();
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["app_ms"] = app / n;
+    // The start-up with a bare widget in place of the app view, and what the app view adds.
+    state.counters["plain_view_ms"] = plain / n;
+    state.counters["app_view_cost_ms"] = (app - plain) / n;
     state.counters["empty_window_ms"] = floor / n;
     state.counters["ratio"] = floor > 0 ? app / floor : 0;
     state.counters["resident_mb"] = residentKb() / 1024.0;

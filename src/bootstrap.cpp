@@ -9,6 +9,8 @@
 #include "core/localization/translations_provider.h"
 #include "core/preferences/preferences_migration.h"
 #include "core/preferences/shared_preferences_provider.h"
+#include "core/router/app_links.h"
+#include "core/router/single_instance.h"
 #include "features/app/widget/app_view.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/profile_stream_providers.h"
@@ -320,6 +322,11 @@ int runApplication(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(ZARVO_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);
     try {
+        // One app per user: a later process hands its link to the running one and ends.
+        const QString link = linkFromArguments(QApplication::arguments());
+        const QString instance = SingleInstanceChannel::serverName(qEnvironmentVariable("ZARVO_INSTANCE"));
+        if (SingleInstanceChannel::handOver(instance, link)) return 0;
+
         ZarvoCrash::install(PlatformFolders::fromSystem().applicationSupport);
         // Work that nobody awaits reports its exceptions like an event handler does.
         setDetachedErrorHandler([](std::exception_ptr error) {
@@ -341,10 +348,27 @@ int runApplication(int argc, char** argv) {
         auto* splash = new QSplashScreen(picture);
         splash->show();
 
-        StartupController controller(BootstrapOptions{});
+        // The link of this process, then those of later ones.
+        auto links = std::make_shared<AppLinks>();
+        links->deliver(link);
+        SingleInstanceChannel channel(instance);
+        if (!channel.listen())
+            log::Logger::bootstrap().warning(QStringLiteral("links of later processes cannot be received"));
+        QObject::connect(&channel, &SingleInstanceChannel::linkReceived, links.get(), &AppLinks::deliver);
+
+        BootstrapOptions options;
+        options.overrides.push_back(appLinksSourceProvider.overrideWithValue(links));
+        StartupController controller(std::move(options));
         QObject::connect(&controller, &StartupController::windowShown, splash, [splash](QWidget*) {
             splash->close();
             splash->deleteLater();
+        });
+        QObject::connect(&channel, &SingleInstanceChannel::activationRequested, &controller, [&controller] {
+            if (QWidget* window = controller.shownWindow()) {
+                window->showNormal();
+                window->raise();
+                window->activateWindow();
+            }
         });
         controller.start();
         return app.exec();

@@ -1,16 +1,252 @@
 #include "features/app/widget/app_view.h"
 
-#include <QLabel>
+#include "core/localization/locale_preferences.h"
+#include "core/localization/translations_provider.h"
+#include "core/logger/logger.h"
+#include "core/notification/notice_services.h"
+#include "core/state/view_subscription.h"
+#include "features/app/notifier/go_router_notifier.h"
+#include "features/profile/notifier/foreground_profiles_update_notifier.h"
+#include "tavrikcore/tavrik_core_service_provider.h"
+#include "ui/router/my_adaptive_layout.h"
+#include "ui/router/router.h"
+#include "ui/texts.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
+#include "ui/widget/placeholder_page.h"
+#include "utils/detached_task.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QResizeEvent>
+#include <QStyleHints>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace zarvo {
 
-App::App(state::Container& container, QWidget* parent) : QMainWindow(parent), _container(container) {
+namespace {
+
+const log::Logger& appLogger() {
+    static const log::Logger logger(QStringLiteral("App"), log::Category::presentation);
+    return logger;
+}
+
+QString stateName(Qt::ApplicationState s) {
+    switch (s) {
+    case Qt::ApplicationActive: return QStringLiteral("AppLifecycleState.resumed");
+    case Qt::ApplicationInactive: return QStringLiteral("AppLifecycleState.inactive");
+    case Qt::ApplicationHidden: return QStringLiteral("AppLifecycleState.hidden");
+    case Qt::ApplicationSuspended: return QStringLiteral("AppLifecycleState.paused");
+    }
+    return QStringLiteral("AppLifecycleState.detached");
+}
+
+QCoro::Task<void> initCore(std::shared_ptr<TavrikCoreService> service, std::shared_ptr<ToastService> toasts) {
+    auto setup = service->init();
+    const auto outcome = co_await setup;
+    if (!outcome && toasts) toasts->showErrorToast(outcome.error());
+}
+
+// The routes a placeholder page links to (the views that replace them bring their own).
+QStringList linksOf(const QString& route, bool isMobile) {
+    if (route == u"home") return {QStringLiteral("proxies")};
+    if (route == u"settings") {
+        QStringList out{QStringLiteral("general"),     QStringLiteral("routingOptions"), QStringLiteral("dnsOptions"),
+                        QStringLiteral("inboundOptions"), QStringLiteral("tlsTricks"),  QStringLiteral("chainOptions")};
+        if (isMobile) out << QStringLiteral("logs") << QStringLiteral("about");
+        return out;
+    }
+    if (route == u"routingOptions") return {QStringLiteral("perAppProxy"), QStringLiteral("rule")};
+    return {};
+}
+
+// Whether the system's appearance is dark (its palette's window colour, as this Qt has no colour
+// scheme query).
+bool systemIsDark() {
+    const QColor window = QGuiApplication::palette().color(QPalette::Window);
+    return window.lightness() < 128;
+}
+
+}  // namespace
+
+void setUpCoreOnResume(state::Container& container) {
+    std::shared_ptr<ToastService> toasts;
+    try {
+        toasts = container.read(toastServiceProvider);
+    } catch (...) {
+        appLogger().warning(QStringLiteral("failed to show notification"), std::current_exception());
+    }
+    startDetached(initCore(container.read(tavrikCoreServiceProvider), toasts));
+}
+
+App::App(state::Container& container, QWidget* parent) : App(container, Options{}, parent) {}
+
+App::App(state::Container& container, Options options, QWidget* parent)
+    : QWidget(parent), _container(container), _options(std::move(options)) {
+    if (!_options.onResumed) _options.onResumed = setUpCoreOnResume;
     setObjectName(QStringLiteral("app"));
-    setWindowTitle(QStringLiteral("Zarvo"));
-    auto* body = new QLabel(QStringLiteral("Zarvo"), this);
-    body->setAlignment(Qt::AlignCenter);
-    setCentralWidget(body);
-    resize(900, 640);
+    setWindowTitle(QStringLiteral("Зарво"));
+    setAttribute(Qt::WA_StyledBackground);
+    setMinimumSize(ui::sizes::windowMinimum);
+    resize(ui::sizes::windowDefault);
+
+    // The lifecycle: the first state now, then every change.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &App::applicationStateChanged);
+    applicationStateChanged(QGuiApplication::applicationState());
+
+    _routerState = container.read(goRouterNotiferProvider);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _router = new ui::Router(_routerState.get(),
+                             [this](ui::Router& r, const RouteDef& route, const QHash<QString, QString>& params,
+                                    const QUrl&, int depth) { return makePage(r, route, params, depth); },
+                             this);
+    layout->addWidget(_router);
+
+    state::observe(this, container, translationsProvider, [this](const auto&, const auto& next) {
+        if (next.hasValue()) {
+            _texts = next.requireValue();
+            retranslate();
+        }
+    });
+    state::observe(this, container, themePreferencesProvider, [this](const auto&, const auto&) { applyTheme(true); }, false);
+    state::observe(this, container, localePreferencesProvider, [this](const auto&, const AppLocale& locale) {
+        QGuiApplication::setLayoutDirection(locale == AppLocale::ar || locale == AppLocale::fa ? Qt::RightToLeft
+                                                                                                : Qt::LeftToRight);
+        applyTheme(false);
+    });
+    // Held for as long as the app view lives: the periodic profile updates run while it does.
+    state::observe(this, container, foregroundProfilesUpdateNotifierProvider, [](const auto&, const auto&) {}, false);
+
+    _router->start(_options.initialLocation);
+}
+
+App::~App() = default;
+
+void App::applicationStateChanged(Qt::ApplicationState next) {
+    const auto previous = _appState;
+    _appState = next;
+    appLogger().info(QStringLiteral("current app state"));
+    appLogger().info(stateName(next));
+    if (next == Qt::ApplicationActive && previous != Qt::ApplicationActive) _options.onResumed(_container);
+}
+
+QWidget* App::makePage(ui::Router& router, const RouteDef& route, const QHash<QString, QString>& params, int depth) {
+    if (route.page.isEmpty()) {
+        auto* empty = new QWidget();
+        empty->setObjectName(QStringLiteral("loadingSurface"));
+        empty->setProperty("role", QStringLiteral("page"));
+        empty->setAttribute(Qt::WA_StyledBackground);
+        return empty;
+    }
+    QPointer<ui::Router> at(&router);
+    std::function<void()> back;
+    if (depth > 0) back = [at] { if (at) at->pop(); };
+    QString titleKey = route.titleKey;
+    if (route.name == u"genericList")
+        titleKey = QStringLiteral("pages.settings.routing.routeRule.rule.tileTitle.") + params.value(QStringLiteral("ruleEnum"));
+    auto* page = new ui::PlaceholderPage(route.page, QString(), back);
+    if (auto* title = page->findChild<QWidget*>(QStringLiteral("title"))) {
+        title->setProperty("textKey", titleKey);
+        title->setProperty("textFallback", _texts ? ui::textAt(*_texts, route.titleKey, route.page) : route.page);
+    }
+    std::vector<ui::PlaceholderPage::Link> links;
+    const auto& config = _routerState->config();
+    for (const QString& name : linksOf(route.name, config.isMobile)) {
+        const RouteDef* target = config.routeNamed(name);
+        if (!target) continue;
+        QHash<QString, QString> targetParams;
+        QString key = target->titleKey;
+        if (name == u"rule") {
+            targetParams.insert(QStringLiteral("orderId"), QStringLiteral("new"));
+            key = QStringLiteral("pages.settings.routing.routeRule.create");
+        }
+        const QString location = fillPath(target->path, targetParams);
+        links.push_back({QStringLiteral("link.") + name, QString(), [at, location] { if (at) at->go(location); }});
+        links.back().title = key;  // the key, replaced by its text below
+    }
+    page->setLinks(links);
+    for (const auto& link : links)
+        if (auto* tile = page->findChild<QWidget*>(link.objectName)) tile->setProperty("textKey", link.title);
+    page->setBackIcon(ui::Icons::icon(QGuiApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("arrow_forward")
+                                                                                              : QStringLiteral("arrow_back"),
+                                      _scheme.onSurface),
+                      QString());
+    if (_texts) ui::retranslateTree(page, *_texts);
+    return page;
+}
+
+void App::retranslate() {
+    if (!_texts) return;
+    _theme = AppTheme::of(_theme.mode, _texts->locale());
+    _router->frame()->retranslate(*_texts);
+    ui::retranslateTree(this, *_texts);
+}
+
+void App::applyTheme(bool animate) {
+    const AppThemeMode mode = _container.read(themePreferencesProvider);
+    const AppLocale locale = _container.read(localePreferencesProvider);
+    _theme = AppTheme::of(mode, locale);
+    const bool dark = mode == AppThemeMode::dark || mode == AppThemeMode::black || (mode == AppThemeMode::system && systemIsDark());
+    ui::ColorScheme target = ui::ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), dark);
+    if (mode == AppThemeMode::black) target = target.withBlackPage();
+    if (_themeAnimation) _themeAnimation->stop();
+    const int ms = ui::Animations::ms(ui::kThemeChange);
+    if (!animate || !_hasScheme || ms == 0) {
+        setScheme(target);
+        return;
+    }
+    const ui::ColorScheme from = _scheme;
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(ms);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [this, from, target](const QVariant& t) { setScheme(from.lerp(target, t.toDouble())); });
+    connect(animation, &QVariantAnimation::finished, this, [this, target] { setScheme(target); });
+    _themeAnimation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void App::setScheme(const ui::ColorScheme& scheme) {
+    _scheme = scheme;
+    _hasScheme = true;
+    setPalette(ui::palette(scheme));
+    setStyleSheet(ui::styleSheet(scheme, _theme.fontFamily));
+    _router->frame()->setScheme(scheme);
+}
+
+void App::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    measure();
+}
+
+void App::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    measure();
+}
+
+bool App::event(QEvent* event) {
+    if (event->type() == QEvent::ThemeChange || event->type() == QEvent::ApplicationPaletteChange) {
+        if (_hasScheme && _container.read(themePreferencesProvider) == AppThemeMode::system) applyTheme(true);
+    }
+    if (event->type() == QEvent::LayoutDirectionChange && _texts) {
+        // Back arrows point the other way.
+        retranslate();
+    }
+    return QWidget::event(event);
+}
+
+void App::measure() {
+    const Breakpoints now = breakpointOfWidth(double(width()));
+    if (_measured == now) return;
+    _measured = now;
+    // After this frame: the routes depend on it.
+    QTimer::singleShot(0, this, [this, now] {
+        if (_measured == now) _container.notifier(activeBreakpointNotifierProvider)->update(now);
+    });
 }
 
 }  // namespace zarvo

@@ -1,19 +1,78 @@
 #pragma once
 
+#include "core/router/route_table.h"
 #include "core/state/container.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/breakpoint.h"
+#include "ui/theme/color_scheme.h"
 
-#include <QMainWindow>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QVariantAnimation;
 
 namespace zarvo {
 
-// The app's main window, mounted under the container once the start-up has finished.
-class App : public QMainWindow {
+class GoRouterNotifer;
+class Translations;
+namespace ui {
+class Router;
+}
+
+// The root view: the router in the adaptive frame, the theme and language of the preferences,
+// the window-size class published after each frame that changes it, and the core set-up run again
+// whenever the application becomes active.
+class App : public QWidget {
     Q_OBJECT
 public:
+    struct Options {
+        // What runs when the application becomes active (the core set-up, by default).
+        std::function<void(state::Container&)> onResumed;
+        // The location the router starts at.
+        QString initialLocation = QStringLiteral("/");
+    };
+
     explicit App(state::Container& container, QWidget* parent = nullptr);
+    App(state::Container& container, Options options, QWidget* parent = nullptr);
+    ~App() override;
+
+    ui::Router* router() const { return _router; }
+    const ui::ColorScheme& scheme() const { return _scheme; }
+    const AppTheme& theme() const { return _theme; }
+    ConnectionButtonTheme connectionButtonTheme() const { return {}; }
+    // The application's lifecycle state changed (Qt's signal, or a test).
+    void applicationStateChanged(Qt::ApplicationState state);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    QWidget* makePage(ui::Router& router, const RouteDef& route, const QHash<QString, QString>& params, int depth);
+    void applyTheme(bool animate);
+    void setScheme(const ui::ColorScheme& scheme);
+    void retranslate();
+    void measure();
+
     state::Container& _container;
+    Options _options;
+    std::shared_ptr<GoRouterNotifer> _routerState;
+    ui::Router* _router = nullptr;
+    std::shared_ptr<const Translations> _texts;
+    AppTheme _theme;
+    ui::ColorScheme _scheme;
+    bool _hasScheme = false;
+    QPointer<QVariantAnimation> _themeAnimation;
+    std::optional<Breakpoints> _measured;
+    std::optional<Qt::ApplicationState> _appState;
 };
+
+// The core set-up run on resume: a failure shows in an error toast.
+void setUpCoreOnResume(state::Container& container);
 
 }  // namespace zarvo

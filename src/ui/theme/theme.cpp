@@ -1,0 +1,65 @@
+#include "ui/theme/theme.h"
+
+namespace zarvo::ui {
+
+namespace {
+bool gAnimations = true;
+
+QString css(const QColor& c) { return c.alpha() == 255 ? c.name(QColor::HexRgb) : c.name(QColor::HexArgb); }
+}  // namespace
+
+bool Animations::enabled() { return gAnimations; }
+void Animations::setEnabled(bool on) { gAnimations = on; }
+int Animations::ms(std::chrono::milliseconds d) { return gAnimations ? int(d.count()) : 0; }
+
+QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
+    QString s;
+    s += QStringLiteral("QWidget { color: %1; }\n").arg(css(c.onSurface));
+    if (!fontFamily.isEmpty()) s += QStringLiteral("QWidget { font-family: \"%1\"; }\n").arg(fontFamily);
+    s += QStringLiteral("#app, #appBody, QStackedWidget, QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }\n")
+             .arg(css(c.background));
+    s += QStringLiteral("[role=\"page\"] { background: %1; }\n").arg(css(c.background));
+    s += QStringLiteral("[role=\"navigation\"] { background: %1; }\n").arg(css(c.surfaceContainer));
+    s += QStringLiteral("[role=\"card\"] { background: %1; border-radius: 12px; }\n").arg(css(c.surfaceContainerLow));
+    s += QStringLiteral("QLabel[role=\"headline\"] { font-size: 24pt; }\n");
+    s += QStringLiteral("QLabel[role=\"title\"] { font-size: 16pt; font-weight: 500; }\n");
+    s += QStringLiteral("QLabel[role=\"hint\"] { color: %1; }\n").arg(css(c.onSurfaceVariant));
+    s += QStringLiteral("QToolButton[role=\"destination\"] { border: none; border-radius: 16px; padding: 4px 8px;"
+                        " color: %1; background: transparent; }\n").arg(css(c.onSurfaceVariant));
+    s += QStringLiteral("QToolButton[role=\"destination\"]:checked { background: %1; color: %2; }\n")
+             .arg(css(c.secondaryContainer), css(c.onSecondaryContainer));
+    s += QStringLiteral("QToolButton[role=\"destination\"]:focus { outline: none; border: 2px solid %1; }\n").arg(css(c.primary));
+    s += QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px; padding: 10px 24px;"
+                        " min-height: 20px; }\n").arg(css(c.primary), css(c.onPrimary));
+    s += QStringLiteral("QPushButton:focus { border: 2px solid %1; }\n").arg(css(c.onSurface));
+    s += QStringLiteral("QPushButton[role=\"tile\"] { background: %1; color: %2; border-radius: 12px; text-align: left;"
+                        " padding: 12px 16px; min-height: 24px; }\n").arg(css(c.surfaceContainerLow), css(c.onSurface));
+    s += QStringLiteral("QPushButton[role=\"tile\"]:hover { background: %1; }\n").arg(css(c.surfaceContainerHigh));
+    s += QStringLiteral("QPushButton[role=\"tile\"]:focus { border: 2px solid %1; }\n").arg(css(c.primary));
+    s += QStringLiteral("QMenu { background: %1; color: %2; border-radius: 4px; padding: 8px 0; }\n")
+             .arg(css(c.surfaceContainer), css(c.onSurface));
+    s += QStringLiteral("QMenu::item { padding: 12px 24px; }\nQMenu::item:selected { background: %1; }\n")
+             .arg(css(c.surfaceContainerHigh));
+    s += QStringLiteral("QMenu::separator { height: 1px; background: %1; margin: 8px 0; }\n").arg(css(c.outlineVariant));
+    return s;
+}
+
+QPalette palette(const ColorScheme& c) {
+    QPalette p;
+    p.setColor(QPalette::Window, c.background);
+    p.setColor(QPalette::WindowText, c.onSurface);
+    p.setColor(QPalette::Base, c.surfaceContainerLow);
+    p.setColor(QPalette::AlternateBase, c.surfaceContainer);
+    p.setColor(QPalette::Text, c.onSurface);
+    p.setColor(QPalette::Button, c.surfaceContainer);
+    p.setColor(QPalette::ButtonText, c.onSurface);
+    p.setColor(QPalette::Highlight, c.primary);
+    p.setColor(QPalette::HighlightedText, c.onPrimary);
+    p.setColor(QPalette::PlaceholderText, c.onSurfaceVariant);
+    p.setColor(QPalette::ToolTipBase, c.surfaceContainerHigh);
+    p.setColor(QPalette::ToolTipText, c.onSurface);
+    p.setColor(QPalette::Link, c.primary);
+    return p;
+}
+
+}  // namespace zarvo::ui

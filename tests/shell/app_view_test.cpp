@@ -1,0 +1,136 @@
+// The app view: the window-size class published after the frame, the lifecycle rule, the theme
+// and the language, over a container of the test's own.
+
+#include "core/localization/locale_preferences.h"
+#include "core/localization/translations_provider.h"
+#include "core/preferences/preferences.h"
+#include "core/directories/app_directories.h"
+#include "core/preferences/preferences_store.h"
+#include "core/preferences/shared_preferences_provider.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/breakpoint.h"
+#include "features/app/widget/app_view.h"
+#include "support/test_env.h"
+#include "ui/router/my_adaptive_layout.h"
+#include "ui/router/router.h"
+#include "ui/theme/theme.h"
+#include "ui/widget/placeholder_page.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace zarvo {
+namespace {
+
+class AppViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::Animations::setEnabled(false);
+        auto opened = PreferencesStore::open(home.file(QStringLiteral("preferences.json")));
+        ASSERT_TRUE(opened.has_value());
+        store = *opened;
+        put(QStringLiteral("intro_completed"), true);
+        put(LocalePreferences::kKey, QStringLiteral("en"));
+        restart();
+    }
+    void TearDown() override {
+        app.reset();
+        container.reset();
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        ui::Animations::setEnabled(true);
+    }
+    void put(const QString& key, const StoredValue& value) { ASSERT_TRUE(store->set(key, value)); }
+    // A container over the test's own folders and store.
+    void restart() {
+        app.reset();
+        container = std::make_unique<state::Container>(std::vector<state::Override>{
+            sharedPreferencesProvider.overrideWithValue(store),
+            platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.subdir(QStringLiteral("folders"))))});
+    }
+    void mount(int width = 1000) {
+        ASSERT_TRUE(test::waitUntil([&] { return container->read(translationsProvider).hasValue(); }));
+        App::Options options;
+        options.onResumed = [this](state::Container&) { ++resumes; };
+        app = std::make_unique<App>(*container, options);
+        app->resize(width, 700);
+        app->show();
+        settle();
+    }
+    void settle() { test::waitUntil([] { return false; }, std::chrono::milliseconds(30)); }
+
+    test::TempHome home;
+    std::shared_ptr<PreferencesStore> store;
+    std::unique_ptr<state::Container> container;
+    std::unique_ptr<App> app;
+    int resumes = 0;
+};
+
+TEST_F(AppViewTest, OneBreakpointUpdatePerClassChangeAfterTheFrame) {
+    std::vector<std::optional<Breakpoints>> published;
+    auto sub = container->listen(activeBreakpointNotifierProvider, [&](const auto&, const auto& next) { published.push_back(next); });
+    mount(1000);
+    EXPECT_EQ(published, (std::vector<std::optional<Breakpoints>>{Breakpoints::desktop}));
+    EXPECT_EQ(app->router()->location(), QStringLiteral("/home"));
+    EXPECT_EQ(app->router()->currentPage()->objectName(), QStringLiteral("HomePage"));
+
+    app->resize(900, 700);  // same class
+    settle();
+    app->resize(700, 700);
+    app->resize(650, 700);  // one change, measured twice
+    settle();
+    app->resize(420, 700);
+    settle();
+    EXPECT_EQ(published, (std::vector<std::optional<Breakpoints>>{Breakpoints::desktop, Breakpoints::tablet,
+                                                                  Breakpoints::mobile}));
+    EXPECT_TRUE(app->router()->frame()->isMobile());
+}
+
+TEST_F(AppViewTest, CoreSetUpRunsOncePerReturnToTheForeground) {
+    mount();
+    const int atStart = resumes;
+    app->applicationStateChanged(Qt::ApplicationInactive);
+    app->applicationStateChanged(Qt::ApplicationActive);
+    app->applicationStateChanged(Qt::ApplicationActive);
+    app->applicationStateChanged(Qt::ApplicationHidden);
+    app->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(resumes - atStart, 2);
+}
+
+TEST_F(AppViewTest, BlackModeHasAPureBlackPage) {
+    mount();
+    container->notifier(themePreferencesProvider)->changeThemeMode(AppThemeMode::dark);
+    const QColor darkPage = app->scheme().background;
+    EXPECT_TRUE(app->scheme().dark);
+    EXPECT_NE(darkPage, QColor(Qt::black));
+    container->notifier(themePreferencesProvider)->changeThemeMode(AppThemeMode::black);
+    EXPECT_EQ(app->scheme().background, QColor(Qt::black));
+    EXPECT_EQ(app->scheme().primary, ui::ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), true).primary);
+    container->notifier(themePreferencesProvider)->changeThemeMode(AppThemeMode::light);
+    EXPECT_FALSE(app->scheme().dark);
+}
+
+TEST_F(AppViewTest, LanguageChangeRetitlesPagesAndFlipsTheLayout) {
+    mount();
+    auto* title = app->router()->currentPage()->findChild<QLabel*>(QStringLiteral("title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Home"));
+    container->notifier(localePreferencesProvider)->changeLocale(AppLocale::fa);
+    ASSERT_TRUE(test::waitUntil([&] { return title->text() != QStringLiteral("Home"); }));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(app->theme().fontFamily, QString::fromUtf16(kPersianFontFamily));
+    container->notifier(localePreferencesProvider)->changeLocale(AppLocale::en);
+    ASSERT_TRUE(test::waitUntil([&] { return title->text() == QStringLiteral("Home"); }));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+}
+
+TEST_F(AppViewTest, FirstStartGoesToTheIntro) {
+    put(QStringLiteral("intro_completed"), false);
+    restart();
+    mount();
+    EXPECT_EQ(app->router()->currentRouteName(), QStringLiteral("intro"));
+}
+
+}  // namespace
+}  // namespace zarvo

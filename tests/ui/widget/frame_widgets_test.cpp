@@ -1,0 +1,127 @@
+// The colour schemes, the icon font, the adaptive menu, the animated text, the placeholders and
+// the asset index.
+
+#include "ui/assets.h"
+#include "ui/theme/color_scheme.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
+#include "ui/widget/adaptive_menu.h"
+#include "ui/widget/animated_text.h"
+
+#include <QMenu>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace zarvo::ui;
+
+namespace {
+
+TEST(ColorSchemeTest, TextOnItsBackgroundIsReadableInBothSchemes) {
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const auto c = ColorScheme::fromSeed(QColor(0x29, 0x3C, 0xA0), dark);
+        const std::pair<QColor, QColor> pairs[] = {
+            {c.onPrimary, c.primary},
+            {c.onPrimaryContainer, c.primaryContainer},
+            {c.onSecondaryContainer, c.secondaryContainer},
+            {c.onSurface, c.surface},
+            {c.onSurface, c.surfaceContainerHigh},
+            {c.onSurfaceVariant, c.surfaceContainer},
+            {c.onError, c.error},
+            {c.primary, c.surface},
+        };
+        for (const auto& [text, back] : pairs) EXPECT_GE(contrastRatio(text, back), 4.5) << text.name().toStdString() << " on " << back.name().toStdString();
+        EXPECT_EQ(c.dark, dark);
+    }
+    const auto black = ColorScheme::fromSeed(QColor(0x29, 0x3C, 0xA0), true).withBlackPage();
+    EXPECT_EQ(black.background, QColor(0, 0, 0));
+    EXPECT_GE(contrastRatio(black.onSurface, black.background), 4.5);
+}
+
+TEST(IconsTest, MaterialIconsDrawByName) {
+    ASSERT_TRUE(Icons::available()) << "fonts-material-design-icons-iconfont is missing";
+    const QIcon icon = Icons::icon(QStringLiteral("settings"), Qt::black, 24);
+    const QImage image = icon.pixmap(24, 24).toImage();
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) inked += qAlpha(image.pixel(x, y)) > 128;
+    // One glyph, not the word "settings" squeezed into the box.
+    EXPECT_GT(inked, 60);
+    EXPECT_LT(inked, 24 * 24 * 3 / 4);
+}
+
+TEST(AdaptiveMenuTest, SubMenusAndDividers) {
+    QWidget parent;
+    int tapped = 0;
+    const auto tap = AdaptiveMenuItem::action([&tapped] { ++tapped; });
+    std::vector<AdaptiveMenuItem> items{
+        {QStringLiteral("one"), {}, true, tap, std::nullopt},
+        {QStringLiteral("group"), {}, false, tap, std::vector<AdaptiveMenuItem>{{QStringLiteral("inner"), {}, false, tap, std::nullopt}}},
+        {QStringLiteral("last"), {}, true, nullptr, std::nullopt},
+    };
+    QWidget* anchor = nullptr;
+    std::function<void()> toggle;
+    AdaptiveMenu menu(items, [&](QWidget* p, std::function<void()> t) {
+        toggle = std::move(t);
+        return anchor = new QPushButton(QStringLiteral("anchor"), p);
+    }, &parent);
+    EXPECT_EQ(menu.anchor(), anchor);
+    const auto actions = menu.menu()->actions();
+    ASSERT_EQ(actions.size(), 5);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("one"));
+    EXPECT_TRUE(actions[1]->isSeparator());
+    ASSERT_NE(actions[2]->menu(), nullptr) << "an item with sub-items is a sub-menu";
+    EXPECT_EQ(actions[2]->menu()->actions().front()->text(), QStringLiteral("inner"));
+    EXPECT_EQ(actions[3]->text(), QStringLiteral("last"));
+    EXPECT_TRUE(actions[4]->isSeparator()) << "a divider after the last item too";
+    actions[2]->trigger();
+    EXPECT_EQ(tapped, 0) << "the action of an item with sub-items is not used";
+    actions[0]->trigger();
+    EXPECT_EQ(tapped, 1);
+
+    parent.show();
+    toggle();
+    EXPECT_TRUE(menu.menu()->isVisible());
+    toggle();
+    EXPECT_FALSE(menu.menu()->isVisible());
+
+    AdaptiveMenuItem a{QStringLiteral("x"), {}, false, tap, std::nullopt};
+    AdaptiveMenuItem b = a;
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(qHash(a), qHash(b));
+    b.onTap = AdaptiveMenuItem::action([] {});
+    EXPECT_FALSE(a == b);
+}
+
+TEST(AnimatedTextTest, ChangesAnimateOverTheirLength) {
+    AnimatedText text(QStringLiteral("Connect"));
+    text.setText(QStringLiteral("Connecting"));
+    EXPECT_EQ(text.text(), QStringLiteral("Connecting"));
+    EXPECT_LT(text.progress(), 1.0);
+    Animations::setEnabled(false);
+    text.setText(QStringLiteral("Connected"));
+    EXPECT_EQ(text.progress(), 1.0);
+    Animations::setEnabled(true);
+}
+
+TEST(SkeletonTest, SizesOfThePlaceholders) {
+    Skeleton plain;
+    EXPECT_EQ(plain.size(), QSize(48, 18));
+    ShimmerSkeleton shimmer(48, 18, 1000);
+    EXPECT_EQ(shimmer.size(), QSize(48, 18));
+}
+
+TEST(AssetsTest, TheLogoFitsItsBoxCentred) {
+    const QPixmap logo = Assets::images::logo.svg(64, 32);
+    ASSERT_FALSE(logo.isNull());
+    EXPECT_EQ(logo.size(), QSize(64, 32));
+    const QImage image = logo.toImage();
+    EXPECT_EQ(qAlpha(image.pixel(2, 16)), 0) << "the square logo is centred in a wide box";
+    EXPECT_GT(qAlpha(image.pixel(32, 16)), 0);
+    const QImage tinted = Assets::images::trayIcon.svg(32, std::nullopt, QColor(Qt::red)).toImage();
+    EXPECT_EQ(tinted.size(), QSize(32, 32));
+    EXPECT_EQ(QColor(tinted.pixel(16, 10)).red(), 255);
+}
+
+}  // namespace
