@@ -72,8 +72,11 @@ TEST(ConnectionButtonThemeTest, LerpMovesBothColours) {
 
 TEST(AppThemeTest, PersianUsesItsFont) {
     EXPECT_EQ(AppTheme::of(AppThemeMode::dark, AppLocale::fa).fontFamily, QString::fromUtf16(kPersianFontFamily));
-    for (AppLocale l : kAppLocales)
-        if (l != AppLocale::fa) EXPECT_TRUE(AppTheme::of(AppThemeMode::dark, l).fontFamily.isEmpty());
+    for (AppLocale l : kAppLocales) {
+        if (l != AppLocale::fa) {
+            EXPECT_TRUE(AppTheme::of(AppThemeMode::dark, l).fontFamily.isEmpty());
+        }
+    }
 }
 
 }  // namespace
