@@ -2,7 +2,6 @@
 // app's size and prints a line once it is shown, with nothing else loaded.
 
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
