@@ -4,6 +4,7 @@
 #include "text_codec.h"
 
 #include <set>
+#include <unordered_map>
 
 namespace tavrik_core {
 
@@ -16,6 +17,9 @@ bool isSkippedLine(std::string_view line) { return line.empty() || line.starts_w
 std::expected<Json, std::string> fromLinks(std::string_view text) {
     Json outbounds = Json::array();
     std::set<std::string> names;
+    // The next number to try per repeated name, so each line costs the same however often its
+    // name has come before.
+    std::unordered_map<std::string, int> nextNumber;
     int number = 0;
     for (const auto rawLine : splitLines(text)) {
         ++number;
@@ -26,7 +30,12 @@ std::expected<Json, std::string> fromLinks(std::string_view text) {
         // Names repeat often in shared lists: the later ones get a number.
         if (auto name = (*outbound)["tag"].get<std::string>(); !name.empty()) {
             std::string unique = name;
-            for (int n = 2; names.contains(unique); ++n) unique = name + " " + std::to_string(n);
+            if (names.contains(unique)) {
+                int& n = nextNumber.try_emplace(name, 2).first->second;
+                do {
+                    unique = name + " " + std::to_string(n++);
+                } while (names.contains(unique));
+            }
             names.insert(unique);
             (*outbound)["tag"] = unique;
         }
@@ -57,6 +66,7 @@ std::expected<Json, std::string> normaliseConfig(Json config) {
             used.insert(outbound["tag"].get<std::string>());
     }
     std::set<std::string> seen;
+    std::unordered_map<std::string, int> nextNumber;  // per type, as in fromLinks
     for (size_t i = 0; i < outbounds.size(); ++i) {
         auto& outbound = outbounds[i];
         if (!outbound.is_object() || !outbound.contains("type") || !outbound["type"].is_string())
@@ -65,7 +75,7 @@ std::expected<Json, std::string> normaliseConfig(Json config) {
         std::string tag = outbound.contains("tag") && outbound["tag"].is_string() ? outbound["tag"].get<std::string>() : "";
         if (!tag.empty() && seen.contains(tag)) return std::unexpected("the outbound tag \"" + tag + "\" is used twice");
         if (tag.empty()) {
-            int n = 1;
+            int& n = nextNumber.try_emplace(type, 1).first->second;
             do {
                 tag = type + "-" + std::to_string(n++);
             } while (used.contains(tag) || seen.contains(tag));
@@ -81,6 +91,8 @@ std::expected<Json, std::string> normaliseContent(std::string_view content) {
     if (text.empty()) return std::unexpected("the content is empty");
     if (!isValidUtf8(text)) return std::unexpected("the content is not text");
     if (text.starts_with('{')) {
+        if (nestsDeeperThan(text, kMaxJsonDepth))
+            return std::unexpected("the configuration nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         auto config = Json::parse(text, nullptr, false);
         if (config.is_discarded()) return std::unexpected("the configuration is not valid JSON");
         return normaliseConfig(std::move(config));

@@ -1,10 +1,12 @@
 #include "core_model.h"
 
 #include "config_content.h"
+#include "text_codec.h"
 
 #include <google/protobuf/util/json_util.h>
 
 #include <chrono>
+#include <expected>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +107,15 @@ const char* levelName(tcore::LogLevel level) {
     }
 }
 
+// Reads a configuration from outside: nothing when it is no JSON or nests too deeply.
+std::expected<Json, std::string> readJson(const std::string& text, const char* what) {
+    if (nestsDeeperThan(text, kMaxJsonDepth))
+        return std::unexpected(std::string(what) + " nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    auto json = Json::parse(text, nullptr, false);
+    if (json.is_discarded()) return std::unexpected(std::string(what) + " is not valid JSON");
+    return json;
+}
+
 }  // namespace
 
 CoreModel::CoreModel(CoreSettings settings) : _settings(std::move(settings)) {
@@ -140,12 +151,12 @@ tcore::CoreInfoResponse CoreModel::startLocked(const tcore::StartRequest& reques
         logLocked(tcore::ERROR, "start failed: " + error);
         return reply(tcore::STOPPED, tcore::ERROR_READING_CONFIG, error);
     }
-    auto config = Json::parse(*content, nullptr, false);
-    if (config.is_discarded()) {
-        logLocked(tcore::ERROR, "start failed: the configuration is not valid JSON");
-        return reply(tcore::STOPPED, tcore::ERROR_PARSING_CONFIG, "the configuration is not valid JSON");
+    auto config = readJson(*content, "the configuration");
+    if (!config) {
+        logLocked(tcore::ERROR, "start failed: " + config.error());
+        return reply(tcore::STOPPED, tcore::ERROR_PARSING_CONFIG, config.error());
     }
-    auto normalised = normaliseConfig(std::move(config));
+    auto normalised = normaliseConfig(std::move(*config));
     if (!normalised) {
         logLocked(tcore::ERROR, "start failed: " + normalised.error());
         return reply(tcore::STOPPED, tcore::ERROR_PARSING_CONFIG, normalised.error());
@@ -202,23 +213,24 @@ tcore::CoreInfoResponse CoreModel::stop() {
 // ---- options and content --------------------------------------------------------------------
 
 tcore::CoreInfoResponse CoreModel::changeSettings(const std::string& json) {
+    auto options = readJson(json, "the settings");
     std::lock_guard lock(_mutex);
-    auto options = Json::parse(json, nullptr, false);
-    if (options.is_discarded() || !options.is_object()) {
-        const std::string message = options.is_discarded() ? "the settings are not valid JSON" : "the settings are not a JSON object";
+    if (!options || !options->is_object()) {
+        const std::string message = !options ? options.error() : "the settings are not a JSON object";
         logLocked(tcore::ERROR, "settings refused: " + message);
         return reply(_status.corestate(), tcore::ERROR_PARSING_CONFIG, message);
     }
-    _options = std::move(options);
+    _options = std::move(*options);
     logLocked(tcore::DEBUG, "settings changed");
     return reply(_status.corestate(), tcore::EMPTY);
 }
 
+// The lock is taken only to log and to read the options: reading, checking and writing a large
+// configuration never stalls the status streams.
 tcore::ParseResponse CoreModel::parse(const tcore::ParseRequest& request) {
-    std::lock_guard lock(_mutex);
     tcore::ParseResponse response;
     auto fail = [&](const std::string& message) {
-        logLocked(tcore::ERROR, "parse failed: " + message);
+        log(tcore::ERROR, "parse failed: " + message);
         response.set_responsecode(tcommon::FAILED);
         response.set_message(message);
         return response;
@@ -231,18 +243,23 @@ tcore::ParseResponse CoreModel::parse(const tcore::ParseRequest& request) {
         auto config = normaliseContent(*content);
         if (!config) return fail(config.error());
         if (!writeFileAtomically(request.configpath(), config->dump(2), error)) return fail(error);
-        logLocked(tcore::INFO, "configuration parsed: " + std::to_string((*config)["outbounds"].size()) + " outbounds");
+        log(tcore::INFO, "configuration parsed: " + std::to_string((*config)["outbounds"].size()) + " outbounds");
         response.set_responsecode(tcommon::OK);
         return response;
     }
     const auto content = readFile(request.configpath(), error);
     if (!content) return fail(error);
-    auto config = Json::parse(*content, nullptr, false);
-    if (config.is_discarded()) return fail("the configuration is not valid JSON");
-    auto normalised = normaliseConfig(std::move(config));
+    auto config = readJson(*content, "the configuration");
+    if (!config) return fail(config.error());
+    auto normalised = normaliseConfig(std::move(*config));
     if (!normalised) return fail(normalised.error());
+    Json full;
+    {
+        std::lock_guard lock(_mutex);
+        full = fullConfigLocked(std::move(*normalised));
+    }
     response.set_responsecode(tcommon::OK);
-    response.set_content(fullConfigLocked(std::move(*normalised)).dump(2));
+    response.set_content(full.dump(2));
     return response;
 }
 

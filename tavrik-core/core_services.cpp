@@ -2,6 +2,8 @@
 
 #include <google/protobuf/util/json_util.h>
 
+#include <exception>
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -87,7 +89,15 @@ grpc::ServerUnaryReactor* CallGate::unary(grpc::CallbackServerContext* context, 
         if (forced->code != 0)
             return answer(context, grpc::Status(static_cast<grpc::StatusCode>(forced->code), forced->message));
     }
-    return answer(context, handle());
+    // No exception leaves a handler: gRPC would answer UNIMPLEMENTED with no message.
+    try {
+        return answer(context, handle());
+    } catch (const std::exception& e) {
+        _model.log(tcore::ERROR, std::string(method) + " failed: " + e.what());
+        return answer(context, grpc::Status(grpc::StatusCode::INTERNAL, std::string(method) + " failed: " + e.what()));
+    } catch (...) {
+        return answer(context, grpc::Status(grpc::StatusCode::INTERNAL, std::string(method) + " failed"));
+    }
 }
 
 template <class Message, class Attach>

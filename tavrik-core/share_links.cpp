@@ -40,6 +40,7 @@ std::optional<int> parsePort(std::string_view text) {
 std::expected<std::string, std::string> decoded(std::string_view text, const char* what) {
     auto value = percentDecode(text);
     if (!value) return std::unexpected(std::string("malformed percent-encoding in the ") + what);
+    if (!isValidUtf8(*value)) return std::unexpected(std::string("the ") + what + " is not valid UTF-8 text");
     return *value;
 }
 
@@ -86,7 +87,8 @@ std::expected<Link, std::string> splitLink(std::string_view text) {
             auto key = decoded(std::string_view(pair).substr(0, eq), "query");
             auto value = decoded(eq == std::string::npos ? std::string_view() : std::string_view(pair).substr(eq + 1),
                                  "query");
-            if (!key || !value) return std::unexpected("malformed query");
+            if (!key) return std::unexpected(key.error());
+            if (!value) return std::unexpected(value.error());
             link.params[*key] = *value;
         }
         rest = rest.substr(0, question);
@@ -197,7 +199,8 @@ std::expected<Json, std::string> vless(const Link& link) {
 
 std::expected<Json, std::string> trojan(const Link& link) {
     auto password = decoded(link.userinfo, "password");
-    if (!password || password->empty()) return std::unexpected("missing password");
+    if (!password) return std::unexpected(password.error());
+    if (password->empty()) return std::unexpected("missing password");
     Json out = base("trojan", link);
     out["password"] = *password;
     addTlsAndTransport(out, link, true);
@@ -206,12 +209,15 @@ std::expected<Json, std::string> trojan(const Link& link) {
 
 std::expected<Json, std::string> hysteria2(const Link& link) {
     auto password = decoded(link.userinfo, "password");
-    if (!password || password->empty()) return std::unexpected("missing password");
+    if (!password) return std::unexpected(password.error());
+    if (password->empty()) return std::unexpected("missing password");
     Json out = base("hysteria2", link);
     out["password"] = *password;
     if (auto obfs = param(link, {"obfs"}); !obfs.empty())
         out["obfs"] = Json{{"type", obfs}, {"password", param(link, {"obfs-password"})}};
-    out["tls"] = *tlsOf(link, true);
+    auto tls = tlsOf(link, true);
+    if (!tls) return std::unexpected("hysteria2 always runs over TLS: \"security=none\" is not possible");
+    out["tls"] = std::move(*tls);
     return out;
 }
 
@@ -227,13 +233,16 @@ std::expected<Json, std::string> tuic(const Link& link) {
     out["password"] = userinfo->substr(colon + 1);
     if (auto cc = param(link, {"congestion_control"}); !cc.empty()) out["congestion_control"] = cc;
     if (auto mode = param(link, {"udp_relay_mode"}); !mode.empty()) out["udp_relay_mode"] = mode;
-    out["tls"] = *tlsOf(link, true);
+    auto tls = tlsOf(link, true);
+    if (!tls) return std::unexpected("tuic always runs over TLS: \"security=none\" is not possible");
+    out["tls"] = std::move(*tls);
     return out;
 }
 
 std::expected<Json, std::string> wireguard(const Link& link) {
     auto privateKey = decoded(link.userinfo, "private key");
-    if (!privateKey || privateKey->empty()) return std::unexpected("missing private key");
+    if (!privateKey) return std::unexpected(privateKey.error());
+    if (privateKey->empty()) return std::unexpected("missing private key");
     const auto publicKey = param(link, {"publickey", "publicKey", "peer_public_key"});
     if (publicKey.empty()) return std::unexpected("missing peer public key");
     Json out = base("wireguard", link);
@@ -261,6 +270,7 @@ std::expected<Json, std::string> shadowsocks(std::string_view text) {
     if (main.find('@') == std::string_view::npos) {
         auto plain = decodeBase64(main);
         if (!plain || plain->find('@') == std::string::npos) return std::unexpected("invalid encoded content");
+        if (!isValidUtf8(*plain)) return std::unexpected("the encoded content is not valid UTF-8 text");
         rewritten = "ss://" + *plain + std::string(bodyEnd == std::string_view::npos ? "" : body.substr(bodyEnd));
     }
     auto link = splitLink(rewritten);
@@ -287,6 +297,7 @@ std::expected<Json, std::string> shadowsocks(std::string_view text) {
 std::expected<Json, std::string> vmess(std::string_view text) {
     auto plain = decodeBase64(text.substr(8));
     if (!plain) return std::unexpected("not Base64-encoded");
+    if (nestsDeeperThan(*plain, kMaxJsonDepth)) return std::unexpected("the encoded JSON nests too deeply");
     const auto doc = Json::parse(*plain, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return std::unexpected("not an encoded JSON object");
     auto field = [&doc](const char* key) -> std::string {

@@ -16,5 +16,10 @@ std::optional<std::string> decodeBase64(std::string_view text);
 // %XX sequences decoded; "+" is kept as it is. Nothing when a sequence is malformed.
 std::optional<std::string> percentDecode(std::string_view text);
 bool isValidUtf8(std::string_view text);
+// Whether a JSON text nests arrays and objects deeper than `limit` (brackets inside strings do
+// not count). One pass over the text, nothing allocated, so it runs before any parse.
+bool nestsDeeperThan(std::string_view json, int limit);
+// How deep a document from outside may nest; real configurations stay far below it.
+inline constexpr int kMaxJsonDepth = 64;
 
 }  // namespace tavrik_core

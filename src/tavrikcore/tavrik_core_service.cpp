@@ -143,14 +143,22 @@ QCoro::Task<CoreResult<void>> TavrikCoreService::changeOptions(SingboxConfigOpti
 
 namespace {
 
-// One Parse call on the foreground client: its reply, or the error it raised.
-QCoro::Task<std::expected<tcore::ParseResponse, ErrorObject>> parseOnce(const CoreInterface& core,
-                                                                        tcore::ParseRequest request) {
+// A Parse call that got no answer; only a core that could not be reached is worth a new set-up.
+struct ParseFailure {
+    ErrorObject error;
+    bool coreUnreachable = false;
+};
+
+// One Parse call on the foreground client: its reply, or why there was none.
+QCoro::Task<std::expected<tcore::ParseResponse, ParseFailure>> parseOnce(const CoreInterface& core,
+                                                                         tcore::ParseRequest request) {
     const auto fg = core.fgClient();
-    if (!fg) co_return std::unexpected(ErrorObject(fg.error()));
+    if (!fg) co_return std::unexpected(ParseFailure{ErrorObject(fg.error()), true});
     auto call = (*fg)->parse(std::move(request));
     auto reply = co_await call;
-    if (!reply) co_return std::unexpected(ErrorObject(reply.error()));
+    if (!reply)
+        co_return std::unexpected(
+            ParseFailure{ErrorObject(reply.error()), reply.error().is(grpc::StatusCode::UNAVAILABLE)});
     co_return std::move(*reply);
 }
 
@@ -171,12 +179,14 @@ QCoro::Task<CoreResult<void>> TavrikCoreService::validateConfigByPath(QString pa
     auto firstCall = parseOnce(*_coreInterface, request);
     const auto first = co_await firstCall;
     if (first) co_return judgeParse(*first);
+    // A core that answered with an error has refused the content; setting it up again cannot help.
+    if (!first.error().coreUnreachable) co_return std::unexpected(TextError::raised(first.error().error));
 
     auto setting = setup();
     co_await setting;  // its outcome shows in the second attempt
     auto secondCall = parseOnce(*_coreInterface, request);
     const auto second = co_await secondCall;
-    if (!second) co_return std::unexpected(TextError::raised(second.error()));
+    if (!second) co_return std::unexpected(TextError::raised(second.error().error));
     co_return judgeParse(*second);
 }
 
@@ -187,7 +197,7 @@ QCoro::Task<CoreResult<QString>> TavrikCoreService::generateFullConfigByPath(QSt
     request.set_debug(false);
     auto call = parseOnce(*_coreInterface, std::move(request));
     const auto reply = co_await call;
-    if (!reply) co_return std::unexpected(TextError::raised(reply.error()));
+    if (!reply) co_return std::unexpected(TextError::raised(reply.error().error));
     if (reply->responsecode() != tcommon::OK)
         co_return std::unexpected(TextError::failure(refusal(reply->responsecode(), reply->message())));
     co_return QString::fromStdString(reply->content());

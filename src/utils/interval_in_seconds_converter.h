@@ -6,12 +6,25 @@
 
 #include <chrono>
 #include <expected>
+#include <ratio>
 
 namespace zarvo {
 
 // Keeps an interval as whole seconds in JSON documents and in the preferences.
 struct IntervalInSecondsConverter {
     static std::chrono::seconds fromJson(qint64 seconds) { return std::chrono::seconds(seconds); }
+
+    // `seconds` whole seconds as a finer Duration (microseconds reach about 292,000 years); a count
+    // that does not fit is refused, never wrapped.
+    template <class Duration>
+    static std::expected<Duration, QString> fromSeconds(qint64 seconds) {
+        using PerSecond = std::ratio_divide<std::ratio<1>, typename Duration::period>;
+        static_assert(PerSecond::den == 1, "only durations at least as fine as a second");
+        typename Duration::rep count{};
+        if (__builtin_mul_overflow(seconds, PerSecond::num, &count))
+            return std::unexpected(QStringLiteral("the interval of %1 seconds is out of range").arg(seconds));
+        return Duration(count);
+    }
 
     // A JSON value that is not an integer is a type error.
     template <class Json>

@@ -107,6 +107,18 @@ TEST_F(StandInCoreTest, ParseRefusesEverythingElseAndWritesNothing) {
     ASSERT_TRUE(writeFile(empty, " \n"));
     ASSERT_TRUE(writeFile(unknown, "socks://user:pass@proxy.example.net:1080#S\n"));
     ASSERT_TRUE(writeFile(notJson, "{\"outbounds\": [}"));
+    // TLS cannot be off for QUIC protocols; text must stay valid UTF-8 once percent-decoded; a
+    // document nesting deeper than any real one is refused before it is parsed.
+    const std::pair<const char*, QByteArray> hostile[] = {
+        {"plain_quic.txt", "hy2://pw@h.example:443?security=none#H"},
+        {"plain_tuic.txt", "tuic://1a2b3c4d-5e6f-4a7b-8c9d-0e1f2a3b4c5d:pw@h.example:10443?security=none#T"},
+        {"bad_name.txt", "trojan://pw@host.example:443#%FF"},
+        {"bad_password.txt", "trojan://%C3%28@host.example:443#T"},
+        {"nested.json", "{\"outbounds\":[{\"type\":\"direct\"}],\"x\":" + QByteArray(200'000, '[') +
+                            QByteArray(200'000, ']') + "}"},
+    };
+    for (const auto& [name, content] : hostile) ASSERT_TRUE(writeFile(core.home().file(QLatin1String(name)), content));
+    const auto written = [this](const char* name) { return core.home().file(QLatin1String(name)); };
     struct Case {
         QString temp;
         std::string message;
@@ -119,6 +131,11 @@ TEST_F(StandInCoreTest, ParseRefusesEverythingElseAndWritesNothing) {
         {unknown, "line 1: unsupported scheme \"socks\""},
         {notJson, "the configuration is not valid JSON"},
         {core.home().file(QStringLiteral("missing.txt")), "cannot read"},
+        {written("plain_quic.txt"), "line 1: hysteria2 always runs over TLS"},
+        {written("plain_tuic.txt"), "line 1: tuic always runs over TLS"},
+        {written("bad_name.txt"), "line 1: the name is not valid UTF-8 text"},
+        {written("bad_password.txt"), "line 1: the password is not valid UTF-8 text"},
+        {written("nested.json"), "the configuration nests deeper than 64 levels"},
     };
     for (const auto& c : cases) {
         const QString out = core.home().file(QStringLiteral("refused.json"));
@@ -126,6 +143,29 @@ TEST_F(StandInCoreTest, ParseRefusesEverythingElseAndWritesNothing) {
         EXPECT_EQ(response.responsecode(), tcommon::FAILED) << c.temp.toStdString();
         EXPECT_NE(response.message().find(c.message), std::string::npos) << response.message();
         EXPECT_FALSE(QFile::exists(out)) << c.temp.toStdString();
+    }
+}
+
+TEST_F(StandInCoreTest, RepeatedNamesAndMissingTagsGetTheNextFreeNumber) {
+    const QString links = core.home().file(QStringLiteral("repeated.txt"));
+    const QString config = core.home().file(QStringLiteral("untagged.json"));
+    ASSERT_TRUE(writeFile(links, "trojan://pw@h.example:443#A\ntrojan://pw@h.example:443#A 2\n"
+                                 "trojan://pw@h.example:443#A\ntrojan://pw@h.example:443#A\n"));
+    ASSERT_TRUE(writeFile(config, R"({"outbounds":[{"type":"direct"},{"type":"direct","tag":"direct-2"},{"type":"direct"}]})"));
+    const struct {
+        QString temp;
+        std::vector<std::string> tags;
+    } cases[] = {
+        {links, {"A", "A 2", "A 3", "A 4"}},
+        {config, {"direct-1", "direct-2", "direct-3"}},
+    };
+    for (const auto& c : cases) {
+        const QString out = core.home().file(QStringLiteral("tags.json"));
+        ASSERT_EQ(parse(out, c.temp).responsecode(), tcommon::OK) << c.temp.toStdString();
+        const auto written = Json::parse(readAll(out).toStdString());
+        std::vector<std::string> tags;
+        for (const auto& outbound : written["outbounds"]) tags.push_back(outbound["tag"]);
+        EXPECT_EQ(tags, c.tags) << c.temp.toStdString();
     }
 }
 
@@ -147,11 +187,12 @@ TEST_F(StandInCoreTest, ParseWithoutTemporaryPathGivesTheFullConfiguration) {
 }
 
 TEST_F(StandInCoreTest, SettingsThatCannotBeReadAreRefused) {
-    for (const char* document : {"{not json", "[1, 2]"}) {
+    const std::string deep = "{\"x\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}";
+    for (const std::string& document : {std::string("{not json"), std::string("[1, 2]"), deep}) {
         tcore::ChangeTavrikSettingsRequest request;
         request.set_tavriksettingsjson(document);
         const auto response = await(core.client()->changeTavrikSettings(request)).value().value();
-        EXPECT_EQ(response.messagetype(), tcore::ERROR_PARSING_CONFIG) << document;
+        EXPECT_EQ(response.messagetype(), tcore::ERROR_PARSING_CONFIG) << document.substr(0, 20);
         EXPECT_FALSE(response.message().empty());
     }
 }

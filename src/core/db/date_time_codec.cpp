@@ -1,5 +1,7 @@
 #include "core/db/date_time_codec.h"
 
+#include "utils/interval_in_seconds_converter.h"
+
 #include <QTimeZone>
 
 #include <cstdlib>
@@ -156,7 +158,11 @@ qint64 encodeDuration(Duration value) {
     return std::chrono::duration_cast<std::chrono::seconds>(value).count();
 }
 
-Duration decodeDuration(qint64 seconds) { return std::chrono::seconds(seconds); }
+DbResult<Duration> decodeDuration(qint64 seconds) {
+    auto value = IntervalInSecondsConverter::fromSeconds<Duration>(seconds);
+    if (!value) return std::unexpected(DbError::invalidData(value.error()));
+    return *value;
+}
 
 QString dateTimeText(const QDateTime& value) {
     if (!value.isValid()) return QStringLiteral("null");
@@ -167,12 +173,13 @@ QString dateTimeText(const QDateTime& value) {
 
 QString durationText(Duration value) {
     const qint64 total = value.count();
-    const qint64 abs = total < 0 ? -total : total;
-    const qint64 micros = abs % 1'000'000;
-    const qint64 secs = abs / 1'000'000;
+    // In unsigned arithmetic the size of the smallest value is representable too.
+    const quint64 abs = total < 0 ? 0 - quint64(total) : quint64(total);
+    const quint64 micros = abs % 1'000'000;
+    const quint64 secs = abs / 1'000'000;
     QString out = total < 0 ? QStringLiteral("-") : QString();
-    out += QString::number(secs / 3600) + QLatin1Char(':') + pad((secs / 60) % 60, 2) + QLatin1Char(':') +
-           pad(secs % 60, 2) + QLatin1Char('.') + pad(micros, 6);
+    out += QString::number(secs / 3600) + QLatin1Char(':') + pad(qint64((secs / 60) % 60), 2) + QLatin1Char(':') +
+           pad(qint64(secs % 60), 2) + QLatin1Char('.') + pad(qint64(micros), 6);
     return out;
 }
 

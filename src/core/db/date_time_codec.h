@@ -25,7 +25,8 @@ DbResult<QDateTime> decodeDateTime(QStringView text);
 
 // Durations are stored as whole seconds, truncated toward zero.
 qint64 encodeDuration(Duration value);
-Duration decodeDuration(qint64 seconds);
+// A stored count of seconds past what a Duration holds is invalid data.
+DbResult<Duration> decodeDuration(qint64 seconds);
 
 // Text forms used by records in log lines: "2024-01-05 13:45:00.000" (with "Z" for UTC) and
 // "6:00:00.000000".

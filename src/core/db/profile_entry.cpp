@@ -169,7 +169,11 @@ DbResult<ProfileEntry> ProfileEntriesTable::Reader::read(const Query& s) const {
     auto last = decodeDateTime(s.text(_index[lastUpdate]));
     if (!last) return std::unexpected(last.error());
     e.lastUpdate = std::move(*last);
-    if (auto seconds = s.optionalInt(_index[updateInterval])) e.updateInterval = decodeDuration(*seconds);
+    if (auto seconds = s.optionalInt(_index[updateInterval])) {
+        auto interval = decodeDuration(*seconds);
+        if (!interval) return std::unexpected(interval.error());
+        e.updateInterval = *interval;
+    }
     e.upload = s.optionalInt(_index[upload]);
     e.download = s.optionalInt(_index[download]);
     e.total = s.optionalInt(_index[total]);

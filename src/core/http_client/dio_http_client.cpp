@@ -133,6 +133,7 @@ struct HopState {
     bool sent = false;
     bool accepting = false;
     bool writeFailed = false;
+    bool tooLarge = false;
     qint64 received = 0;
     qint64 total = -1;
     QStringList sslErrors;
@@ -141,7 +142,7 @@ struct HopState {
 
 QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest request, BodySink* sink,
                                  CancelToken cancel, DioHttpClient::ProgressCallback onProgress,
-                                 std::chrono::milliseconds timeLimit) {
+                                 std::chrono::milliseconds timeLimit, qint64 maxBodySize) {
     HopOutcome outcome;
     if (cancel.isCancelled()) {
         outcome.failure = HttpFailure::of(HttpFailureKind::cancel, QStringLiteral("the request was cancelled"));
@@ -163,21 +164,31 @@ QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest
         activity();
     });
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply, activity);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [state, guarded, activity] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [state, guarded, activity, maxBodySize] {
         activity();
         const int status = guarded->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         state->accepting = status >= 200 && status < 300;
         // The total is known when the body arrives as sent (not compressed).
         const auto length = guarded->header(QNetworkRequest::ContentLengthHeader);
         state->total = length.isValid() && !guarded->hasRawHeader("Content-Encoding") ? length.toLongLong() : -1;
+        if (state->accepting && state->total > maxBodySize) {
+            state->tooLarge = true;
+            guarded->abort();
+        }
     });
-    auto drain = [state, guarded, sink, activity, onProgress] {
+    auto drain = [state, guarded, sink, activity, onProgress, maxBodySize] {
         activity();
         if (!guarded || !guarded->isOpen()) return;
         const QByteArray bytes = guarded->readAll();
         if (bytes.isEmpty()) return;
         if (state->accepting) {
-            if (state->writeFailed) return;
+            if (state->writeFailed || state->tooLarge) return;
+            // A body past the limit is never kept, whatever the server announced.
+            if (bytes.size() > maxBodySize - state->received) {
+                state->tooLarge = true;
+                guarded->abort();
+                return;
+            }
             if (!sink->write(bytes)) {
                 state->writeFailed = true;
                 guarded->abort();
@@ -221,6 +232,9 @@ QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest
 
     if (state->cancelled) {
         outcome.failure = HttpFailure::of(HttpFailureKind::cancel, QStringLiteral("the request was cancelled"));
+    } else if (state->tooLarge) {
+        outcome.failure = HttpFailure::format(
+            QStringLiteral("the response is larger than the limit of %1 bytes").arg(maxBodySize));
     } else if (state->timedOut) {
         outcome.failure = HttpFailure::of(state->sent ? HttpFailureKind::receiveTimeout : HttpFailureKind::connectionTimeout);
     } else if (state->writeFailed) {
@@ -290,6 +304,7 @@ QCoro::Task<bool> probePort(int port, std::chrono::milliseconds limit) {
 
 struct DioHttpClient::Impl {
     std::chrono::milliseconds timeLimit;
+    qint64 maxBodySize = DioHttpClient::defaultMaxBodySize;
     QString userAgent;
     Sleeper sleeper;
     int proxyPort = 0;
@@ -320,11 +335,13 @@ QCoro::Task<DioHttpClient::Result<QByteArray>> attempt(std::shared_ptr<DioHttpCl
     const QUrl origin = url;
     for (int redirects = 0;; ++redirects) {
         if (!sink->reset()) co_return std::unexpected(HttpFailure::format(sink->errorText()));
-        auto first = exchange(manager, buildRequest(url, headers), sink, cancel, onProgress, d->timeLimit);
+        auto first = exchange(manager, buildRequest(url, headers), sink, cancel, onProgress, d->timeLimit,
+                               d->maxBodySize);
         auto outcome = co_await first;
         if (outcome.proxyUnusable && manager == &d->both) {
             if (!sink->reset()) co_return std::unexpected(HttpFailure::format(sink->errorText()));
-            auto direct = exchange(&d->direct, buildRequest(url, headers), sink, cancel, onProgress, d->timeLimit);
+            auto direct = exchange(&d->direct, buildRequest(url, headers), sink, cancel, onProgress, d->timeLimit,
+                                   d->maxBodySize);
             outcome = co_await direct;
         }
         if (outcome.failure) co_return std::unexpected(std::move(*outcome.failure));
@@ -403,6 +420,8 @@ void DioHttpClient::setProxyPort(int port) {
     logger().debug(QStringLiteral("setting proxy port: [%1]").arg(port));
     _d->proxyPort = port;
 }
+
+void DioHttpClient::setMaxBodySize(qint64 bytes) { _d->maxBodySize = bytes; }
 
 int DioHttpClient::proxyPort() const { return _d->proxyPort; }
 

@@ -41,6 +41,12 @@ public:
     DioHttpClient& operator=(const DioHttpClient&) = delete;
 
     const QString& userAgent() const;
+    // The largest response body taken (the build setting ZARVO_MAX_DOWNLOAD_BYTES, 64 MB unless
+    // set otherwise); a larger one fails the request with a format failure, which is not retried.
+    static constexpr qint64 defaultMaxBodySize = ZARVO_MAX_DOWNLOAD_BYTES;
+    // Takes effect on the next request.
+    void setMaxBodySize(qint64 bytes);
+
     // Takes effect on the next request of either route.
     void setProxyPort(int port);
     int proxyPort() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/json_depth.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -28,6 +30,8 @@ template <class Json>
     requires std::is_same_v<Json, nlohmann::json> || std::is_same_v<Json, nlohmann::ordered_json>
 struct HttpBodyDecoder<Json> {
     static std::expected<Json, QString> decode(const QByteArray& body) {
+        if (jsonNestsDeeperThan(std::string_view(body.constData(), std::size_t(body.size()))))
+            return std::unexpected(QStringLiteral("the response ") + QString::fromStdString(jsonTooDeepText()));
         auto document = Json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
         if (document.is_discarded()) return std::unexpected(QStringLiteral("the response is not valid JSON"));
         return document;

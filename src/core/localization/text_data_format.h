@@ -4,6 +4,7 @@
 // nlohmann::json only, so that the build-time generator and the application share one reader.
 
 #include "core/localization/text_kind.h"
+#include "utils/json_depth.h"
 
 #include <nlohmann/json.hpp>
 
@@ -272,6 +273,8 @@ inline std::expected<Document, std::string> readDocument(std::string_view bytes)
         }
         return true;
     };
+    // Sections are read recursively: a file nesting deeper than any real one is refused first.
+    if (jsonNestsDeeperThan(bytes)) return std::unexpected("the data " + jsonTooDeepText());
     Json root;
     try {
         root = Json::parse(bytes.begin(), bytes.end(), watch, /*allow_exceptions=*/true);

@@ -2,6 +2,7 @@
 
 #include "core/localization/plural_rules.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -11,6 +12,22 @@ namespace {
 
 // Deeper than any chain of links the data can hold once cycles are dropped.
 constexpr int kMaxLinkDepth = 32;
+// Longer than any text the data can hold with its links read out: a few links that each read
+// another one several times would otherwise grow a text exponentially.
+constexpr qint64 kMaxExpandedLength = 64 * 1024;
+
+// Every piece that reads another key: references, and link pieces built from a key's text.
+template <class Visit>
+void forEachLink(const TextEntry& entry, Visit visit) {
+    const auto scan = [&](const TextPieces& pieces) {
+        for (const TextPiece& p : pieces) {
+            if ((p.kind == TextPiece::Kind::Reference || p.kind == TextPiece::Kind::Link) && p.ref >= 0) visit(p.ref);
+        }
+    };
+    scan(entry.pieces);
+    for (const auto& form : entry.forms)
+        if (form) scan(*form);
+}
 
 // Keys of the language that take part in a cycle of links over the merged tree.
 std::vector<int> linksInCycles(const TextCatalog& language, const TextCatalog& english, int size) {
@@ -25,17 +42,17 @@ std::vector<int> linksInCycles(const TextCatalog& language, const TextCatalog& e
         state[id] = 1;
         stack.push_back(id);
         if (const TextEntry* e = effective(id)) {
-            for (const TextPiece& p : e->pieces) {
-                if (p.kind != TextPiece::Kind::Reference) continue;
-                if (state[p.ref] == 1) {
+            forEachLink(*e, [&](int ref) {
+                if (ref >= size) return;
+                if (state[ref] == 1) {
                     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
                         if (language.entry(*it)) found.push_back(*it);
-                        if (*it == p.ref) break;
+                        if (*it == ref) break;
                     }
-                } else if (state[p.ref] == 0) {
-                    visit(p.ref);
+                } else if (state[ref] == 0) {
+                    visit(ref);
                 }
-            }
+            });
         }
         stack.pop_back();
         state[id] = 2;
@@ -45,16 +62,58 @@ std::vector<int> linksInCycles(const TextCatalog& language, const TextCatalog& e
     return found;
 }
 
+// Keys of the language whose text, with its links read out, grows past kMaxExpandedLength or
+// nests deeper than kMaxLinkDepth. The tree holds no cycle when this runs.
+std::vector<int> linksTooLarge(const TextCatalog& language, const TextCatalog& english, int size) {
+    const auto effective = [&](int id) -> const TextEntry* {
+        if (const TextEntry* e = language.entry(id)) return e;
+        return english.entry(id);
+    };
+    struct Extent {
+        qint64 length = -1;  // -1: not measured yet
+        int depth = 0;
+    };
+    std::vector<Extent> extent(static_cast<std::size_t>(size));
+    std::function<Extent(int)> measure = [&](int id) -> Extent {
+        if (extent[std::size_t(id)].length >= 0) return extent[std::size_t(id)];
+        Extent own{0, 0};
+        if (const TextEntry* e = effective(id)) {
+            const auto addLiterals = [&](const TextPieces& pieces) {
+                for (const TextPiece& p : pieces) own.length += p.text.size();
+            };
+            addLiterals(e->pieces);
+            for (const auto& form : e->forms)
+                if (form) addLiterals(*form);
+            forEachLink(*e, [&](int ref) {
+                if (ref >= size) return;
+                const Extent linked = measure(ref);
+                own.length = std::min(own.length + linked.length, kMaxExpandedLength + 1);
+                own.depth = std::max(own.depth, linked.depth + 1);
+            });
+        }
+        extent[std::size_t(id)] = own;
+        return own;
+    };
+    std::vector<int> found;
+    for (int id = 0; id < size; ++id) {
+        const Extent e = measure(id);
+        if (language.entry(id) && (e.length > kMaxExpandedLength || e.depth > kMaxLinkDepth)) found.push_back(id);
+    }
+    return found;
+}
+
 }  // namespace
 
 TextResolver::TextResolver(std::shared_ptr<TextCatalog> language,
                            std::shared_ptr<const TextCatalog> english, std::vector<int>* dropped)
     : _english(std::move(english)) {
     if (language) {
+        // The language's texts fall back to English (which holds no such links) until none is left.
         for (;;) {
-            const auto cyclic = linksInCycles(*language, *_english, _english->size());
-            if (cyclic.empty()) break;
-            for (int id : cyclic) {
+            auto refused = linksInCycles(*language, *_english, _english->size());
+            if (refused.empty()) refused = linksTooLarge(*language, *_english, _english->size());
+            if (refused.empty()) break;
+            for (int id : refused) {
                 language->drop(id);
                 if (dropped) dropped->push_back(id);
             }

@@ -16,8 +16,9 @@ namespace zarvo {
 // not give reads English; linked texts read the keys they embed through this same tree.
 class TextResolver {
 public:
-    // `language` may be null (the English tree). Links of the language that would form a cycle
-    // are dropped (their ids added to `dropped`), so that every text can be read.
+    // `language` may be null (the English tree). Links of the language that would form a cycle,
+    // or make a text grow past a bound when read out (links that read other links many times
+    // over), are dropped (their ids added to `dropped`), so that every text can be read.
     TextResolver(std::shared_ptr<TextCatalog> language, std::shared_ptr<const TextCatalog> english,
                  std::vector<int>* dropped = nullptr);
 

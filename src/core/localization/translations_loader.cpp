@@ -75,7 +75,7 @@ TranslationsResult loadTranslations(AppLocale locale, const QString& dataDir) {
     auto texts = std::make_shared<const TextResolver>(std::move(*language), *english, &dropped);
     for (int id : dropped)
         textsLogger().warning(QStringLiteral("text data [") + textDataName(locale) + QStringLiteral("] ignores ") +
-                              TextSchema::tree().key(id) + QStringLiteral(": its links form a cycle"));
+                              TextSchema::tree().key(id) + QStringLiteral(": its links form a cycle or grow too large"));
     return std::make_shared<const Translations>(locale, std::move(texts));
 }
 

@@ -8,6 +8,7 @@
 
 #include <concepts>
 #include <exception>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <typeinfo>
@@ -20,14 +21,21 @@ struct IsStdVariant : std::false_type {};
 template <class... Ts>
 struct IsStdVariant<std::variant<Ts...>> : std::true_type {};
 
+template <class T>
+struct IsStdExpected : std::false_type {};
+template <class T, class E>
+struct IsStdExpected<std::expected<T, E>> : std::true_type {};
+
 // Any error object: a failure value, an error of the HTTP client, a caught exception, a text. It
 // keeps the original value (reach it with `as<T>()`), its text form, value equality with errors of
 // the same type, and what its markers say (see failure.h). Error reporting and the error
 // presenter judge errors through it, whatever area they come from.
 class ErrorObject {
 public:
+    // An outcome (std::expected) is no error: excluding it also keeps clang 16 from recursing
+    // when it checks whether an outcome holding an ErrorObject can be built from another one.
     template <class T>
-        requires(!std::same_as<std::decay_t<T>, ErrorObject>)
+        requires(!std::same_as<std::decay_t<T>, ErrorObject> && !IsStdExpected<std::decay_t<T>>::value)
     explicit ErrorObject(T value) {
         using V = std::decay_t<T>;
         if constexpr (IsStdVariant<V>::value) {

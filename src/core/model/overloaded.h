@@ -7,5 +7,8 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang 16, which builds the fuzzers).
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 }  // namespace zarvo

@@ -65,7 +65,7 @@ PreferenceOptions<Duration, qint64> storedAsSeconds() {
     PreferenceOptions<Duration, qint64> o;
     o.mapTo = [](const Duration& d) { return IntervalInSecondsConverter::toJson(d); };
     o.mapFrom = [](const qint64& seconds) -> std::expected<Duration, QString> {
-        return std::chrono::duration_cast<Duration>(IntervalInSecondsConverter::fromJson(seconds));
+        return IntervalInSecondsConverter::fromSeconds<Duration>(seconds);
     };
     return o;
 }

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace zarvo {
@@ -67,9 +68,20 @@ std::expected<std::shared_ptr<PreferencesStore>, QString> PreferencesStore::open
     file.close();
     if (bytes.trimmed().isEmpty()) return make(nlohmann::ordered_json::object());
 
-    auto data = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr,
+    // The store keeps texts, booleans and numbers under the top-level keys: a list or an object
+    // below the top (found in a hand-edited file) is dropped while reading, however deep it nests.
+    const nlohmann::ordered_json::parser_callback_t keepStoredKinds =
+        [](int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json&) {
+            using Event = nlohmann::ordered_json::parse_event_t;
+            return depth == 0 || (event != Event::object_start && event != Event::array_start);
+        };
+    auto data = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), keepStoredKinds,
                                               /*allow_exceptions=*/false);
-    if (!data.is_discarded() && data.is_object()) return make(std::move(data));
+    if (!data.is_discarded() && data.is_object()) {
+        // The parser leaves the place of a dropped value behind; it must never be written out.
+        for (auto it = data.begin(); it != data.end();) it = it->is_discarded() ? data.erase(it) : std::next(it);
+        return make(std::move(data));
+    }
 
     auto moved = moveAside(path);
     if (!moved) {

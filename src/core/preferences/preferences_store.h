@@ -22,8 +22,9 @@ QString storedValueText(const StoredValue& value);
 
 // The key-value store behind every preference: a JSON object in one file, loaded once and read
 // from memory. Every change is written to the file at once through a temporary file that replaces
-// it, so a crash never leaves half a file. Values of kinds the store does not keep (found in a
-// hand-edited file) are kept as they are until a write replaces them.
+// it, so a crash never leaves half a file. Lists and objects (found in a hand-edited file) are
+// dropped when the file is read; other values of kinds the store does not keep (null) are kept as
+// they are until a write replaces them.
 class PreferencesStore {
 public:
     // Opens the store kept in `path`. A missing (or empty) file is an empty store. A file that is

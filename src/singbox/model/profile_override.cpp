@@ -1,5 +1,7 @@
 #include "singbox/model/profile_override.h"
 
+#include "utils/json_depth.h"
+
 namespace zarvo {
 
 void mergeJson(nlohmann::ordered_json& target, const nlohmann::ordered_json& overrides) {
@@ -13,7 +15,10 @@ void mergeJson(nlohmann::ordered_json& target, const nlohmann::ordered_json& ove
 std::expected<nlohmann::ordered_json, QString> applyProfileOverride(nlohmann::ordered_json options,
                                                                     const std::optional<QString>& overrideText) {
     if (!overrideText || !overrideText->contains(QLatin1Char('{'))) return options;
-    auto overrides = nlohmann::ordered_json::parse(overrideText->toStdString(), nullptr, /*allow_exceptions=*/false);
+    const std::string bytes = overrideText->toStdString();
+    if (jsonNestsDeeperThan(bytes))
+        return std::unexpected(QStringLiteral("the profile override ") + QString::fromStdString(jsonTooDeepText()));
+    auto overrides = nlohmann::ordered_json::parse(bytes, nullptr, /*allow_exceptions=*/false);
     if (overrides.is_discarded()) return std::unexpected(QStringLiteral("the profile override is not valid JSON"));
     if (!overrides.is_object())
         return std::unexpected(QStringLiteral("the profile override must be a JSON object, found %1")

@@ -1,5 +1,7 @@
 #include "singbox/model/strict_json_object.h"
 
+#include "utils/interval_in_seconds_converter.h"
+
 #include <cmath>
 #include <limits>
 
@@ -65,7 +67,11 @@ qint64 StrictJsonObject::integer(std::string_view key) const {
     fail(key, "must be a number, found " + typeText(value));
 }
 
-std::chrono::seconds StrictJsonObject::seconds(std::string_view key) const { return std::chrono::seconds(integer(key)); }
+std::chrono::microseconds StrictJsonObject::seconds(std::string_view key) const {
+    auto interval = IntervalInSecondsConverter::fromSeconds<std::chrono::microseconds>(integer(key));
+    if (!interval) fail(key, "is out of the interval range");
+    return *interval;
+}
 
 OptionalRange StrictJsonObject::range(std::string_view key) const {
     const std::string& value = stringMember(key);

@@ -37,8 +37,9 @@ public:
     std::optional<QString> optionalText(std::string_view key) const;
     // Any JSON number, its integer part.
     qint64 integer(std::string_view key) const;
-    // An integer number of seconds (any JSON number, its integer part).
-    std::chrono::seconds seconds(std::string_view key) const;
+    // An integer number of seconds (any JSON number, its integer part), kept in microseconds; a
+    // count past their range fails.
+    std::chrono::microseconds seconds(std::string_view key) const;
     // A range in its text form; the empty text is a range without bounds.
     OptionalRange range(std::string_view key) const;
     // One of the enumeration's document texts, matched exactly.

@@ -103,9 +103,22 @@ const PreferenceProvider<QString> ConfigOptions::connectionTestUrl = Pref<QStrin
     {.possibleValues = connectionTestUrlSuggestions(),
      .validator = [](const QString& url) { return isNotBlank(url) && isUrl(url); }});
 
+namespace {
+
+// The range the settings dialog offers, 1 to 60 minutes; a stored value outside it reads as the default.
+PreferenceOptions<std::chrono::seconds, qint64> urlTestIntervalOptions() {
+    auto options = storedAsSeconds<std::chrono::seconds>();
+    options.validator = [](const std::chrono::seconds& interval) {
+        return interval >= std::chrono::minutes(1) && interval <= std::chrono::minutes(60);
+    };
+    return options;
+}
+
+}  // namespace
+
 const PreferenceProvider<std::chrono::seconds, qint64> ConfigOptions::urlTestInterval =
     Pref<std::chrono::seconds, qint64>::create(QStringLiteral("url-test-interval"), std::chrono::seconds(600),
-                                               storedAsSeconds<std::chrono::seconds>());
+                                               urlTestIntervalOptions());
 
 const PreferenceProvider<bool> ConfigOptions::enableClashApi = Pref<bool>::create(QStringLiteral("enable-clash-api"), true);
 const PreferenceProvider<int> ConfigOptions::clashApiPort =

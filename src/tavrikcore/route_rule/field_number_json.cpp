@@ -1,5 +1,7 @@
 #include "tavrikcore/route_rule/field_number_json.h"
 
+#include "utils/json_depth.h"
+
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/reflection.h>
 
@@ -201,6 +203,8 @@ std::expected<void, QString> merge(const Json& json, Message& message) {
 }
 
 std::expected<void, QString> mergeText(std::string_view text, Message& message) {
+    if (jsonNestsDeeperThan(text))
+        return std::unexpected(QStringLiteral("the rule ") + QString::fromStdString(jsonTooDeepText()));
     const auto json = Json::parse(text.begin(), text.end(), nullptr, false);
     if (json.is_discarded()) return std::unexpected(QStringLiteral("not valid JSON"));
     return merge(json, message);

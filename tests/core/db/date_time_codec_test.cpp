@@ -3,6 +3,8 @@
 
 #include <QTimeZone>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace zarvo::db;
@@ -89,6 +91,10 @@ TEST(DateTimeCodecTest, DurationsAreWholeSecondsTruncatedTowardZero) {
     EXPECT_EQ(encodeDuration(std::chrono::milliseconds(90'900)), 90);
     EXPECT_EQ(encodeDuration(std::chrono::milliseconds(-90'900)), -90);
     EXPECT_EQ(decodeDuration(90), std::chrono::seconds(90));
+    EXPECT_EQ(decodeDuration(-9'223'372'036'854), std::chrono::seconds(-9'223'372'036'854));
+    for (const qint64 seconds : {qint64(9'223'372'036'855), std::numeric_limits<qint64>::min()})
+        EXPECT_FALSE(decodeDuration(seconds).has_value()) << seconds;
+    EXPECT_EQ(durationText(Duration::min()), "-2562047788:00:54.775808");
     EXPECT_EQ(durationText(std::chrono::hours(6)), "6:00:00.000000");
     EXPECT_EQ(durationText(-std::chrono::milliseconds(1500)), "-0:00:01.500000");
 }

@@ -279,6 +279,48 @@ TEST(DioHttpClientTest, ARefusedDownloadLeavesTheTargetUntouched) {
     EXPECT_FALSE(QFile::exists(home.file("new.json")));
 }
 
+TEST(DioHttpClientTest, ABodyPastTheSizeLimitFailsOnceAndKeepsTheOldFile) {
+    // Announced by its length, or only found out while it arrives (no length given).
+    LoopbackServer origin;
+    origin.server().Get("/sized", [&origin](const httplib::Request& req, httplib::Response& res) {
+        origin.record(req);
+        res.set_content(std::string(4096, 'x'), "text/plain");
+    });
+    origin.server().Get("/chunked", [&origin](const httplib::Request& req, httplib::Response& res) {
+        origin.record(req);
+        res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+            if (offset >= 4096) {
+                sink.done();
+                return true;
+            }
+            const std::string chunk(512, 'y');
+            return sink.write(chunk.data(), chunk.size());
+        });
+    });
+    origin.start();
+    test::TempHome home;
+    QFile old(home.file("kept.txt"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    TestClient t;
+    t.client.setMaxBodySize(1000);
+
+    for (const char* path : {"/sized", "/chunked"}) {
+        SCOPED_TRACE(path);
+        const auto before = origin.requests().size();
+        auto response = QCoro::waitFor(t.client.download(origin.url(QString::fromLatin1(path)), home.file("kept.txt")));
+        ASSERT_FALSE(response.has_value());
+        EXPECT_TRUE(response.error().formatError);
+        EXPECT_EQ(response.error().message, QStringLiteral("the response is larger than the limit of 1000 bytes"));
+        EXPECT_EQ(origin.requests().size(), before + 1);  // not retried
+        QFile kept(home.file("kept.txt"));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("old"));
+    }
+    t.client.setMaxBodySize(4096);
+    EXPECT_TRUE(QCoro::waitFor(t.client.get<QByteArray>(origin.url(QStringLiteral("/sized")))).has_value());
+}
+
 TEST(DioHttpClientTest, MalformedInputGivesAFormatFailureWithoutARequest) {
     TestClient t;
     for (const QString& url : {QString(), QStringLiteral("not a url"), QStringLiteral("http://"),

@@ -2,8 +2,10 @@
 // fallback to English, links read through the language, plural rules and broken data.
 
 #include "core/localization/text_test_support.h"
+#include "support/test_env.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +161,35 @@ TEST(LanguageDataTest, MissingOrBrokenDataFailsTheLoad) {
     }
     // English never depends on the folder.
     EXPECT_TRUE(loadTranslations(AppLocale::en, broken).has_value());
+}
+
+TEST(LanguageDataTest, LinksThatWouldGrowATextPastItsBoundAreDroppedWhenRead) {
+    // Each key links the next one twice, so read out the first would be 2^23 times the last.
+    const char* keys[] = {"appTitle", "start",    "version", "ok",   "cancel",    "kContinue",
+                          "showMore", "showLess", "filter",  "all",  "pause",     "resume",
+                          "clear",    "close",    "auto",    "manually", "name",  "url",
+                          "add",      "clipboard", "addToClipboard", "scanQr", "free", "warp"};
+    nlohmann::ordered_json common = nlohmann::ordered_json::object();
+    for (std::size_t i = 0; i + 1 < std::size(keys); ++i) {
+        const nlohmann::ordered_json link{{"@ref", std::string("common.") + keys[i + 1]}};
+        common[keys[i]] = {{"@linked", nlohmann::ordered_json::array({link, link})}};
+    }
+    common[keys[std::size(keys) - 1]] = std::string(100, 'x');
+    test::TempHome home;
+    QFile file(home.file(QStringLiteral("ru.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(nlohmann::ordered_json{{"common", common}}.dump()));
+    file.close();
+
+    test::LogCapture logs;
+    const auto ru = test::loadTree(AppLocale::ru, home.path());
+    ASSERT_TRUE(ru);
+    // Texts longer than 64 K characters fall back to English; shorter ones keep their links.
+    EXPECT_EQ(textOf(*ru, u"common.appTitle"), QStringLiteral("Zarvo"));
+    EXPECT_EQ(textOf(*ru, u"common.close"), QStringLiteral("Close"));
+    EXPECT_EQ(textOf(*ru, u"common.auto"), QString(51'200, QLatin1Char('x')));
+    EXPECT_EQ(textOf(*ru, u"common.addToClipboard"), QString(800, QLatin1Char('x')));
+    EXPECT_EQ(logs.lines().filter(QStringLiteral("grow too large")).size(), 14);
 }
 
 TEST(LanguageDataTest, EachLoadBuildsANewTree) {

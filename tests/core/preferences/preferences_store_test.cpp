@@ -99,19 +99,24 @@ TEST(PreferencesStore, AFileThatCannotBeReadIsAnErrorAndIsLeftAlone) {
     EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
-TEST(PreferencesStore, ValuesOfKindsItDoesNotKeepAreKeptUntilReplaced) {
+TEST(PreferencesStore, ListsAndObjectsAreDroppedOtherUnkeptKindsKeptUntilReplaced) {
     test::TempHome home;
     const QString path = home.file(QStringLiteral("preferences.json"));
-    writeFile(path, R"({"list": [1, 2], "object": {"a": 1}, "nothing": null, "huge": 18446744073709551615, "keep": 1})");
+    // A value nested 200,000 deep would cost memory and time at every save if it were kept.
+    const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
+    writeFile(path, QByteArray::fromStdString(R"({"list": [1, 2], "object": {"a": 1}, "nothing": null, "deep": )" + deep +
+                                              R"(, "huge": 18446744073709551615, "keep": 1})"));
     auto store = openStore(path);
-    for (const char* key : {"list", "object", "nothing", "huge"}) {
+    for (const char* key : {"list", "object", "deep"}) EXPECT_FALSE(store->contains(QString::fromLatin1(key))) << key;
+    for (const char* key : {"nothing", "huge"}) {
         EXPECT_TRUE(store->contains(QString::fromLatin1(key))) << key;
         EXPECT_FALSE(store->get(QString::fromLatin1(key)).has_value()) << key;
     }
     ASSERT_TRUE(store->set(QStringLiteral("nothing"), StoredValue(true)));
+    EXPECT_LT(QFileInfo(path).size(), 200);
     auto reopened = openStore(path);
     EXPECT_EQ(reopened->get(QStringLiteral("nothing")), StoredValue(true));
-    EXPECT_TRUE(reopened->contains(QStringLiteral("object")));
+    EXPECT_TRUE(reopened->contains(QStringLiteral("huge")));
     EXPECT_EQ(reopened->get(QStringLiteral("keep")), StoredValue(qint64(1)));
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace zarvo {
@@ -106,6 +107,10 @@ TEST_F(ConfigOptionPreferencesTest, StoredFormsReadBackOrFallBackToTheDefault) {
         {"region", QStringLiteral("mars"), reads(ConfigOptions::region, Region::other)},
         {"url-test-interval", qint64(90), reads(ConfigOptions::urlTestInterval, 90s)},
         {"url-test-interval", QStringLiteral("90"), reads(ConfigOptions::urlTestInterval, 600s)},
+        {"url-test-interval", qint64(3600), reads(ConfigOptions::urlTestInterval, 3600s)},
+        {"url-test-interval", qint64(59), reads(ConfigOptions::urlTestInterval, 600s)},
+        {"url-test-interval", qint64(10'000'000'000'000), reads(ConfigOptions::urlTestInterval, 600s)},
+        {"url-test-interval", std::numeric_limits<qint64>::min(), reads(ConfigOptions::urlTestInterval, 600s)},
         {"unblocker-warp-noise", QString(), reads(ConfigOptions::unblockerWarpNoise, OptionalRange{})},
         {"tls-fragment-size", QString(), reads(ConfigOptions::tlsFragmentSize, OptionalRange{10, 30})},
         {"tls-fragment-size", QStringLiteral("5"), reads(ConfigOptions::tlsFragmentSize, OptionalRange{5, std::nullopt})},
@@ -261,7 +266,7 @@ TEST_F(ConfigOptionPreferencesTest, EachExportPathFeedsItsKeyOfTheDocument) {
         {"mtu", qint64(1400), 1400},
         {"strict-route", false, false},
         {"connection-test-url", QStringLiteral("http://example.com"), "http://example.com"},
-        {"url-test-interval", qint64(30), 30},
+        {"url-test-interval", qint64(120), 120},
         {"clash-api-port", qint64(9090), 9090},
         {"allow-connection-from-lan", true, true},
         {"lan-sharing-password", QStringLiteral("pw"), "pw"},

@@ -39,6 +39,8 @@ TEST(SubscriptionInfoTest, ExpiryCountsTheEndItselfAsExpired) {
     EXPECT_EQ(figures(0, 0, 1, kNow.addDays(-1)).remaining(kNow), -std::chrono::hours(24));
     EXPECT_FALSE(figures(0, 0, 1, kNow.addDays(1)).isExpired(kNow));
     EXPECT_EQ(figures(0, 0, 1, kNow.addDays(1)).remaining(kNow), std::chrono::hours(24));
+    EXPECT_EQ(figures(0, 0, 1, QDateTime(QDate(999999, 1, 1), QTime(0, 0), Qt::UTC)).remaining(kNow), db::Duration::max());
+    EXPECT_EQ(figures(0, 0, 1, QDateTime(QDate(-999999, 1, 1), QTime(0, 0), Qt::UTC)).remaining(kNow), db::Duration::min());
 }
 
 TEST(UserOverrideTest, ReadsStoredTextStrictlyAndAlwaysAsVersionOne) {

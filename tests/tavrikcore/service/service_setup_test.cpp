@@ -137,7 +137,7 @@ TEST_F(CoreServiceTest, ChangeOptionsOutcomes) {
     EXPECT_EQ(*outcome->error().asRaised()->as<GrpcError>(), (GrpcError{2, QStringLiteral("boom")}));
 }
 
-TEST_F(CoreServiceTest, ValidationSetsUpAndTriesAgainAfterAFailedCall) {
+TEST_F(CoreServiceTest, ValidationSetsUpAgainOnlyWhenTheCoreCannotBeReached) {
     const QString fixture = QStringLiteral(ZARVO_TEST_FIXTURES "/core/config.json");
     const QString config = home.file(QStringLiteral("validated.json"));
     // No set-up yet: the first call cannot be made, the set-up runs once, the second call succeeds.
@@ -146,7 +146,8 @@ TEST_F(CoreServiceTest, ValidationSetsUpAndTriesAgainAfterAFailedCall) {
     EXPECT_TRUE(QFile::exists(config));
     EXPECT_EQ(control({{"cmd", "setupInfo"}}).value("calls", 0), 1);
 
-    // A call that fails: set up again (the core is found serving) and send the same request.
+    // A call that cannot reach the core: set up again (the core is found serving) and send the same
+    // request.
     failNext("Parse", 14, "unavailable");
     QFile::remove(config);
     outcome = await(service->validateConfigByPath(config, fixture));
@@ -154,12 +155,21 @@ TEST_F(CoreServiceTest, ValidationSetsUpAndTriesAgainAfterAFailedCall) {
     EXPECT_TRUE(QFile::exists(config));
     EXPECT_EQ(logs->count(QStringLiteral("core is already started!"), std::nullopt, QStringLiteral("CoreInterfaceDesktop")), 1);
 
-    // The core's refusal is the failure; an error of the second attempt is raised.
+    // The core's refusal is the failure; an error status the core answered with is raised as it
+    // is, with no new set-up (the same content would fail the same way); an error of the second
+    // attempt is raised.
     outcome = await(service->validateConfigByPath(config, home.file(QStringLiteral("missing.txt"))));
     ASSERT_TRUE(outcome && !outcome->has_value());
     EXPECT_TRUE(outcome->error().asFailure()->startsWith(QStringLiteral("FAILED cannot read")));
-    failNext("Parse", 2, "first");
-    failNext("Parse", 2, "second");
+    const int setUps = control({{"cmd", "setupInfo"}}).value("calls", 0);
+    failNext("Parse", 13, "Parse failed: boom");
+    outcome = await(service->validateConfigByPath(config, fixture));
+    ASSERT_TRUE(outcome && !outcome->has_value());
+    ASSERT_TRUE(outcome->error().isRaised());
+    EXPECT_EQ(*outcome->error().asRaised()->as<GrpcError>(), (GrpcError{13, QStringLiteral("Parse failed: boom")}));
+    EXPECT_EQ(control({{"cmd", "setupInfo"}}).value("calls", 0), setUps);
+    failNext("Parse", 14, "first");
+    failNext("Parse", 14, "second");
     outcome = await(service->validateConfigByPath(config, fixture));
     ASSERT_TRUE(outcome && !outcome->has_value());
     ASSERT_TRUE(outcome->error().isRaised());

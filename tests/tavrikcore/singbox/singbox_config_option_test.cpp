@@ -197,6 +197,8 @@ TEST(SingboxConfigOptionTest, RefusesMissingKeysWrongTypesAndUnknownTexts) {
         {withValue("unblocker.warp", nullptr), "\"unblocker.warp\" must be a JSON object"},
         {withValue("extra-security.profile.id", 5), "\"extra-security.profile.id\" must be a string or null"},
         {withValue("url-test-interval", "600"), "\"url-test-interval\" must be a number"},
+        {withValue("url-test-interval", 10'000'000'000'000), "\"url-test-interval\" is out of the interval range"},
+        {withValue("url-test-interval", -10'000'000'000'000), "\"url-test-interval\" is out of the interval range"},
         {withValue("clash-api-port", 1e300), "\"clash-api-port\" is out of the integer range"},
         {withValue("remote-dns-domain-strategy", "auto"), "\"remote-dns-domain-strategy\" holds \"auto\""},
         {withValue("extra-security.psiphon.region", "at"), "\"extra-security.psiphon.region\" holds \"at\""},

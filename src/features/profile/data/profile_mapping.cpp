@@ -1,12 +1,17 @@
 #include "features/profile/data/profile_mapping.h"
 
+#include "utils/json_depth.h"
+
 namespace zarvo {
 
 namespace {
 
 std::expected<std::optional<ProfileHeaders>, QString> readHeaders(const std::optional<QString>& text) {
     if (!text) return std::nullopt;
-    auto parsed = nlohmann::ordered_json::parse(text->toStdString(), nullptr, false);
+    const std::string bytes = text->toStdString();
+    if (jsonNestsDeeperThan(bytes))
+        return std::unexpected(QStringLiteral("populated headers ") + QString::fromStdString(jsonTooDeepText()));
+    auto parsed = nlohmann::ordered_json::parse(bytes, nullptr, false);
     if (parsed.is_discarded()) return std::unexpected(QStringLiteral("populated headers are not valid JSON"));
     if (!parsed.is_object()) return std::unexpected(QStringLiteral("populated headers are not a JSON object"));
     return std::optional<ProfileHeaders>(std::move(parsed));

@@ -2,6 +2,7 @@
 
 #include "features/profile/data/profile_parser.h"
 #include "singbox/model/profile_override.h"
+#include "utils/json_depth.h"
 
 #include <algorithm>
 #include <array>
@@ -58,7 +59,11 @@ std::expected<nlohmann::ordered_json, QString> ProfileOverrideText::applyProfile
 std::expected<QString, QString> ProfileOverrideText::profileOverrideHelper(const db::ProfileEntriesCompanion& row) {
     std::optional<ProfileHeaders> headers;
     if (row.populatedHeaders.present() && row.populatedHeaders.value()) {
-        auto parsed = nlohmann::ordered_json::parse(row.populatedHeaders.value()->toStdString(), nullptr, false);
+        const std::string bytes = row.populatedHeaders.value()->toStdString();
+        if (jsonNestsDeeperThan(bytes))
+            return std::unexpected(QStringLiteral("the populated headers ") +
+                                   QString::fromStdString(jsonTooDeepText()));
+        auto parsed = nlohmann::ordered_json::parse(bytes, nullptr, false);
         if (parsed.is_discarded() || !parsed.is_object())
             return std::unexpected(QStringLiteral("the populated headers are not a JSON object"));
         headers = std::move(parsed);

@@ -32,6 +32,7 @@ QCoro::Task<> worker(std::shared_ptr<Expansion> e) {
         }
         const int index = e->next++;
         if (index >= e->lines.size()) co_return;
+        if (e->filled[std::size_t(index)]) continue;  // settled before the workers started
         const QString line = e->lines[index];
         if (!isRemoteLine(line)) {
             e->filled[index] = line.trimmed();
@@ -84,6 +85,15 @@ QCoro::Task<std::expected<RemoteLinesOutcome, QString>> RemoteLinesExpander::exp
         e->lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     }
     e->filled.resize(std::size_t(e->lines.size()));
+    // Addresses past the first `maxRemoteLines` are not downloaded: each is a failed, empty line.
+    int remote = 0;
+    for (qsizetype i = 0; i < e->lines.size(); ++i) {
+        if (!isRemoteLine(e->lines[i]) || ++remote <= maxRemoteLines) continue;
+        e->filled[std::size_t(i)] = QString();
+        e->outcome.failedLines.push_back(
+            {int(i), HttpFailure::format(QStringLiteral("more than %1 lines are addresses; this one was not downloaded")
+                                             .arg(maxRemoteLines))});
+    }
 
     std::vector<QCoro::Task<>> workers;
     workers.reserve(workerCount);

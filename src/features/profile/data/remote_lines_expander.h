@@ -36,10 +36,12 @@ struct RemoteLinesOutcome {
 // Four workers take the next unhandled line each, until every line is handled. A line's body is
 // downloaded into the content file's name followed by "." and the line's index, which is removed
 // again afterwards. The file is rewritten (whole, through a temporary file) once every line was
-// handled; after a cancellation it is left as it was.
+// handled; after a cancellation it is left as it was. At most `maxRemoteLines` addresses are
+// downloaded, each body under the client's size limit; the addresses after them are failed lines.
 class RemoteLinesExpander {
 public:
     static constexpr int workerCount = 4;
+    static constexpr int maxRemoteLines = 64;
 
     // Fails only when the content file cannot be read or rewritten.
     static QCoro::Task<std::expected<RemoteLinesOutcome, QString>> expand(CancelToken cancel,

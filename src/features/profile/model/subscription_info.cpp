@@ -13,7 +13,13 @@ double SubscriptionInfo::ratio() const {
 }
 
 db::Duration SubscriptionInfo::remaining(const QDateTime& now) const {
-    return std::chrono::milliseconds(now.msecsTo(expire));
+    // An expiry a few hundred thousand years away (as a server may send) is as far as a Duration
+    // reaches, not a wrapped count.
+    const qint64 millis = now.msecsTo(expire);
+    qint64 micros = 0;
+    if (__builtin_mul_overflow(millis, qint64(1000), &micros))
+        return millis < 0 ? db::Duration::min() : db::Duration::max();
+    return db::Duration(micros);
 }
 
 bool SubscriptionInfo::isExpired(const QDateTime& now) const { return expire <= now; }

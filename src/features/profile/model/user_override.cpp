@@ -1,6 +1,7 @@
 #include "features/profile/model/user_override.h"
 
 #include "core/db/column_value.h"
+#include "utils/json_depth.h"
 
 #include <cmath>
 #include <limits>
@@ -29,7 +30,8 @@ std::expected<std::optional<qint64>, QString> optionalInteger(const Json& object
     if (v->is_number_integer()) return v->get<qint64>();
     if (v->is_number_unsigned()) {
         const auto u = v->get<std::uint64_t>();
-        if (u > std::uint64_t(std::numeric_limits<qint64>::max())) return std::unexpected(typeError(key, *v, "an integer"));
+        if (u > std::uint64_t(std::numeric_limits<qint64>::max()))
+            return std::unexpected(typeError(key, *v, "an integer"));
         return qint64(u);
     }
     if (v->is_number_float()) {
@@ -64,7 +66,8 @@ Json UserOverride::toJson() const {
 }
 
 std::expected<UserOverride, QString> UserOverride::fromJson(const Json& object) {
-    if (!object.is_object()) return std::unexpected(QStringLiteral("type error: the user override is not a JSON object"));
+    if (!object.is_object())
+        return std::unexpected(QStringLiteral("type error: the user override is not a JSON object"));
     UserOverride o;
     auto version = optionalInteger(object, "version");
     if (!version) return std::unexpected(version.error());
@@ -95,9 +98,13 @@ QString UserOverride::toStr() const {
 
 std::expected<std::optional<UserOverride>, QString> UserOverride::fromStr(const std::optional<QString>& text) {
     if (!text) return std::nullopt;
-    Json object = Json::parse(text->toStdString(), nullptr, false);
+    const std::string bytes = text->toStdString();
+    if (jsonNestsDeeperThan(bytes))
+        return std::unexpected(QStringLiteral("the user override ") + QString::fromStdString(jsonTooDeepText()));
+    Json object = Json::parse(bytes, nullptr, false);
     if (object.is_discarded()) return std::unexpected(QStringLiteral("the user override is not valid JSON"));
-    if (!object.is_object()) return std::unexpected(QStringLiteral("type error: the user override is not a JSON object"));
+    if (!object.is_object())
+        return std::unexpected(QStringLiteral("type error: the user override is not a JSON object"));
     // Stored overrides of every format version read as the current one.
     if (const Json* v = find(object, "version"); v && !v->is_number_integer() && !v->is_number_unsigned())
         return std::unexpected(typeError("version", *v, "an integer"));
