@@ -1,0 +1,46 @@
+#pragma once
+
+// The look of a dialog on the overlay layer: rounded frame (radius 28) on the scheme's surface,
+// an optional title, one body, and a row of buttons on the trailing side.
+
+#include "ui/overlay/overlay_panel.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QHBoxLayout;
+
+namespace zarvo::ui {
+
+class DialogFrame : public OverlayPanel {
+    Q_OBJECT
+public:
+    explicit DialogFrame(QWidget* parent = nullptr);
+
+    // The title as plain text; an empty text hides it.
+    void setTitle(const QString& title);
+    QLabel* titleLabel() const { return _title; }
+
+    // The body (owned by the frame); `minWidth`/`maxWidth` bound its width (e.g. 280 to 560, or
+    // 468 for both). With `scrollable` it sits in a scroll area when it is taller than the window.
+    void setBody(QWidget* body, int minWidth, int maxWidth, bool scrollable = true);
+    QWidget* body() const { return _body; }
+
+    // Adds a text button after the ones already there (the last stands on the trailing side).
+    QPushButton* addButton(const QString& text, std::function<void()> onClick);
+    QList<QPushButton*> buttons() const { return _buttons; }
+
+private:
+    QVBoxLayout* _layout = nullptr;
+    QLabel* _title = nullptr;
+    QWidget* _body = nullptr;
+    QHBoxLayout* _buttonRow = nullptr;
+    QList<QPushButton*> _buttons;
+};
+
+}  // namespace zarvo::ui

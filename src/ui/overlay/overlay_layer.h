@@ -1,0 +1,64 @@
+#pragma once
+
+// The layer of the window that holds dialogs and bottom sheets over the routed content, and the
+// key through which the services find it.
+
+#include "core/state/one_shot.h"
+#include "core/state/providers.h"
+
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+namespace zarvo::ui {
+
+class OverlayPanel;
+
+// Covers its parent (the app window) while at least one panel is open: a dimmed barrier under
+// the stacked panels. A click on the barrier or Escape closes the top panel with no value. Hidden
+// (and transparent to input) while nothing is open.
+class OverlayLayer final : public QWidget {
+    Q_OBJECT
+public:
+    explicit OverlayLayer(QWidget* window);
+    ~OverlayLayer() override;
+
+    // Shows `panel` on top of the stack (the layer takes ownership). The slot is filled with the
+    // value the panel closes with, or with no value when it is dismissed, and always on a later
+    // turn of the event loop than the call.
+    state::OneShot<std::optional<QVariant>> push(OverlayPanel* panel);
+
+    // The panels, bottom first.
+    std::vector<OverlayPanel*> panels() const;
+    OverlayPanel* top() const;
+
+    // Closes the top panel with no value (as a barrier click or Escape does).
+    void dismissTop();
+
+signals:
+    void panelsChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Entry;
+    void relayout();
+    void finish(OverlayPanel* panel, std::optional<QVariant> value);
+    std::vector<Entry> _entries;
+};
+
+// What the services need from the window: its overlay layer, once it exists (the app view sets it
+// when it is built; tests set their own).
+struct RootNavKey {
+    QPointer<OverlayLayer> layer;
+};
+extern const state::Provider<std::shared_ptr<RootNavKey>> rootNavKeyProvider;
+
+}  // namespace zarvo::ui
