@@ -110,10 +110,34 @@ QCoro::Task<void> enableAnalytics(state::Container& c) {
     if (!enabled) throw std::runtime_error(enabled.error().toStdString());
 }
 
-void migratePreferences(state::Container& c) {
+// The preferences store once the "preferences" step has loaded it, else none.
+std::shared_ptr<PreferencesStore> loadedPreferences(state::Container& c) {
+    const auto store = c.read(sharedPreferencesProvider);
+    return store.hasValue() ? store.requireValue() : nullptr;
+}
+
+// From the loaded store to the end of the first-start work, the preferences are changed in memory
+// and written once (each write syncs the disk).
+void holdPreferenceSaves(state::Container& c) { c.read(sharedPreferencesProvider).requireValue()->holdSaves(); }
+
+// Yields whether the migration left changes to save.
+bool migratePreferences(state::Container& c) {
     const auto store = c.read(sharedPreferencesProvider).requireValue();
     if (auto migrated = migratePreferencesAtStartup(*store); !migrated)
         throw std::runtime_error(migrated.error().toStdString());
+    return store->hasUnsavedChanges();
+}
+
+// Writes what the start-up changed in the preferences, in one save. A failure to save is logged
+// and the changes stay in memory for the next save; it ends the start-up only when the migration's
+// changes are among them, as a migrated store that cannot be written always did.
+void saveStartupPreferences(state::Container& c, bool migrationUnsaved) {
+    const auto store = loadedPreferences(c);
+    if (!store || !store->savesHeld()) return;
+    const auto saved = store->saveHeld();
+    if (saved) return;
+    log::Logger::bootstrap().error(QStringLiteral("preferences cannot be saved"), saved.error());
+    if (migrationUnsaved) throw std::runtime_error(saved.error().toStdString());
 }
 
 void prepareLogFiles(state::Container& c) { c.read(logPathResolverProvider).prepareFiles(); }
@@ -166,7 +190,12 @@ QCoro::Task<StartupOutcome> Bootstrap::runSteps() {
 
         auto running = runStartupSteps(steps(), *_container, QPointer<const QObject>(this));
         StartupOutcome outcome = co_await running;
-        if (!self || outcome.failure) co_return outcome;
+        if (!self) co_return outcome;
+        if (outcome.failure) {
+            // A start-up that stopped early still writes the preferences it changed.
+            saveStartupPreferences(*_container, /*migrationUnsaved=*/false);
+            co_return outcome;
+        }
 
         logger.info(QStringLiteral("bootstrap took [") + QString::number(_stopwatch.elapsed()) + QStringLiteral("ms]"));
 
@@ -184,14 +213,18 @@ QCoro::Task<StartupOutcome> Bootstrap::runSteps() {
 
 std::vector<StartupStep> Bootstrap::steps() const {
     using Step = StartupStep;
+    // Whether the migration's changes are still to be saved.
+    auto migrationUnsaved = std::make_shared<bool>(false);
     std::vector<StartupStep> table{
         Step::strict(QStringLiteral("directories"), loadEntry<appDirectoriesProvider>),
         Step::setUp(now([sink = _options.consoleSink](state::Container& c) { startFileLogging(c, sink); })),
         Step::strict(QStringLiteral("app info"), loadEntry<appInfoProvider>),
         Step::strict(QStringLiteral("preferences"), loadEntry<sharedPreferencesProvider>),
+        Step::setUp(now(holdPreferenceSaves)),
         // Error reporting, when the user left it on (the decision is made before the migration).
         Step::strict(QStringLiteral("analytics"), enableAnalytics).onlyWhen(analyticsEnabled),
-        Step::strict(QStringLiteral("preferences migration"), now(migratePreferences)),
+        Step::strict(QStringLiteral("preferences migration"),
+                     now([migrationUnsaved](state::Container& c) { *migrationUnsaved = migratePreferences(c); })),
         Step::strict(QStringLiteral("logs repository"), now(prepareLogFiles)),
         Step::strict(QStringLiteral("logger controller"), now([](state::Container&) { log::LoggerController::postInit(); })),
         Step::setUp(now(logAppInfo)),
@@ -199,6 +232,7 @@ std::vector<StartupStep> Bootstrap::steps() const {
         Step::tolerant(QStringLiteral("tavrik-core"), setUpCore),
         Step::tolerant(QStringLiteral("tolvane defaults"), now(applyEditionDefaults)).onlyWhen(onlyIf(editionDefaultsDue)),
         Step::tolerant(QStringLiteral("tolvane tls fragment"), now(enforceEditionSettings)),
+        Step::setUp(now([migrationUnsaved](state::Container& c) { saveStartupPreferences(c, *migrationUnsaved); })),
         Step::strict(QStringLiteral("translations"), loadEntry<translationsProvider>),
         Step::tolerant(QStringLiteral("active profile"), loadEntry<activeProfileProvider>, milliseconds(1000)),
     };

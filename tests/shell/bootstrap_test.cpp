@@ -13,10 +13,16 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QSocketNotifier>
 
 #include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace zarvo;
 using namespace std::chrono_literals;
@@ -45,6 +51,19 @@ protected:
             return view;
         };
         return o;
+    }
+    // Runs a whole start-up; yields the object name of the window it showed.
+    static QString shownAfterStartUp(BootstrapOptions o) {
+        StartupController controller(std::move(o));
+        controller.start();
+        if (!test::waitUntil([&] { return controller.shownWindow() != nullptr; })) return QString();
+        return controller.shownWindow()->objectName();
+    }
+    // The preferences file as compact JSON.
+    std::string storedPreferences() const {
+        QFile file(home.file(QStringLiteral("prefs.json")));
+        if (!file.open(QIODevice::ReadOnly)) return std::string();
+        return nlohmann::ordered_json::parse(file.readAll().toStdString()).dump();
     }
     // The console lines without their time, for comparing.
     std::vector<QString> messages() const {
@@ -229,6 +248,70 @@ TEST_F(BootstrapTest, FirstStartSetsTheEditionDefaultsAndLaterStartsSkipThem) {
     EXPECT_TRUE(runOnce());
     log::LoggerController::reset();
     EXPECT_FALSE(runOnce());
+}
+
+namespace {
+
+// Counts the times a file is written as a whole new one (the store writes a temporary file and
+// links it in place of the old), by watching its folder.
+class FileReplacements {
+public:
+    FileReplacements(const QString& folder, QString name) : _name(std::move(name)) {
+        _fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ::inotify_add_watch(_fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO);
+    }
+    ~FileReplacements() { ::close(_fd); }
+    int count() {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(_fd, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && QFile::decodeName(event->name) == _name) ++_count;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return _count;
+    }
+
+private:
+    QString _name;
+    int _fd = -1;
+    int _count = 0;
+};
+
+}  // namespace
+
+TEST_F(BootstrapTest, AFirstStartWritesThePreferencesFileOnceWithEveryStartUpValue) {
+    FileReplacements saves(home.path(), QStringLiteral("prefs.json"));
+    EXPECT_EQ(shownAfterStartUp(options(home.path())), QStringLiteral("app"));
+    EXPECT_EQ(saves.count(), 1);
+    // What the migration, the edition's defaults and its enforced setting store, in their order.
+    EXPECT_EQ(storedPreferences(), R"({"preferences_version":1,"region":"ru","locale":"ru","intro_completed":true,)"
+                                   R"("enable-tls-fragment":true})");
+}
+
+TEST_F(BootstrapTest, AStartUpThatFailsAfterTheMigrationStillWritesTheMigratedPreferencesOnce) {
+    {
+        QFile file(home.file(QStringLiteral("prefs.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // Written by an older release, with the TLS fragment switched off by the user (the start-up
+        // stops before the edition switches it on again).
+        file.write(R"({"service-mode": "tun", "intro_completed": true, "enable-tls-fragment": false})");
+    }
+    // A file where the profiles' folder must go: the "profile repository" step fails, after the
+    // migration and before the first-start work.
+    const QString support = PlatformFolders::under(home.path()).applicationSupport;
+    ASSERT_TRUE(QDir().mkpath(support));
+    {
+        QFile blocker(QDir(support).filePath(QStringLiteral("configs")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    FileReplacements saves(home.path(), QStringLiteral("prefs.json"));
+    EXPECT_EQ(shownAfterStartUp(options(home.path())), QStringLiteral("bootError"));
+    EXPECT_EQ(saves.count(), 1);
+    EXPECT_EQ(storedPreferences(),
+              R"({"service-mode":"vpn","intro_completed":true,"enable-tls-fragment":false,"preferences_version":1})");
 }
 
 TEST_F(BootstrapTest, FailureAfterThePreferencesStepReleasesEverythingCleanly) {

@@ -136,7 +136,7 @@ std::expected<void, QString> PreferencesStore::set(const QString& key, const Sto
     std::optional<nlohmann::ordered_json> previous;
     if (auto it = _data.find(k); it != _data.end()) previous = *it;
     _data[k] = std::move(next);
-    if (auto saved = save(); !saved) {
+    if (auto saved = saveOrHold(); !saved) {
         if (previous) _data[k] = std::move(*previous);
         else _data.erase(k);
         return saved;
@@ -150,7 +150,7 @@ std::expected<void, QString> PreferencesStore::remove(const QString& key) {
     if (it == _data.end()) return {};
     nlohmann::ordered_json before = _data;
     _data.erase(k);
-    if (auto saved = save(); !saved) {
+    if (auto saved = saveOrHold(); !saved) {
         _data = std::move(before);
         return saved;
     }
@@ -159,14 +159,28 @@ std::expected<void, QString> PreferencesStore::remove(const QString& key) {
 
 std::expected<void, QString> PreferencesStore::clear() {
     nlohmann::ordered_json before = std::exchange(_data, nlohmann::ordered_json::object());
-    if (auto saved = save(); !saved) {
+    if (auto saved = saveOrHold(); !saved) {
         _data = std::move(before);
         return saved;
     }
     return {};
 }
 
-std::expected<void, QString> PreferencesStore::save() const {
+void PreferencesStore::holdSaves() { _savesHeld = true; }
+
+std::expected<void, QString> PreferencesStore::saveHeld() {
+    _savesHeld = false;
+    if (!_unsaved) return {};
+    return save();
+}
+
+std::expected<void, QString> PreferencesStore::saveOrHold() {
+    if (!_savesHeld) return save();
+    _unsaved = true;
+    return {};
+}
+
+std::expected<void, QString> PreferencesStore::save() {
     const QFileInfo info(_path);
     if (!QDir().mkpath(info.absolutePath()))
         return std::unexpected(QStringLiteral("cannot create the folder of [%1]").arg(_path));
@@ -178,6 +192,7 @@ std::expected<void, QString> PreferencesStore::save() const {
     const std::string text = _data.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file.commit())
         return std::unexpected(QStringLiteral("cannot write [%1]: %2").arg(_path, file.errorString()));
+    _unsaved = false;
     return {};
 }
 

@@ -22,7 +22,8 @@ QString storedValueText(const StoredValue& value);
 
 // The key-value store behind every preference: a JSON object in one file, loaded once and read
 // from memory. Every change is written to the file at once through a temporary file that replaces
-// it, so a crash never leaves half a file. Lists and objects (found in a hand-edited file) are
+// it, so a crash never leaves half a file; only while saves are held (`holdSaves`) are changes
+// gathered in memory and written together. Lists and objects (found in a hand-edited file) are
 // dropped when the file is read; other values of kinds the store does not keep (null) are kept as
 // they are until a write replaces them.
 class PreferencesStore {
@@ -45,18 +46,33 @@ public:
     std::optional<StoredValue> get(const QString& key) const;
     QStringList keys() const;
 
-    // Each change is saved before it returns; when saving fails the change is undone in memory and
-    // the error is given.
+    // Each change is saved before it returns (unless saves are held); when saving fails the change
+    // is undone in memory and the error is given.
     std::expected<void, QString> set(const QString& key, const StoredValue& value);
     std::expected<void, QString> remove(const QString& key);
     std::expected<void, QString> clear();
 
+    // Holds the saves back: until `saveHeld`, a change is made in memory only and succeeds (a value
+    // that cannot be stored is still refused). The start-up holds them over its first-start work,
+    // so that work writes the file once instead of once per value.
+    void holdSaves();
+    // Ends holding and writes the held changes, if any, in one save. When that save fails, the
+    // changes stay in memory (the next save writes them) and the error is given.
+    std::expected<void, QString> saveHeld();
+    bool savesHeld() const { return _savesHeld; }
+    // Whether memory holds changes that the file does not have yet.
+    bool hasUnsavedChanges() const { return _unsaved; }
+
 private:
     PreferencesStore(QString path, nlohmann::ordered_json data);
-    std::expected<void, QString> save() const;
+    // Saves now, or, while saves are held, marks the change for `saveHeld`.
+    std::expected<void, QString> saveOrHold();
+    std::expected<void, QString> save();
 
     QString _path;
     nlohmann::ordered_json _data;
+    bool _savesHeld = false;
+    bool _unsaved = false;
 };
 
 }  // namespace zarvo

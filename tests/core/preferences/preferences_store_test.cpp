@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
 namespace zarvo {
 namespace {
 
@@ -141,6 +145,73 @@ TEST(PreferencesStore, AFailedSaveLeavesMemoryAsOnDiskAndClearEmptiesBoth) {
     ASSERT_TRUE(QDir(path).removeRecursively());
     ASSERT_TRUE(store->clear());
     EXPECT_TRUE(openStore(path)->keys().isEmpty());
+}
+
+TEST(PreferencesStore, HeldChangesAreWrittenInOneSaveAsTheSameFileAsOneByOne) {
+    test::TempHome home;
+    // The same changes, saved one by one and held: the files end up the same.
+    auto change = [](PreferencesStore& store) {
+        ASSERT_TRUE(store.set(QStringLiteral("preferences_version"), StoredValue(qint64(1))));
+        ASSERT_TRUE(store.set(QStringLiteral("region"), StoredValue(QStringLiteral("cn"))));
+        ASSERT_TRUE(store.set(QStringLiteral("gone"), StoredValue(true)));
+        ASSERT_TRUE(store.remove(QStringLiteral("gone")));
+        ASSERT_TRUE(store.set(QStringLiteral("region"), StoredValue(QStringLiteral("ru"))));
+        ASSERT_TRUE(store.set(QStringLiteral("enable-tls-fragment"), StoredValue(true)));
+        EXPECT_FALSE(store.set(QStringLiteral("ratio"), StoredValue(std::nan(""))));  // refused while held too
+    };
+    const QString oneByOne = home.file(QStringLiteral("one-by-one.json"));
+    change(*openStore(oneByOne));
+
+    const QString held = home.file(QStringLiteral("held.json"));
+    writeFile(held, R"({"kept": "x"})");
+    auto store = openStore(held);
+    store->holdSaves();
+    change(*store);
+    EXPECT_EQ(store->get(QStringLiteral("region")), StoredValue(QStringLiteral("ru")));  // read from memory
+    EXPECT_EQ(readFile(held), R"({"kept": "x"})");                                       // the file is untouched
+    EXPECT_TRUE(store->hasUnsavedChanges());
+    ASSERT_TRUE(store->saveHeld());
+    EXPECT_FALSE(store->hasUnsavedChanges());
+
+    // The held file is the one-by-one file with its own key first.
+    nlohmann::ordered_json withKept = {{"kept", "x"}};
+    const auto writtenOneByOne = nlohmann::ordered_json::parse(readFile(oneByOne).toStdString());
+    for (const auto& [k, v] : writtenOneByOne.items()) withKept[k] = v;
+    EXPECT_EQ(nlohmann::ordered_json::parse(readFile(held).toStdString()).dump(), withKept.dump());
+    EXPECT_EQ(QFileInfo(held).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+    // After the held save, each change is written at once again.
+    ASSERT_TRUE(store->set(QStringLiteral("region"), StoredValue(QStringLiteral("tr"))));
+    EXPECT_EQ(openStore(held)->get(QStringLiteral("region")), StoredValue(QStringLiteral("tr")));
+}
+
+TEST(PreferencesStore, HeldChangesThatCannotBeSavedStayInMemoryUntilASaveSucceeds) {
+    test::TempHome home;
+    const QString path = home.file(QStringLiteral("preferences.json"));
+    auto store = openStore(path);
+    store->holdSaves();
+    ASSERT_TRUE(store->clear());
+    ASSERT_TRUE(store->set(QStringLiteral("region"), StoredValue(QStringLiteral("ru"))));
+    ASSERT_TRUE(QDir().mkpath(path));  // a folder where the file must go: the save fails
+    EXPECT_FALSE(store->saveHeld());
+    EXPECT_FALSE(store->savesHeld());
+    EXPECT_TRUE(store->hasUnsavedChanges());
+    EXPECT_EQ(store->get(QStringLiteral("region")), StoredValue(QStringLiteral("ru")));
+
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    ASSERT_TRUE(store->set(QStringLiteral("intro_completed"), StoredValue(true)));
+    EXPECT_FALSE(store->hasUnsavedChanges());
+    auto reopened = openStore(path);
+    EXPECT_EQ(reopened->get(QStringLiteral("region")), StoredValue(QStringLiteral("ru")));
+    EXPECT_EQ(reopened->get(QStringLiteral("intro_completed")), StoredValue(true));
+
+    // Nothing held, nothing written.
+    store->holdSaves();
+    ASSERT_TRUE(store->remove(QStringLiteral("absent")));
+    EXPECT_FALSE(store->hasUnsavedChanges());
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(store->saveHeld());
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 }  // namespace
