@@ -3,12 +3,66 @@
 #include "core/db/db_migration.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <SQLiteCpp/Database.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace zarvo::db {
+
+namespace {
+
+std::unique_ptr<SQLite::Database> openFile(const QString& path) {
+    return std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
+                                                                     SQLite::OPEN_NOMUTEX);  // used from the main thread only
+}
+
+// Writes a file's data to the disk.
+bool syncFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fdatasync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+void removeWithCompanions(const QString& path) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+}
+
+// Makes a missing database whole in a temporary file beside its place and links it into place:
+// a crash leaves either no database or a complete one, and the disk is synced once. (Made in
+// place, the switch to write-ahead logging and the first commit sync the disk six times.) Linking
+// never replaces a database that appeared meanwhile. When this fails, the opening creates the
+// database in place.
+void createWhole(const QString& path) {
+    const QString temporary = path + QStringLiteral(".new-") +
+                              QString::number(QRandomGenerator::global()->generate64(), 16);
+    try {
+        bool created = false;
+        {
+            auto db = openFile(temporary);
+            // Nothing is kept unless the whole file is complete, so nothing needs syncing or a
+            // journal on disk until then.
+            db->exec("PRAGMA synchronous = OFF;");
+            db->exec("PRAGMA journal_mode = MEMORY;");
+            created = DbMigration::run(*db).has_value();
+            if (created) db->exec("PRAGMA journal_mode = WAL;");
+        }
+        if (created && syncFile(temporary))
+            (void)::link(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData());
+    } catch (...) {
+        // Left to the opening.
+    }
+    removeWithCompanions(temporary);
+}
+
+}  // namespace
 
 namespace detail {
 
@@ -43,8 +97,8 @@ Db::~Db() = default;
 DbResult<void> Db::open() {
     try {
         QDir().mkpath(QFileInfo(_path).absolutePath());
-        auto db = std::make_unique<SQLite::Database>(_path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
-                                                           SQLite::OPEN_NOMUTEX);  // used from the main thread only
+        if (!QFileInfo::exists(_path)) createWhole(_path);
+        auto db = openFile(_path);
         // Write-ahead logging: a commit appends to the log instead of rewriting and syncing the
         // file; with NORMAL synchronisation a power cut can lose the last commits but never
         // corrupts the file.

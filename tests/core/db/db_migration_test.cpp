@@ -40,6 +40,13 @@ TEST(DbMigrationTest, NewDatabaseGetsBothTablesAtTheCurrentVersion) {
     EXPECT_EQ(columnsOf(path, "profile_entries"), kCurrentColumns);
     EXPECT_EQ(columnsOf(path, "app_proxy_entries"), (std::vector<std::string>{"mode", "pkg_name", "flags"}));
     EXPECT_FALSE(tableExists(path, "geo_asset_entries"));
+    // Made whole beside its place and linked in: nothing else is left in the folder, and the file
+    // is already in write-ahead logging mode.
+    const QStringList left = QDir(home.file("lib")).entryList(QDir::Files);
+    EXPECT_TRUE(left.contains("db.sqlite"));
+    for (const QString& name : left) EXPECT_TRUE(name.startsWith("db.sqlite") && !name.contains(".new")) << name.toStdString();
+    SQLite::Database reader(path.toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(reader.execAndGet("PRAGMA journal_mode;").getString(), "wal");
 }
 
 struct UpgradeCase {
