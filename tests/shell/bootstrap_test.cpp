@@ -282,13 +282,19 @@ private:
 
 }  // namespace
 
-TEST_F(BootstrapTest, AFirstStartWritesThePreferencesFileOnceWithEveryStartUpValue) {
+TEST_F(BootstrapTest, AFirstStartWritesThePreferencesFileOnceAndALaterStartThatChangesNothingNever) {
     FileReplacements saves(home.path(), QStringLiteral("prefs.json"));
     EXPECT_EQ(shownAfterStartUp(options(home.path())), QStringLiteral("app"));
     EXPECT_EQ(saves.count(), 1);
     // What the migration, the edition's defaults and its enforced setting store, in their order.
-    EXPECT_EQ(storedPreferences(), R"({"preferences_version":1,"region":"ru","locale":"ru","intro_completed":true,)"
-                                   R"("enable-tls-fragment":true})");
+    const std::string stored = R"({"preferences_version":1,"region":"ru","locale":"ru","intro_completed":true,)"
+                               R"("enable-tls-fragment":true})";
+    EXPECT_EQ(storedPreferences(), stored);
+
+    log::LoggerController::reset();
+    EXPECT_EQ(shownAfterStartUp(options(home.path())), QStringLiteral("app"));
+    EXPECT_EQ(saves.count(), 1);
+    EXPECT_EQ(storedPreferences(), stored);
 }
 
 TEST_F(BootstrapTest, AStartUpThatFailsAfterTheMigrationStillWritesTheMigratedPreferencesOnce) {

@@ -133,6 +133,9 @@ std::expected<void, QString> PreferencesStore::set(const QString& key, const Sto
         return std::unexpected(QStringLiteral("a number that is not finite cannot be stored"));
 
     const std::string k = utf8(key);
+    // While saves are held, the value already stored (of the same kind) changes nothing to save.
+    if (const auto it = _data.find(k); _savesHeld && it != _data.end() && it->type() == next.type() && *it == next)
+        return {};
     std::optional<nlohmann::ordered_json> previous;
     if (auto it = _data.find(k); it != _data.end()) previous = *it;
     _data[k] = std::move(next);

@@ -53,8 +53,9 @@ public:
     std::expected<void, QString> clear();
 
     // Holds the saves back: until `saveHeld`, a change is made in memory only and succeeds (a value
-    // that cannot be stored is still refused). The start-up holds them over its first-start work,
-    // so that work writes the file once instead of once per value.
+    // that cannot be stored is still refused), and setting the value already stored changes nothing.
+    // The start-up holds them over its first-start work, so that work writes the file once instead
+    // of once per value, and a start that changes nothing writes nothing.
     void holdSaves();
     // Ends holding and writes the held changes, if any, in one save. When that save fails, the
     // changes stay in memory (the next save writes them) and the error is given.

@@ -204,14 +204,27 @@ TEST(PreferencesStore, HeldChangesThatCannotBeSavedStayInMemoryUntilASaveSucceed
     auto reopened = openStore(path);
     EXPECT_EQ(reopened->get(QStringLiteral("region")), StoredValue(QStringLiteral("ru")));
     EXPECT_EQ(reopened->get(QStringLiteral("intro_completed")), StoredValue(true));
+}
 
-    // Nothing held, nothing written.
+TEST(PreferencesStore, HeldSavesWriteNothingWhenNothingChanged) {
+    test::TempHome home;
+    const QString path = home.file(QStringLiteral("preferences.json"));
+    writeFile(path, R"({"region": "ru", "ratio": 1})");
+    auto store = openStore(path);
+    // An absent key removed and the stored value set again change nothing.
     store->holdSaves();
     ASSERT_TRUE(store->remove(QStringLiteral("absent")));
+    ASSERT_TRUE(store->set(QStringLiteral("region"), StoredValue(QStringLiteral("ru"))));
     EXPECT_FALSE(store->hasUnsavedChanges());
-    ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(store->saveHeld());
-    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(readFile(path), R"({"region": "ru", "ratio": 1})");
+
+    // The same number of another kind is a change: it reads back as the kind written.
+    store->holdSaves();
+    ASSERT_TRUE(store->set(QStringLiteral("ratio"), StoredValue(1.0)));
+    EXPECT_TRUE(store->hasUnsavedChanges());
+    ASSERT_TRUE(store->saveHeld());
+    EXPECT_EQ(openStore(path)->get(QStringLiteral("ratio")), StoredValue(1.0));
 }
 
 }  // namespace
