@@ -27,6 +27,8 @@
 
 #include <qrencode.h>
 
+#include <memory>
+
 namespace zarvo::ui {
 
 namespace {
@@ -66,17 +68,12 @@ public:
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override {
-        QTextDocument* doc = document();
-        const qreal old = doc->textWidth();
-        doc->setTextWidth(std::max(1, w));
-        const int h = int(std::ceil(doc->size().height()));
-        doc->setTextWidth(old);
-        return h + 2 * frameWidth();
+        // Measured on a copy: the shown document keeps the width the view gives it.
+        const std::unique_ptr<QTextDocument> copy(document()->clone());
+        copy->setTextWidth(std::max(1, w - 2 * frameWidth()));
+        return int(std::ceil(copy->size().height())) + 2 * frameWidth();
     }
-    QSize sizeHint() const override {
-        const int w = int(std::ceil(document()->idealWidth())) + 2 * frameWidth();
-        return {w, heightForWidth(std::min(w, kMaxWidth))};
-    }
+    QSize sizeHint() const override { return {kMaxWidth, heightForWidth(kMaxWidth)}; }
     QSize minimumSizeHint() const override { return {0, 0}; }
 
 protected:
