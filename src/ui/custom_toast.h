@@ -3,7 +3,6 @@
 #include "core/notification/alert_type.h"
 
 #include <QFrame>
-#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -24,10 +23,6 @@ struct CustomToast {
     // A success notice of 3 seconds.
     static CustomToast success(QString message);
 
-    // Shows the notice at the bottom-left of `window` until `duration` has passed; the notice closes
-    // by itself. Null when there is no window to show it in.
-    QPointer<QWidget> show(QWidget* window) const;
-
     bool operator==(const CustomToast&) const = default;
 };
 
@@ -39,6 +34,7 @@ public:
     explicit CustomToastView(const CustomToast& toast, QWidget* parent = nullptr);
     QLabel* iconLabel() const { return _icon; }
     QLabel* messageLabel() const { return _message; }
+    QSize sizeHint() const override;
 
 private:
     QLabel* _icon;

@@ -8,6 +8,8 @@
 #include "features/app/notifier/go_router_notifier.h"
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
+#include "ui/overlay/notice_layer.h"
+#include "ui/overlay/overlay_layer.h"
 #include "ui/router/my_adaptive_layout.h"
 #include "ui/router/router.h"
 #include "ui/texts.h"
@@ -104,6 +106,18 @@ App::App(state::Container& container, Options options, QWidget* parent)
                                     const QUrl&, int depth) { return makePage(r, route, params, depth); },
                              this);
     layout->addWidget(_router);
+    // Dialogs and sheets stand over the routed content (the layer is not in the layout: it covers
+    // the whole window while a panel is open).
+    _overlay = new ui::OverlayLayer(this);
+    const auto navKey = container.read(ui::rootNavKeyProvider);
+    navKey->layer = _overlay;
+    // Toasts above everything.
+    _notices = new ui::NoticeLayer(this);
+    navKey->notices = _notices;
+    QPointer<ui::Router> router(_router);
+    navKey->goNamed = [router](const QString& name) {
+        if (router) router->goNamed(name);
+    };
 
     state::observe(this, container, translationsProvider, [this](const auto&, const auto& next) {
         if (next.hasValue()) {
@@ -123,7 +137,9 @@ App::App(state::Container& container, Options options, QWidget* parent)
     _router->start(_options.initialLocation);
 }
 
-App::~App() = default;
+App::~App() {
+    if (_applicationPalette) QApplication::setPalette(*_applicationPalette);
+}
 
 void App::applicationStateChanged(Qt::ApplicationState next) {
     const auto previous = _appState;
@@ -214,6 +230,10 @@ void App::setScheme(const ui::ColorScheme& scheme) {
     _scheme = scheme;
     _hasScheme = true;
     setPalette(ui::palette(scheme));
+    // Widgets under a stylesheet start from the application's palette, not their parent's: the
+    // parts the stylesheet does not reach (check boxes, icons drawn from the palette) follow it.
+    if (!_applicationPalette) _applicationPalette = QApplication::palette();
+    QApplication::setPalette(ui::palette(scheme));
     setStyleSheet(ui::styleSheet(scheme, _theme.fontFamily));
     _router->frame()->setScheme(scheme);
 }

@@ -6,6 +6,7 @@
 #include "core/theme/breakpoint.h"
 #include "ui/theme/color_scheme.h"
 
+#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,6 +21,8 @@ namespace zarvo {
 class GoRouterNotifer;
 class Translations;
 namespace ui {
+class NoticeLayer;
+class OverlayLayer;
 class Router;
 }
 
@@ -41,6 +44,8 @@ public:
     ~App() override;
 
     ui::Router* router() const { return _router; }
+    ui::OverlayLayer* overlayLayer() const { return _overlay; }
+    ui::NoticeLayer* noticeLayer() const { return _notices; }
     const ui::ColorScheme& scheme() const { return _scheme; }
     const AppTheme& theme() const { return _theme; }
     ConnectionButtonTheme connectionButtonTheme() const { return {}; }
@@ -63,6 +68,8 @@ private:
     Options _options;
     std::shared_ptr<GoRouterNotifer> _routerState;
     ui::Router* _router = nullptr;
+    ui::OverlayLayer* _overlay = nullptr;
+    ui::NoticeLayer* _notices = nullptr;
     std::shared_ptr<const Translations> _texts;
     AppTheme _theme;
     ui::ColorScheme _scheme;
@@ -70,6 +77,8 @@ private:
     QPointer<QVariantAnimation> _themeAnimation;
     std::optional<Breakpoints> _measured;
     std::optional<Qt::ApplicationState> _appState;
+    // The application's palette before this view set its own (given back when it goes).
+    std::optional<QPalette> _applicationPalette;
 };
 
 // The core set-up run on resume: a failure shows in an error toast.
