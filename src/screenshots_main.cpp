@@ -10,7 +10,10 @@
 #include "core/theme/app_theme.h"
 #include "features/app/notifier/go_router_notifier.h"
 #include "features/app/widget/app_view.h"
+#include "features/proxy/widget/proxy_info_dialog.h"
+#include "ui/overlay/dialog_notifier.h"
 #include "ui/router/router.h"
+#include "utils/detached_task.h"
 #include "ui/theme/theme.h"
 
 #include <QApplication>
@@ -43,6 +46,74 @@ struct Shot {
     QSize size;
     QString sizeName;
 };
+
+// The setting dialogs, the consent dialogs and the proxy information dialog, one picture each.
+int saveSettingDialogs(state::Container& container, const std::function<void(const QString&)>& save) {
+    auto dialogs = container.read(ui::dialogNotifierProvider);
+    const auto key = container.read(ui::rootNavKeyProvider);
+    if (!key || !key->layer) return 0;
+    int shown = 0;
+    auto shoot = [&](const QString& name, auto task) {
+        startDetached(std::move(task));
+        settle();
+        save(QStringLiteral("dialog.") + name);
+        if (key->layer) key->layer->dismissTop();
+        settle();
+        ++shown;
+    };
+    ui::SettingInputArgs<QString> dns;
+    dns.possibleValues = QStringList{QStringLiteral("udp://1.1.1.1"), QStringLiteral("udp://8.8.8.8"),
+                                     QStringLiteral("https://dns.example.net/dns-query")};
+    shoot(QStringLiteral("settingInput"), dialogs->showSettingInput<QString>(QStringLiteral("Remote DNS"),
+                                                                              QStringLiteral("udp://"), [] {}, dns));
+    ui::SettingInputArgs<int> port;
+    port.digitsOnly = true;
+    port.mapTo = [](const QString& t) { return t.toInt(); };
+    shoot(QStringLiteral("settingInputPort"), dialogs->showSettingInput<int>(QStringLiteral("Mixed port"), 12334, [] {}, port));
+    shoot(QStringLiteral("settingText"), dialogs->showSettingText(QStringLiteral("Domain"), nullptr, QStringLiteral("example.com")));
+    shoot(QStringLiteral("settingPicker"),
+          dialogs->showSettingPicker<QString>(QStringLiteral("Region"),
+                                              {QStringLiteral("Iran (ir)"), QStringLiteral("China (cn)"),
+                                               QStringLiteral("Russia (ru)"), QStringLiteral("Other")},
+                                              QStringLiteral("China (cn)"), [](const QString& v) { return v; }, [] {}, true));
+    shoot(QStringLiteral("settingRadio"),
+          dialogs->showSettingRadio<QString>(QStringLiteral("IPv6 mode"),
+                                             {QStringLiteral("ipv4_only"), QStringLiteral("prefer_ipv4"),
+                                              QStringLiteral("prefer_ipv6"), QStringLiteral("ipv6_only")},
+                                             QStringLiteral("prefer_ipv4"), QStringLiteral("ipv4_only"),
+                                             {{QStringLiteral("ipv4_only"), QStringLiteral("IPv4 only")},
+                                              {QStringLiteral("prefer_ipv4"), QStringLiteral("Prefer IPv4")}}));
+    shoot(QStringLiteral("settingSlider"),
+          dialogs->showSettingSlider(QStringLiteral("URL test interval"), 10, [] {},
+                                     [](double v) { return QStringLiteral("%1 minutes").arg(static_cast<int>(v)); }));
+    shoot(QStringLiteral("settingCheckbox"),
+          dialogs->showSettingCheckbox(QStringLiteral("Protocol"), {QStringLiteral("tls"), QStringLiteral("quic")}, {}));
+    shoot(QStringLiteral("warpLicense"), dialogs->showWarpLicense());
+    shoot(QStringLiteral("psiphonLicense"), dialogs->showPsiphonLicense());
+    tcore::OutboundInfo info;
+    info.set_tag("de-frankfurt-1 § vless-reality");
+    info.set_tagdisplay("de-frankfurt-1");
+    info.set_type("vless");
+    info.mutable_urltesttime()->set_seconds(1'765'000'000);
+    info.set_urltestdelay(143);
+    auto* ip = info.mutable_ipinfo();
+    ip->set_ip("203.0.113.7");
+    ip->set_country_code("DE");
+    ip->set_region("Hesse");
+    ip->set_city("Frankfurt am Main");
+    ip->set_asn(64500);
+    ip->set_org("Example Hosting GmbH");
+    ip->set_latitude(50.1109);
+    ip->set_longitude(8.6821);
+    info.set_upload(1536);
+    info.set_download(52'428'800);
+    info.set_isselected(true);
+    info.set_issecure(true);
+    info.set_port(443);
+    info.set_host("de1.example.net");
+    shoot(QStringLiteral("proxyInfo"), showProxyInfo(*dialogs, info));
+    return shown;
+}
 
 int render(const QString& outDir, const Shot& shot, bool introCompleted) {
     QTemporaryDir home;
@@ -80,6 +151,10 @@ int render(const QString& outDir, const Shot& shot, bool introCompleted) {
             app.router()->go(exampleLocation(route));
             save(branch.name + QLatin1Char('.') + route.name);
         }
+    if (shot.locale == AppLocale::en) {
+        app.router()->go(QStringLiteral("/"));
+        saveSettingDialogs(container, save);
+    }
     return written;
 }
 

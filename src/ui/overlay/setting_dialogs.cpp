@@ -31,6 +31,9 @@ constexpr int kMinWidth = 280;
 constexpr int kMaxWidth = 560;
 constexpr int kCheckboxListMaxHeight = 300;
 constexpr int kRowHeight = 48;
+constexpr int kSuggestionHeight = 32;
+constexpr int kFlagSize = 24;
+constexpr int kSuggestionsShown = 5;
 
 // Drops line breaks from what is typed or pasted, and with `digitsOnly` everything but 0-9.
 class LineInputFilter final : public QValidator {
@@ -104,6 +107,9 @@ QList<QAbstractButton*> addRadioRows(QVBoxLayout* layout, QWidget* parent, const
                 auto* flagLabel = new QLabel(flag, row);
                 flagLabel->setObjectName(QStringLiteral("flag"));
                 flagLabel->setTextFormat(Qt::PlainText);
+                QFont large = flagLabel->font();
+                large.setPixelSize(kFlagSize);
+                flagLabel->setFont(large);
                 line->addWidget(flagLabel);
             }
         }
@@ -186,9 +192,12 @@ SettingInputDialog::SettingInputDialog(Options options, const Translations& text
 void SettingInputDialog::refreshSuggestions() {
     if (!_suggestions) return;
     _suggestions->clear();
-    _suggestions->addItems(settingSuggestions(*_options.possibleValues, _field->text()));
-    const int rows = std::min(_suggestions->count(), 5);
-    _suggestions->setFixedHeight(rows * (_suggestions->sizeHintForRow(0) + 2) + 4);
+    for (const QString& suggestion : settingSuggestions(*_options.possibleValues, _field->text())) {
+        auto* item = new QListWidgetItem(suggestion, _suggestions);
+        item->setSizeHint(QSize(0, kSuggestionHeight));
+    }
+    const int rows = std::min(_suggestions->count(), kSuggestionsShown);
+    _suggestions->setFixedHeight(rows * kSuggestionHeight + 2 * _suggestions->frameWidth());
 }
 
 bool SettingInputDialog::eventFilter(QObject* watched, QEvent* event) {
