@@ -20,6 +20,7 @@
 #include "core/notification/notice_services.h"
 #include "features/tolvane/edition_defaults.h"
 #include "provider_log_observer.h"
+#include "features/app/widget/bottom_sheets_notifier.h"
 #include "ui/notice_widgets.h"
 #include "utils/detached_task.h"
 #include "utils/with_timeout.h"
@@ -162,6 +163,7 @@ QCoro::Task<StartupOutcome> Bootstrap::runSteps() {
         std::vector<state::Override> overrides{environmentProvider.overrideWithValue(Environment::prod)};
         for (const auto& o : _options.overrides) overrides.push_back(o);
         for (const auto& o : noticeWidgetOverrides()) overrides.push_back(o);
+        for (const auto& o : overlayFeatureOverrides()) overrides.push_back(o);
         _container = std::make_unique<state::Container>(std::move(overrides), _options.scheduler);
 
         auto running = runStartupSteps(steps(), *_container, QPointer<const QObject>(this));

@@ -13,8 +13,8 @@
 #include "features/proxy/widget/proxy_info_dialog.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/router/router.h"
-#include "utils/detached_task.h"
 #include "ui/theme/theme.h"
+#include "utils/detached_task.h"
 
 #include <QApplication>
 #include <QDir>

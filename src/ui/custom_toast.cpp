@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTimer>
 
 namespace zarvo {
 
@@ -27,18 +26,6 @@ CustomToast CustomToast::error(QString message) {
 
 CustomToast CustomToast::success(QString message) {
     return CustomToast{std::move(message), AlertType::success, QString::fromUtf16(successGlyph), std::chrono::seconds(3)};
-}
-
-QPointer<QWidget> CustomToast::show(QWidget* window) const {
-    if (!window) return nullptr;
-    auto* view = new CustomToastView(*this, window);
-    view->adjustSize();
-    const int margin = 16;
-    view->move(margin, std::max(0, window->height() - view->height() - margin));
-    view->show();
-    view->raise();
-    QTimer::singleShot(duration, view, &QWidget::deleteLater);
-    return view;
 }
 
 CustomToastView::CustomToastView(const CustomToast& toast, QWidget* parent) : QFrame(parent) {

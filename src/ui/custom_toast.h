@@ -3,7 +3,6 @@
 #include "core/notification/alert_type.h"
 
 #include <QFrame>
-#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -23,10 +22,6 @@ struct CustomToast {
     static CustomToast error(QString message);
     // A success notice of 3 seconds.
     static CustomToast success(QString message);
-
-    // Shows the notice at the bottom-left of `window` until `duration` has passed; the notice closes
-    // by itself. Null when there is no window to show it in.
-    QPointer<QWidget> show(QWidget* window) const;
 
     bool operator==(const CustomToast&) const = default;
 };

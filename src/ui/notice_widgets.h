@@ -1,42 +1,33 @@
 #pragma once
 
+// The binding of the foundation's dialog and notice services to the window's overlay: the dialog
+// service and the alert to `DialogNotifier`, the toasts to `InAppNotificationController`.
+
+#include "core/dialog/dialog_service.h"
 #include "core/notification/notice_services.h"
 #include "core/state/providers.h"
-#include "ui/custom_toast.h"
 
-#include <QPointer>
-#include <QWidget>
-
-#include <functional>
 #include <memory>
 #include <vector>
 
+namespace zarvo::ui {
+class DialogNotifier;
+}
+
 namespace zarvo {
 
-// The alert as a message box with one OK button (its texts shown as plain text).
-class MessageBoxErrorAlertService final : public ErrorAlertService {
+// The alert of a presented failure as the overlay's alert dialog.
+class DialogErrorAlertService final : public ErrorAlertService {
 public:
+    explicit DialogErrorAlertService(std::shared_ptr<ui::DialogNotifier> dialogs) : _dialogs(std::move(dialogs)) {}
     QCoro::Task<> showCustomAlertFromErr(ErrorPair pair) override;
-};
-
-// Notices as CustomToast over the application's active window; a new notice replaces the one on
-// screen. With no window it logs a warning and shows nothing.
-class CustomToastService final : public ToastService {
-public:
-    using WindowSource = std::function<QWidget*()>;
-    explicit CustomToastService(WindowSource window = {});
-    void showErrorToast(const QString& text) override;
-    void showSuccessToast(const QString& text) override;
-    QWidget* current() const { return _current; }
 
 private:
-    void show(const CustomToast& toast);
-    WindowSource _window;
-    QPointer<QWidget> _current;
+    std::shared_ptr<ui::DialogNotifier> _dialogs;
 };
 
-// Binds the foundation's notice services (errorAlertServiceProvider, toastServiceProvider) to the
-// forms above; the shell adds these overrides to its container at start-up.
+// Binds `dialogServiceProvider`, `errorAlertServiceProvider` and `toastServiceProvider` to the
+// overlay's forms; the shell adds these overrides to its container at start-up.
 std::vector<state::Override> noticeWidgetOverrides();
 
 }  // namespace zarvo

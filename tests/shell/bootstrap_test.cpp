@@ -9,6 +9,7 @@
 #include "core/preferences/shared_preferences_provider.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
 #include "ui/notice_widgets.h"
+#include "ui/overlay/dialog_notifier.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -255,7 +256,8 @@ TEST_F(BootstrapTest, NoticesShowThroughTheWidgetFormsUnlessTheStartUpIsGivenOth
     ASSERT_TRUE(test::waitUntil([&] { return controller.shownWindow() != nullptr; }));
     state::Container* c = controller.bootstrap()->container();
     EXPECT_EQ(c->read(toastServiceProvider), toasts);
-    EXPECT_NE(std::dynamic_pointer_cast<MessageBoxErrorAlertService>(c->read(errorAlertServiceProvider)), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<DialogErrorAlertService>(c->read(errorAlertServiceProvider)), nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<ui::DialogNotifier>(c->read(dialogServiceProvider)), c->read(ui::dialogNotifierProvider));
 }
 
 TEST_F(BootstrapTest, ACoreThatCannotBeSetUpShowsItsTextInAnErrorToastAndTheStartUpGoesOn) {

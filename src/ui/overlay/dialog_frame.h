@@ -35,10 +35,16 @@ public:
     QPushButton* addButton(const QString& text, std::function<void()> onClick);
     QList<QPushButton*> buttons() const { return _buttons; }
 
+    // The body's width within its bounds, with the frame's padding, never more than `available`.
+    int preferredWidth(int available) const override;
+
 private:
     QVBoxLayout* _layout = nullptr;
     QLabel* _title = nullptr;
     QWidget* _body = nullptr;
+    QWidget* _bodyHolder = nullptr;  // the scroll area around the body, when it scrolls
+    int _bodyMin = 280;
+    int _bodyMax = 560;
     QHBoxLayout* _buttonRow = nullptr;
     QList<QPushButton*> _buttons;
 };

@@ -9,6 +9,8 @@
 
 #include "core/dialog/dialog_service.h"
 #include "core/localization/translations.h"
+#include "core/preferences/actions_at_closing.h"
+#include "core/preferences/preferences_notifier.h"
 #include "core/state/container.h"
 #include "ui/overlay/overlay_layer.h"
 
@@ -34,7 +36,9 @@ struct SettingInputArgs {
 
 class DialogNotifier final : public DialogService {
 public:
-    explicit DialogNotifier(state::Container& container);
+    // `hasExperimentalFeatures` tells whether the option document uses experimental features (none:
+    // it never does).
+    explicit DialogNotifier(state::Container& container, std::function<bool()> hasExperimentalFeatures = {});
 
     // Shows `panel` on the overlay layer and completes with the value it closes with, as T (no
     // value when dismissed, or when the value is not a T). With no layer, `panel` is deleted and
@@ -53,6 +57,12 @@ public:
     QCoro::Task<bool> showExperimentalFeatureNotice() override;
     QCoro::Task<bool> showFreeProfileConsent(QString consent, QString title) override;
     QCoro::Task<> showQrCode(QString data, QString message);
+
+    // The update notice and the window's closing dialogs (their full content comes with the update
+    // check and the window handling).
+    QCoro::Task<> showNewVersion(QString currentVersion, QString newVersion);
+    QCoro::Task<> showWindowClosing();
+    QCoro::Task<std::optional<ActionsAtClosing>> showActionAtClosing(ActionsAtClosing current);
 
     // Service consent (WARP, Psiphon).
     QCoro::Task<bool> showWarpLicense() override;
@@ -84,10 +94,14 @@ public:
 
 private:
     state::Container& _container;
+    std::function<bool()> _hasExperimentalFeatures;
 };
 
 // The window's dialogs, for views (kept alive).
 extern const state::Provider<std::shared_ptr<DialogNotifier>> dialogNotifierProvider;
+
+// "disable_experimental_feature_notice": the experimental-feature notice is not shown again.
+extern const PreferenceProvider<bool> disableExperimentalFeatureNoticeProvider;
 
 }  // namespace zarvo::ui
 

@@ -7,14 +7,17 @@
 #include "core/state/providers.h"
 
 #include <QPointer>
+#include <qcoro/qcorotask.h>
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace zarvo::ui {
 
+class NoticeLayer;
 class OverlayPanel;
 
 // Covers its parent (the app window) while at least one panel is open: a dimmed barrier under
@@ -54,11 +57,17 @@ private:
     std::vector<Entry> _entries;
 };
 
-// What the services need from the window: its overlay layer, once it exists (the app view sets it
-// when it is built; tests set their own).
+// What the services need from the window: its overlay layer and notice layer, once they exist, and
+// the way to a named route (the app view sets them when it is built; tests set their own).
 struct RootNavKey {
     QPointer<OverlayLayer> layer;
+    QPointer<NoticeLayer> notices;
+    std::function<void(const QString& routeName)> goNamed;
 };
 extern const state::Provider<std::shared_ptr<RootNavKey>> rootNavKeyProvider;
+
+// Shows `panel` on `layer` and completes with the value it closes with. With no layer, `panel` is
+// deleted and the result is no value at once.
+QCoro::Task<std::optional<QVariant>> showOnLayer(QPointer<OverlayLayer> layer, OverlayPanel* panel);
 
 }  // namespace zarvo::ui

@@ -28,8 +28,20 @@ public:
     void closeWith(QVariant value);
     void dismiss();
 
+    // The width the layer gives the panel within `available` (its size hint within its own
+    // minimum and maximum width, never more than is available).
+    virtual int preferredWidth(int available) const;
+    // The tallest the panel may be in a window area `available` high (all of it by default).
+    virtual int maximumHeightIn(int available) const;
+
 signals:
     void closeRequested(std::optional<QVariant> value);
+
+protected:
+    // Tab and Shift+Tab cycle through the panel's own controls.
+    bool focusNextPrevChild(bool next) override;
+    // A press inside the panel stays there (only a press on the barrier closes it).
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     Placement _placement;

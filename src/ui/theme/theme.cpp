@@ -41,6 +41,15 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("QMenu::item { padding: 12px 24px; }\nQMenu::item:selected { background: %1; }\n")
              .arg(css(c.surfaceContainerHigh));
     s += QStringLiteral("QMenu::separator { height: 1px; background: %1; margin: 8px 0; }\n").arg(css(c.outlineVariant));
+    // The overlay layer: dialogs (radius 28), bottom sheets (top corners 32), their text buttons.
+    s += QStringLiteral("[role=\"dialog\"] { background: %1; border-radius: 28px; }\n").arg(css(c.surfaceContainerHigh));
+    s += QStringLiteral("[role=\"sheet\"] { background: %1; border-top-left-radius: 32px; border-top-right-radius: 32px; }\n")
+             .arg(css(c.surfaceContainerLow));
+    s += QStringLiteral("QLabel[role=\"dialogTitle\"] { font-size: 18pt; }\n");
+    s += QStringLiteral("[role=\"qrStrip\"] { background: %1; }\n").arg(css(c.surface));
+    s += QStringLiteral("QPushButton[role=\"textButton\"] { background: transparent; color: %1; padding: 10px 12px; }\n")
+             .arg(css(c.primary));
+    s += QStringLiteral("QPushButton[role=\"textButton\"]:hover { background: %1; }\n").arg(css(c.surfaceContainer));
     return s;
 }
 

@@ -8,6 +8,8 @@
 #include "features/app/notifier/go_router_notifier.h"
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
+#include "ui/overlay/notice_layer.h"
+#include "ui/overlay/overlay_layer.h"
 #include "ui/router/my_adaptive_layout.h"
 #include "ui/router/router.h"
 #include "ui/texts.h"
@@ -104,6 +106,18 @@ App::App(state::Container& container, Options options, QWidget* parent)
                                     const QUrl&, int depth) { return makePage(r, route, params, depth); },
                              this);
     layout->addWidget(_router);
+    // Dialogs and sheets stand over the routed content (the layer is not in the layout: it covers
+    // the whole window while a panel is open).
+    _overlay = new ui::OverlayLayer(this);
+    const auto navKey = container.read(ui::rootNavKeyProvider);
+    navKey->layer = _overlay;
+    // Toasts above everything.
+    _notices = new ui::NoticeLayer(this);
+    navKey->notices = _notices;
+    QPointer<ui::Router> router(_router);
+    navKey->goNamed = [router](const QString& name) {
+        if (router) router->goNamed(name);
+    };
 
     state::observe(this, container, translationsProvider, [this](const auto&, const auto& next) {
         if (next.hasValue()) {

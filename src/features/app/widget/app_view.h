@@ -20,6 +20,8 @@ namespace zarvo {
 class GoRouterNotifer;
 class Translations;
 namespace ui {
+class NoticeLayer;
+class OverlayLayer;
 class Router;
 }
 
@@ -41,6 +43,8 @@ public:
     ~App() override;
 
     ui::Router* router() const { return _router; }
+    ui::OverlayLayer* overlayLayer() const { return _overlay; }
+    ui::NoticeLayer* noticeLayer() const { return _notices; }
     const ui::ColorScheme& scheme() const { return _scheme; }
     const AppTheme& theme() const { return _theme; }
     ConnectionButtonTheme connectionButtonTheme() const { return {}; }
@@ -63,6 +67,8 @@ private:
     Options _options;
     std::shared_ptr<GoRouterNotifer> _routerState;
     ui::Router* _router = nullptr;
+    ui::OverlayLayer* _overlay = nullptr;
+    ui::NoticeLayer* _notices = nullptr;
     std::shared_ptr<const Translations> _texts;
     AppTheme _theme;
     ui::ColorScheme _scheme;

@@ -1,0 +1,102 @@
+#include "features/app/widget/bottom_sheets_notifier.h"
+
+#include "core/state/entry_link.h"
+#include "features/app/notifier/go_router_notifier.h"
+#include "features/profile/widget/profile_sheets.h"
+#include "features/settings/widget/routing_sheets.h"
+#include "singbox/options/config_options.h"
+#include "ui/overlay/dialog_notifier.h"
+#include "ui/texts.h"
+#include "utils/detached_task.h"
+#include "utils/link_parser.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QUrl>
+
+namespace zarvo {
+
+QString BottomSheetsNotifier::deepLinkHost(const QString& url) {
+    if (const auto link = LinkParser::parse(url)) {
+        // The address after an app link's host may come percent-encoded whole.
+        for (const QString& address : {link->url, QUrl::fromPercentEncoding(link->url.toUtf8())}) {
+            const QString host = QUrl(address).host();
+            if (!host.isEmpty()) return host;
+        }
+    }
+    return QUrl(url).host();
+}
+
+QCoro::Task<> BottomSheetsNotifier::showAddProfile(std::optional<QString> url, bool triggeredByDeepLink) {
+    // What is needed after the first wait is copied first: the holder may be released meanwhile.
+    const std::shared_ptr<ui::RootNavKey> key = _deps.key;
+    const std::shared_ptr<const Translations> texts = _deps.texts();
+    if (url && triggeredByDeepLink) {
+        const std::shared_ptr<DialogService> dialogs = _deps.dialogs;
+        const QString host = deepLinkHost(*url);
+        const auto& warning = texts->dialogs().confirmation().addProfileByDeepLinkWarning();
+        const QString title = warning.title();
+        const QString message = warning.message(host);
+        auto asked = dialogs->showConfirmation(title, message);
+        const bool agreed = co_await asked;
+        if (!agreed) co_return;
+    }
+    // The layer of now (the window may have been built while the user was asked).
+    const QPointer<ui::OverlayLayer> now = key->layer;
+    auto shown = ui::showOnLayer(now, new AddProfileModal(url, *texts));
+    co_await shown;
+}
+
+QCoro::Task<> BottomSheetsNotifier::showProfilesOverview() {
+    auto shown = ui::showOnLayer(_deps.key->layer, new ProfilesModal(*_deps.texts()));
+    co_await shown;
+}
+
+QCoro::Task<> BottomSheetsNotifier::showPredefinedRules() {
+    auto shown = ui::showOnLayer(_deps.key->layer, new PredefinedRulesModal(*_deps.texts()));
+    co_await shown;
+}
+
+QCoro::Task<> BottomSheetsNotifier::showAutoAppsSelection(PerAppProxyMode mode) {
+    auto shown = ui::showOnLayer(_deps.key->layer, new AutoAppsSelectionModal(mode, *_deps.texts()));
+    co_await shown;
+}
+
+const state::Provider<std::shared_ptr<BottomSheetsNotifier>> bottomSheetsNotifierProvider(
+    QStringLiteral("bottomSheetsNotifierProvider"), state::Lifetime::autoDispose, [](state::Ref& ref) {
+        BottomSheetsNotifier::Deps deps;
+        deps.key = ref.read(ui::rootNavKeyProvider);
+        deps.dialogs = ref.read(dialogServiceProvider);
+        const auto dialogs = ref.read(ui::dialogNotifierProvider);
+        deps.texts = [dialogs] { return dialogs->texts(); };
+        return std::make_shared<BottomSheetsNotifier>(std::move(deps));
+    });
+
+namespace {
+// Keeps the holder while its sheet is open.
+QCoro::Task<> addFromLink(std::shared_ptr<BottomSheetsNotifier> sheets, QString link) {
+    auto shown = sheets->showAddProfile(link, true);
+    co_await shown;
+}
+}  // namespace
+
+std::vector<state::Override> overlayFeatureOverrides() {
+    return {ui::dialogNotifierProvider.overrideWith([](state::Ref& ref) {
+                const state::EntryLink link(ref);
+                return std::make_shared<ui::DialogNotifier>(ref.container(), [link] {
+                    return link.alive() && link.read(singbox::ConfigOptions::hasExperimentalFeatures);
+                });
+            }),
+            addProfileOpenerProvider.overrideWith([](state::Ref& ref) {
+        const state::EntryLink link(ref);
+        return std::function<void(const QString&)>([link](const QString& url) {
+            // After the current frame: the router is in the middle of a navigation.
+            QTimer::singleShot(0, QCoreApplication::instance(), [link, url] {
+                if (!link.alive()) return;
+                startDetached(addFromLink(link.read(bottomSheetsNotifierProvider), url));
+            });
+        });
+    })};
+}
+
+}  // namespace zarvo

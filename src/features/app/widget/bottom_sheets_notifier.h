@@ -1,0 +1,61 @@
+#pragma once
+
+// The one way to open a modal bottom sheet: each operation builds its sheet, shows it on the
+// window's overlay layer and completes when it closes (at once, showing nothing, while there is no
+// overlay layer).
+
+#include "core/dialog/dialog_service.h"
+#include "core/localization/translations.h"
+#include "core/model/per_app_proxy_mode.h"
+#include "core/state/providers.h"
+#include "ui/overlay/overlay_layer.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zarvo {
+
+class BottomSheetsNotifier {
+public:
+    struct Deps {
+        std::shared_ptr<ui::RootNavKey> key;
+        std::shared_ptr<DialogService> dialogs;
+        // The texts of the language of the moment.
+        std::function<std::shared_ptr<const Translations>()> texts;
+    };
+
+    explicit BottomSheetsNotifier(Deps deps) : _deps(std::move(deps)) {}
+
+    // The add-profile sheet (it may fill the window's height) given `url`. A link from outside
+    // (`triggeredByDeepLink` with a `url`) is first confirmed by the user, naming the host of the
+    // address it would download; declined or dismissed, no sheet opens.
+    QCoro::Task<> showAddProfile(std::optional<QString> url = std::nullopt, bool triggeredByDeepLink = false);
+    QCoro::Task<> showProfilesOverview();
+    QCoro::Task<> showPredefinedRules();
+    // Not scroll-controlled: it stops at 9/16 of the window's height.
+    QCoro::Task<> showAutoAppsSelection(PerAppProxyMode mode);
+
+    // The host the deep-link confirmation names: the host of the address the link carries (the
+    // "url" parameter, or what follows the app link's host), or the link's own host when it
+    // carries none.
+    static QString deepLinkHost(const QString& url);
+
+private:
+    Deps _deps;
+};
+
+// Released when no view holds it.
+extern const state::Provider<std::shared_ptr<BottomSheetsNotifier>> bottomSheetsNotifierProvider;
+
+// Binds the router's link opener (`addProfileOpenerProvider`) to the add-profile sheet, asked after
+// the current frame, and gives the dialogs the option document's experimental features; the shell
+// adds these overrides at start-up.
+std::vector<state::Override> overlayFeatureOverrides();
+
+}  // namespace zarvo

@@ -1,0 +1,81 @@
+#include "ui/overlay/app_dialogs.h"
+
+#include "ui/overlay/dialog_notifier.h"
+#include "ui/texts.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace zarvo::ui {
+
+namespace {
+constexpr int kMinWidth = 280;
+constexpr int kMaxWidth = 560;
+
+QLabel* plainLabel(const QString& value) {
+    auto* label = new QLabel(value);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+}  // namespace
+
+NewVersionDialog::NewVersionDialog(const QString& currentVersion, const QString& newVersion, const Translations& texts,
+                                   QWidget* parent)
+    : DialogFrame(parent) {
+    setObjectName(QStringLiteral("newVersionDialog"));
+    setTitle(textAt(texts, u"dialogs.newVersion.title", QStringLiteral("Update available")));
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(plainLabel(textAt(texts, u"dialogs.newVersion.currentVersion") + currentVersion));
+    column->addWidget(plainLabel(textAt(texts, u"dialogs.newVersion.newVersion") + newVersion));
+    setBody(body, kMinWidth, kMaxWidth, true);
+    addButton(textAt(texts, u"common.ok", QStringLiteral("OK")), [this] { dismiss(); })->setObjectName(QStringLiteral("ok"));
+}
+
+WindowClosingDialog::WindowClosingDialog(const Translations& texts, QWidget* parent) : DialogFrame(parent) {
+    setObjectName(QStringLiteral("windowClosingDialog"));
+    setTitle(textAt(texts, u"dialogs.windowClosing.alertMessage", QStringLiteral("Hide or exit the application?")));
+    addButton(textAt(texts, u"common.close", QStringLiteral("Close")), [this] { dismiss(); })->setObjectName(QStringLiteral("close"));
+    addButton(textAt(texts, u"common.hide", QStringLiteral("Hide")), [this] { closeWith(false); })->setObjectName(QStringLiteral("hide"));
+}
+
+ActionsAtClosingDialog::ActionsAtClosingDialog(ActionsAtClosing selected, const Translations& texts, QWidget* parent)
+    : DialogFrame(parent) {
+    setObjectName(QStringLiteral("actionsAtClosingDialog"));
+    setTitle(textAt(texts, u"pages.settings.general.actionAtClosing", QStringLiteral("Action at closing")));
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    const TextLookup lookup = [&texts](const QString& key) { return textAt(texts, key, key); };
+    for (const ActionsAtClosing action : EnumInfo<ActionsAtClosing>::values) {
+        auto* choice = new QRadioButton(present(action, lookup));
+        choice->setObjectName(QStringLiteral("action.") + EnumInfo<ActionsAtClosing>::name(action));
+        choice->setChecked(action == selected);
+        connect(choice, &QRadioButton::clicked, this, [this, action] { closeWith(QVariant::fromValue(int(action))); });
+        column->addWidget(choice);
+    }
+    setBody(body, kMinWidth, kMaxWidth, true);
+}
+
+QCoro::Task<> DialogNotifier::showNewVersion(QString currentVersion, QString newVersion) {
+    auto shown = showPanel(new NewVersionDialog(currentVersion, newVersion, *texts()));
+    co_await shown;
+}
+
+QCoro::Task<> DialogNotifier::showWindowClosing() {
+    auto shown = showPanel(new WindowClosingDialog(*texts()));
+    co_await shown;
+}
+
+QCoro::Task<std::optional<ActionsAtClosing>> DialogNotifier::showActionAtClosing(ActionsAtClosing current) {
+    auto shown = show<int>(new ActionsAtClosingDialog(current, *texts()));
+    const std::optional<int> chosen = co_await shown;
+    if (!chosen) co_return std::nullopt;
+    co_return static_cast<ActionsAtClosing>(*chosen);
+}
+
+}  // namespace zarvo::ui

@@ -1,0 +1,35 @@
+#pragma once
+
+// The update notice and the window's closing dialogs, opened through `DialogNotifier`. Their
+// content is the short form until the update check and the window handling bring their own.
+
+#include "core/localization/translations.h"
+#include "core/preferences/actions_at_closing.h"
+#include "ui/overlay/dialog_frame.h"
+
+namespace zarvo::ui {
+
+// "Update available": the running and the new version, and "OK".
+class NewVersionDialog final : public DialogFrame {
+    Q_OBJECT
+public:
+    NewVersionDialog(const QString& currentVersion, const QString& newVersion, const Translations& texts,
+                     QWidget* parent = nullptr);
+};
+
+// "Hide or exit the application?": "Close" and "Hide", each closing the dialog.
+class WindowClosingDialog final : public DialogFrame {
+    Q_OBJECT
+public:
+    explicit WindowClosingDialog(const Translations& texts, QWidget* parent = nullptr);
+};
+
+// "Action at closing": one choice per closing action (ask, hide, exit), the given one marked;
+// choosing one closes the dialog with it.
+class ActionsAtClosingDialog final : public DialogFrame {
+    Q_OBJECT
+public:
+    ActionsAtClosingDialog(ActionsAtClosing selected, const Translations& texts, QWidget* parent = nullptr);
+};
+
+}  // namespace zarvo::ui

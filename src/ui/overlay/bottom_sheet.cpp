@@ -1,0 +1,54 @@
+#include "ui/overlay/bottom_sheet.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QInputMethod>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zarvo::ui {
+
+namespace {
+// The height an on-screen keyboard covers (zero where there is none, as on the desktop).
+int keyboardInset() {
+    const QInputMethod* input = QGuiApplication::inputMethod();
+    return input && input->isVisible() ? int(input->keyboardRectangle().height()) : 0;
+}
+}  // namespace
+
+BottomSheet::BottomSheet(bool scrollControlled, QWidget* parent)
+    : OverlayPanel(Placement::bottom, parent), _scrollControlled(scrollControlled) {
+    setObjectName(QStringLiteral("bottomSheet"));
+    setProperty("role", QStringLiteral("sheet"));
+    setMaximumWidth(kMaxWidth);
+    _content = new QVBoxLayout(this);
+    _content->setContentsMargins(16, 24, 16, 16 + keyboardInset());
+    _content->setSpacing(12);
+}
+
+void BottomSheet::setHeader(const QString& title, const QString& closeText) {
+    auto* row = new QHBoxLayout();
+    auto* label = new QLabel(title, this);
+    label->setObjectName(QStringLiteral("sheetTitle"));
+    label->setProperty("role", QStringLiteral("dialogTitle"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    auto* close = new QPushButton(closeText, this);
+    close->setObjectName(QStringLiteral("sheetClose"));
+    close->setProperty("role", QStringLiteral("textButton"));
+    connect(close, &QPushButton::clicked, this, [this] { dismiss(); });
+    row->addWidget(label, 1);
+    row->addWidget(close, 0, Qt::AlignTop);
+    _content->insertLayout(0, row);
+}
+
+int BottomSheet::preferredWidth(int available) const { return std::min(kMaxWidth, available); }
+
+int BottomSheet::maximumHeightIn(int available) const {
+    return _scrollControlled ? available : available * 9 / 16;
+}
+
+}  // namespace zarvo::ui

@@ -1,0 +1,37 @@
+#pragma once
+
+// A modal bottom sheet on the overlay layer.
+
+#include "ui/overlay/overlay_panel.h"
+
+class QVBoxLayout;
+class QString;
+
+namespace zarvo::ui {
+
+// At the bottom edge, at most 456 wide, on the scheme's surface with the two top corners rounded
+// (radius 32) and the bottom ones square. A scroll-controlled sheet may grow to the window's full
+// height; the others stop at 9/16 of it. Its content is padded at the bottom by the on-screen
+// keyboard's height (none on the desktop).
+class BottomSheet : public OverlayPanel {
+    Q_OBJECT
+public:
+    static constexpr int kMaxWidth = 456;
+
+    explicit BottomSheet(bool scrollControlled, QWidget* parent = nullptr);
+
+    bool scrollControlled() const { return _scrollControlled; }
+    // The layout the content goes in.
+    QVBoxLayout* content() const { return _content; }
+    // A header row at the top: the title and a button (`closeText`) that closes the sheet.
+    void setHeader(const QString& title, const QString& closeText);
+
+    int preferredWidth(int available) const override;
+    int maximumHeightIn(int available) const override;
+
+private:
+    bool _scrollControlled;
+    QVBoxLayout* _content;
+};
+
+}  // namespace zarvo::ui

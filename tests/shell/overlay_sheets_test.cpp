@@ -1,0 +1,190 @@
+// Bottom sheets and the profile sort dialog, on a window with the overlay layer; and an incoming
+// link reaching the add-profile sheet through the app view's router.
+
+#include "core/directories/app_directories.h"
+#include "core/localization/locale_preferences.h"
+#include "core/localization/translations_provider.h"
+#include "core/router/app_links.h"
+#include "features/app/widget/app_view.h"
+#include "features/app/widget/bottom_sheets_notifier.h"
+#include "features/profile/widget/profile_sheets.h"
+#include "features/profile/widget/sort_profiles_dialog.h"
+#include "features/settings/widget/routing_sheets.h"
+#include "support/overlay_kit.h"
+#include "ui/notice_widgets.h"
+#include "ui/overlay/dialog_notifier.h"
+#include "ui/overlay/simple_dialogs.h"
+#include "ui/router/router.h"
+#include "ui/theme/theme.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zarvo {
+namespace {
+
+class BottomSheetsTest : public ::testing::Test {
+protected:
+    BottomSheetsTest() : at({1100, 760}, noticeWidgetOverrides()) {}
+
+    template <class T>
+    T* top() {
+        return qobject_cast<T*>(at.layer->top());
+    }
+    // Answers the open confirmation and yields its message.
+    QString answer(bool agree) {
+        auto* asked = top<ui::ConfirmationDialog>();
+        if (!asked) return {};
+        const QString message = asked->findChild<QLabel*>(QStringLiteral("confirmationMessage"))->text();
+        asked->findChild<QPushButton*>(agree ? QStringLiteral("positive") : QStringLiteral("cancel"))->click();
+        test::waitUntil([&] { return at.layer->top() != asked; });
+        return message;
+    }
+
+    test::OverlayWindow at;
+    std::shared_ptr<BottomSheetsNotifier> sheets = at.container->read(bottomSheetsNotifierProvider);
+};
+
+TEST_F(BottomSheetsTest, ASheetIsAtMost456WideAtTheBottomAndScrollControlledAsItsTableSays) {
+    auto add = at.run(sheets->showAddProfile(QStringLiteral("https://example.com/sub")));
+    auto* modal = top<AddProfileModal>();
+    ASSERT_NE(modal, nullptr) << "from a page: no question asked";
+    EXPECT_EQ(modal->width(), 456);
+    EXPECT_EQ(modal->geometry().bottom(), 759);
+    EXPECT_NEAR(modal->geometry().center().x(), 550, 1) << "centred";
+    EXPECT_TRUE(modal->scrollControlled());
+    EXPECT_EQ(modal->findChild<QLabel*>(QStringLiteral("addProfileUrl"))->text(), QStringLiteral("https://example.com/sub"));
+    at.layer->dismissTop();
+    ASSERT_TRUE(test::waitUntil([&] { return add->done; }));
+
+    auto autoApps = at.run(sheets->showAutoAppsSelection(PerAppProxyMode::include));
+    auto* selection = top<AutoAppsSelectionModal>();
+    ASSERT_NE(selection, nullptr);
+    EXPECT_FALSE(selection->scrollControlled());
+    EXPECT_EQ(selection->mode(), PerAppProxyMode::include);
+    EXPECT_EQ(selection->maximumHeightIn(760), 760 * 9 / 16);
+    selection->findChild<QPushButton*>(QStringLiteral("sheetClose"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return autoApps->done; }));
+
+    // A narrow window: the whole width.
+    at.window.resize(400, 700);
+    auto profiles = at.run(sheets->showProfilesOverview());
+    ASSERT_NE(top<ProfilesModal>(), nullptr);
+    EXPECT_EQ(top<ProfilesModal>()->width(), 400);
+    QTest::keyClick(at.layer->top(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return profiles->done; }));
+
+    auto rules = at.run(sheets->showPredefinedRules());
+    ASSERT_NE(top<PredefinedRulesModal>(), nullptr);
+    QTest::mouseClick(at.layer, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(test::waitUntil([&] { return rules->done; }));
+}
+
+TEST_F(BottomSheetsTest, ALinkFromOutsideIsConfirmedNamingTheHostOfTheAddressItCarries) {
+    const QString link = QStringLiteral("tavrik://import/https%3A%2F%2Fsub.example.org%2Fs%3Ft%3D1#Mine");
+    auto declined = at.run(sheets->showAddProfile(link, true));
+    EXPECT_EQ(answer(false), QStringLiteral("An external link from \"sub.example.org\" is requesting to add a new profile. Do you want to import it?"));
+    ASSERT_TRUE(test::waitUntil([&] { return declined->done; }));
+    EXPECT_TRUE(at.layer->panels().empty()) << "declined: no sheet";
+
+    auto agreed = at.run(sheets->showAddProfile(link, true));
+    ASSERT_FALSE(answer(true).isEmpty()) << "asked again";
+    ASSERT_TRUE(test::waitUntil([&] { return top<AddProfileModal>() != nullptr; }));
+    EXPECT_EQ(top<AddProfileModal>()->url(), link);
+    at.layer->dismissTop();
+    ASSERT_TRUE(test::waitUntil([&] { return agreed->done; }));
+
+    // A deep-link flag without an address asks nothing.
+    auto bare = at.run(sheets->showAddProfile(std::nullopt, true));
+    ASSERT_NE(top<AddProfileModal>(), nullptr);
+    at.layer->dismissTop();
+    ASSERT_TRUE(test::waitUntil([&] { return bare->done; }));
+}
+
+TEST(DeepLinkHostTest, TheHostOfTheCarriedAddressElseTheLinksOwn) {
+    const std::vector<std::pair<QString, QString>> cases{
+        {QStringLiteral("tavrik://import/https%3A%2F%2Fexample.com%2Fsub#Mine"), QStringLiteral("example.com")},
+        {QStringLiteral("tavrik://import/https://example.com/sub?token=1#My%20VPN"), QStringLiteral("example.com")},
+        {QStringLiteral("tavrik://import?url=https%3A%2F%2Fsub.example.org%2Fx&name=W"), QStringLiteral("sub.example.org")},
+        {QStringLiteral("sing-box://import-remote-profile?url=https%3A%2F%2Fa.b%2Fc"), QStringLiteral("a.b")},
+        {QStringLiteral("https://x.y/z"), QStringLiteral("x.y")},
+        {QStringLiteral("tavrik://import"), QStringLiteral("import")},
+    };
+    for (const auto& [link, host] : cases) EXPECT_EQ(BottomSheetsNotifier::deepLinkHost(link), host) << link.toStdString();
+}
+
+TEST_F(BottomSheetsTest, TheSortDialogMarksTheCurrentKeyAndFlipsOrChanges) {
+    ui::Animations::setEnabled(false);
+    auto dialogs = at.container->read(ui::dialogNotifierProvider);
+    auto out = at.run(dialogs->show<bool>(new SortProfilesDialog(*at.container, *dialogs->texts())));
+    auto* dialog = top<SortProfilesDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->buttons().isEmpty()) << "no buttons";
+    EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Sort by"));
+    EXPECT_EQ(dialog->row(ProfilesSort::lastUpdate)->text(), QStringLiteral("Recently updated"));
+    EXPECT_EQ(dialog->row(ProfilesSort::name)->text(), QStringLiteral("Alphabetically"));
+    auto state = [&] { return at.container->read(profilesSortNotifierProvider); };
+    EXPECT_EQ(state(), (ProfilesSortState{ProfilesSort::lastUpdate, SortMode::descending}));
+    EXPECT_TRUE(dialog->row(ProfilesSort::lastUpdate)->isChecked());
+    EXPECT_EQ(dialog->arrow()->parentWidget(), dialog->row(ProfilesSort::lastUpdate));
+    EXPECT_EQ(dialog->arrowAngle(), 180);
+    EXPECT_EQ(dialog->arrow()->accessibleName(), QStringLiteral("descending"));
+
+    dialog->row(ProfilesSort::name)->click();  // another key: the mode stays
+    EXPECT_EQ(state(), (ProfilesSortState{ProfilesSort::name, SortMode::descending}));
+    EXPECT_TRUE(dialog->row(ProfilesSort::name)->isChecked());
+    EXPECT_FALSE(dialog->row(ProfilesSort::lastUpdate)->isChecked());
+    EXPECT_EQ(dialog->arrow()->parentWidget(), dialog->row(ProfilesSort::name));
+
+    dialog->row(ProfilesSort::name)->click();  // the current key again: the mode flips
+    EXPECT_EQ(state(), (ProfilesSortState{ProfilesSort::name, SortMode::ascending}));
+    EXPECT_EQ(dialog->arrowAngle(), 0);
+    EXPECT_EQ(dialog->arrow()->accessibleName(), QStringLiteral("ascending"));
+    dialog->arrow()->click();
+    EXPECT_EQ(state(), (ProfilesSortState{ProfilesSort::name, SortMode::descending}));
+    EXPECT_EQ(at.layer->top(), dialog) << "it stays open";
+
+    at.layer->dismissTop();
+    ASSERT_TRUE(test::waitUntil([&] { return out->done; }));
+    EXPECT_FALSE(out->value.has_value());
+    ui::Animations::setEnabled(true);
+}
+
+TEST(IncomingLinkTest, TheRouterAsksForTheLinkThenOpensTheAddProfileSheet) {
+    test::TempHome home;
+    auto store = *PreferencesStore::open(home.file(QStringLiteral("preferences.json")));
+    ASSERT_TRUE(store->set(QStringLiteral("intro_completed"), true).has_value());
+    ASSERT_TRUE(store->set(LocalePreferences::kKey, QStringLiteral("en")).has_value());
+    auto links = std::make_shared<AppLinks>();
+    std::vector<state::Override> overrides{
+        sharedPreferencesProvider.overrideWithValue(store),
+        platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.subdir(QStringLiteral("folders")))),
+        appLinksSourceProvider.overrideWithValue(links)};
+    for (const auto& o : noticeWidgetOverrides()) overrides.push_back(o);
+    for (const auto& o : overlayFeatureOverrides()) overrides.push_back(o);
+    state::Container container(std::move(overrides));
+    ASSERT_TRUE(test::waitUntil([&] { return container.read(translationsProvider).hasValue(); }));
+    App::Options options;
+    options.onResumed = [](state::Container&) {};
+    App app(container, options);
+    app.resize(1000, 700);
+    app.show();
+    ASSERT_TRUE(test::waitUntil([&] { return app.router()->currentPage() != nullptr; }));
+
+    links->deliver(QStringLiteral("tavrik://import/https%3A%2F%2Fexample.com%2Fsub#Mine"));
+    ui::OverlayLayer* layer = app.overlayLayer();
+    ASSERT_TRUE(test::waitUntil([&] { return layer->top() != nullptr; }));
+    auto* asked = qobject_cast<ui::ConfirmationDialog*>(layer->top());
+    ASSERT_NE(asked, nullptr);
+    EXPECT_TRUE(asked->findChild<QLabel*>(QStringLiteral("confirmationMessage"))->text().contains(QStringLiteral("\"example.com\"")));
+    asked->findChild<QPushButton*>(QStringLiteral("positive"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<AddProfileModal*>(layer->top()) != nullptr; }));
+    layer->dismissTop();
+    test::drainEvents();
+}
+
+}  // namespace
+}  // namespace zarvo
