@@ -14,6 +14,13 @@
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/router/router.h"
 #include "ui/theme/theme.h"
+// The overlay's dialogs, sheets and notices.
+#include "features/app/widget/bottom_sheets_notifier.h"
+#include "features/profile/widget/sort_profiles_dialog.h"
+#include "ui/notice_widgets.h"
+#include "ui/overlay/in_app_notification_controller.h"
+#include "ui/overlay/overlay_layer.h"
+#include "ui/overlay/overlay_panel.h"
 #include "utils/detached_task.h"
 
 #include <QApplication>
@@ -22,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 
 using namespace zarvo;
 
@@ -47,19 +55,137 @@ struct Shot {
     QString sizeName;
 };
 
-// The setting dialogs, the consent dialogs and the proxy information dialog, one picture each.
-int saveSettingDialogs(state::Container& container, const std::function<void(const QString&)>& save) {
-    auto dialogs = container.read(ui::dialogNotifierProvider);
-    const auto key = container.read(ui::rootNavKeyProvider);
-    if (!key || !key->layer) return 0;
-    int shown = 0;
+// The app view shown over a fresh store in the shot's language and theme; `prefix` starts the names
+// of its pictures.
+struct Scene {
+    QTemporaryDir home;
+    std::unique_ptr<state::Container> container;
+    std::unique_ptr<App> app;
+    QString prefix;
+
+    bool open(const QString& outDir, const Shot& shot, bool introCompleted, std::vector<state::Override> overrides = {}) {
+        auto store = PreferencesStore::open(QDir(home.path()).filePath(QStringLiteral("preferences.json")));
+        if (!store) return false;
+        (void)(*store)->set(QStringLiteral("intro_completed"), introCompleted);
+        (void)(*store)->set(LocalePreferences::kKey, appLocaleName(shot.locale));
+        (void)(*store)->set(ThemePreferences::kKey, appThemeModeName(shot.mode));
+        overrides.push_back(sharedPreferencesProvider.overrideWithValue(*store));
+        overrides.push_back(platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())));
+        container = std::make_unique<state::Container>(std::move(overrides));
+        while (!container->read(translationsProvider).hasValue()) settle(10);
+        App::Options options;
+        options.onResumed = [](state::Container&) {};
+        app = std::make_unique<App>(*container, options);
+        app->resize(shot.size);
+        app->show();
+        settle(80);
+        prefix = outDir + QLatin1Char('/') + appLocaleName(shot.locale) + QLatin1Char('-') + appThemeModeName(shot.mode) +
+                 QLatin1Char('-') + shot.sizeName + QLatin1Char('-');
+        return true;
+    }
+    ~Scene() {
+        app.reset();
+        container.reset();
+    }
+};
+
+int render(const QString& outDir, const Shot& shot, bool introCompleted) {
+    Scene scene;
+    if (!scene.open(outDir, shot, introCompleted)) return 0;
+    state::Container& container = *scene.container;
+    App& app = *scene.app;
+    const QString& prefix = scene.prefix;
+    int written = 0;
+    auto save = [&](const QString& name) {
+        settle();
+        // No focus ring in the pictures.
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        if (app.grab().save(prefix + name + QStringLiteral(".png"))) ++written;
+    };
+    if (!introCompleted) {
+        save(QStringLiteral("intro"));
+        return written;
+    }
+    const RoutingConfig config = container.read(goRouterNotiferProvider)->config();
+    for (const BranchDef& branch : config.branches)
+        for (const RouteDef& route : branch.routes) {
+            app.router()->go(exampleLocation(route));
+            save(branch.name + QLatin1Char('.') + route.name);
+        }
+    return written;
+}
+
+// The dialogs, sheets and notices of the overlay layer, each over the home page: English, wide,
+// light and dark.
+int renderOverlays(const QString& outDir, const Shot& shot) {
+    std::vector<state::Override> overrides = noticeWidgetOverrides();
+    for (const auto& o : overlayFeatureOverrides()) overrides.push_back(o);
+    Scene scene;
+    if (!scene.open(outDir, shot, true, std::move(overrides))) return 0;
+    state::Container& container = *scene.container;
+    App& app = *scene.app;
+    const QString& prefix = scene.prefix;
+    const auto dialogs = container.read(ui::dialogNotifierProvider);
+    // The notice as it shows while experimental features are in use.
+    auto experimental = std::make_shared<ui::DialogNotifier>(container, [] { return true; });
+    const auto sheets = container.read(bottomSheetsNotifierProvider);
+    int written = 0;
+    auto save = [&](const QString& name, QCoro::Task<> open) {
+        startDetached(std::move(open));
+        settle();
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        if (app.grab().save(prefix + name + QStringLiteral(".png"))) ++written;
+        while (ui::OverlayPanel* top = app.overlayLayer()->top()) top->dismiss();
+        settle(10);
+    };
+    auto done = [](QCoro::Task<bool> task) -> QCoro::Task<> { co_await task; };
+    auto closing = [](QCoro::Task<std::optional<ActionsAtClosing>> task) -> QCoro::Task<> { co_await task; };
+    auto untyped = [](QCoro::Task<std::optional<bool>> task) -> QCoro::Task<> { co_await task; };
+    save(QStringLiteral("dialog.alert"),
+         dialogs->showCustomAlertFromErr(ErrorPair{QStringLiteral("Failed to add profile"),
+                                                   QStringLiteral("Bad response: the server answered 403 Forbidden")}));
+    save(QStringLiteral("dialog.confirmation"),
+         done(dialogs->showConfirmation(QStringLiteral("Delete profile"),
+                                        QStringLiteral("Are you sure you want to permanently delete this profile?"),
+                                        QStringLiteral("Delete"))));
+    save(QStringLiteral("dialog.ok"), dialogs->showOk(QStringLiteral("Import"), QStringLiteral("The options were imported.")));
+    save(QStringLiteral("dialog.noActiveProfile"), dialogs->showNoActiveProfile());
+    save(QStringLiteral("dialog.experimentalNotice"), done(experimental->showExperimentalFeatureNotice()));
+    save(QStringLiteral("dialog.freeProfileConsent"),
+         done(dialogs->showFreeProfileConsent(
+             QStringLiteral("## Before you go on\n\nThis free profile is run by a **third party**. Read its "
+                            "[terms](https://example.com/terms) and [privacy policy](https://example.com/privacy).\n\n"
+                            "- traffic may be logged\n- speed is limited"),
+             QStringLiteral("Free profile"))));
+    save(QStringLiteral("dialog.qrCode"),
+         dialogs->showQrCode(QStringLiteral("tavrik://import/https://example.com/sub#Work"), QStringLiteral("Work profile")));
+    save(QStringLiteral("dialog.sortProfiles"), untyped(dialogs->show<bool>(new SortProfilesDialog(container, *dialogs->texts()))));
+    save(QStringLiteral("dialog.newVersion"), dialogs->showNewVersion(QStringLiteral("1.0.0"), QStringLiteral("1.1.0")));
+    save(QStringLiteral("dialog.windowClosing"), dialogs->showWindowClosing());
+    save(QStringLiteral("dialog.actionAtClosing"), closing(dialogs->showActionAtClosing(ActionsAtClosing::ask)));
+    save(QStringLiteral("sheet.addProfile"), sheets->showAddProfile(QStringLiteral("https://example.com/sub")));
+    save(QStringLiteral("sheet.autoAppsSelection"), sheets->showAutoAppsSelection(PerAppProxyMode::include));
+    container.read(ui::inAppNotificationControllerProvider)->showSuccess(QStringLiteral("Profile updated successfully"));
+    auto nothing = []() -> QCoro::Task<> { co_return; };
+    save(QStringLiteral("toast.success"), nothing());
+    return written;
+}
+
+// The setting dialogs, the consent dialogs and the proxy information dialog, each over the home
+// page: English, wide and mobile, light and dark.
+int renderSettingDialogs(const QString& outDir, const Shot& shot) {
+    Scene scene;
+    if (!scene.open(outDir, shot, true)) return 0;
+    App& app = *scene.app;
+    const auto dialogs = scene.container->read(ui::dialogNotifierProvider);
+    int written = 0;
     auto shoot = [&](const QString& name, auto task) {
         startDetached(std::move(task));
         settle();
-        save(QStringLiteral("dialog.") + name);
-        if (key->layer) key->layer->dismissTop();
-        settle();
-        ++shown;
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        if (app.grab().save(scene.prefix + QStringLiteral("dialog.") + name + QStringLiteral(".png"))) ++written;
+        while (ui::OverlayPanel* top = app.overlayLayer()->top()) top->dismiss();
+        settle(10);
     };
     ui::SettingInputArgs<QString> dns;
     dns.possibleValues = QStringList{QStringLiteral("udp://1.1.1.1"), QStringLiteral("udp://8.8.8.8"),
@@ -112,49 +238,6 @@ int saveSettingDialogs(state::Container& container, const std::function<void(con
     info.set_port(443);
     info.set_host("de1.example.net");
     shoot(QStringLiteral("proxyInfo"), showProxyInfo(*dialogs, info));
-    return shown;
-}
-
-int render(const QString& outDir, const Shot& shot, bool introCompleted) {
-    QTemporaryDir home;
-    auto store = PreferencesStore::open(QDir(home.path()).filePath(QStringLiteral("preferences.json")));
-    if (!store) return 0;
-    (void)(*store)->set(QStringLiteral("intro_completed"), introCompleted);
-    (void)(*store)->set(LocalePreferences::kKey, appLocaleName(shot.locale));
-    (void)(*store)->set(ThemePreferences::kKey, appThemeModeName(shot.mode));
-    state::Container container({sharedPreferencesProvider.overrideWithValue(*store),
-                                platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path()))});
-    while (!container.read(translationsProvider).hasValue()) settle(10);
-
-    App::Options options;
-    options.onResumed = [](state::Container&) {};
-    App app(container, options);
-    app.resize(shot.size);
-    app.show();
-    settle(80);
-    const QString prefix = outDir + QLatin1Char('/') + appLocaleName(shot.locale) + QLatin1Char('-') +
-                           appThemeModeName(shot.mode) + QLatin1Char('-') + shot.sizeName + QLatin1Char('-');
-    int written = 0;
-    auto save = [&](const QString& name) {
-        settle();
-        // No focus ring in the pictures.
-        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-        if (app.grab().save(prefix + name + QStringLiteral(".png"))) ++written;
-    };
-    if (!introCompleted) {
-        save(QStringLiteral("intro"));
-        return written;
-    }
-    const RoutingConfig config = container.read(goRouterNotiferProvider)->config();
-    for (const BranchDef& branch : config.branches)
-        for (const RouteDef& route : branch.routes) {
-            app.router()->go(exampleLocation(route));
-            save(branch.name + QLatin1Char('.') + route.name);
-        }
-    if (shot.locale == AppLocale::en) {
-        app.router()->go(QStringLiteral("/"));
-        saveSettingDialogs(container, save);
-    }
     return written;
 }
 
@@ -176,6 +259,13 @@ int main(int argc, char** argv) {
                 written += render(outDir, shot, true);
                 written += render(outDir, shot, false);
             }
+    for (AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        written += renderOverlays(outDir, Shot{AppLocale::en, mode, QSize(1100, 760), QStringLiteral("wide")});
+        for (const auto& [size, name] : {std::pair{QSize(1100, 760), QStringLiteral("wide")},
+                                         std::pair{QSize(420, 800), QStringLiteral("mobile")}})
+            written += renderSettingDialogs(outDir, Shot{AppLocale::en, mode, size, name});
+    }
     std::printf("%d pictures in %s\n", written, qPrintable(outDir));
     return written > 0 ? 0 : 1;
 }

@@ -31,7 +31,7 @@ CustomToast CustomToast::success(QString message) {
 CustomToastView::CustomToastView(const CustomToast& toast, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("customToast"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#customToast { background: palette(base); border-radius: 4px; }"));
+    setProperty("role", QStringLiteral("toast"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(8);
@@ -45,7 +45,15 @@ CustomToastView::CustomToastView(const CustomToast& toast, QWidget* parent) : QF
     _message->setTextFormat(Qt::PlainText);
     _message->setWordWrap(true);
     row->addWidget(_icon);
-    row->addWidget(_message);
+    row->addWidget(_message, 1);
+}
+
+QSize CustomToastView::sizeHint() const {
+    // As wide as the message on one line; the notice layer narrows it (the message then wraps).
+    const QMargins m = layout()->contentsMargins() + contentsMargins();
+    const int w = m.left() + _icon->sizeHint().width() + layout()->spacing() +
+                  _message->fontMetrics().horizontalAdvance(_message->text()) + 4 + m.right() + 2 * frameWidth();
+    return {w, heightForWidth(w)};
 }
 
 }  // namespace zarvo

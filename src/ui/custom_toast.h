@@ -34,6 +34,7 @@ public:
     explicit CustomToastView(const CustomToast& toast, QWidget* parent = nullptr);
     QLabel* iconLabel() const { return _icon; }
     QLabel* messageLabel() const { return _message; }
+    QSize sizeHint() const override;
 
 private:
     QLabel* _icon;

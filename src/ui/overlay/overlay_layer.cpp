@@ -54,6 +54,13 @@ state::OneShot<std::optional<QVariant>> OverlayLayer::push(OverlayPanel* panel) 
     panel->setParent(this);
     connect(panel, &OverlayPanel::closeRequested, this,
             [this, panel](std::optional<QVariant> value) { finish(panel, std::move(value)); });
+    // A panel deleted by someone else closes with no value.
+    connect(panel, &QObject::destroyed, this, [this, closed = entry.closed] {
+        std::erase_if(_entries, [](const Entry& e) { return e.panel.isNull(); });
+        if (_entries.empty()) hide();
+        update();
+        closed.set(std::nullopt);
+    });
     _entries.push_back(entry);
     if (parentWidget()) setGeometry(parentWidget()->rect());
     show();

@@ -8,15 +8,14 @@
 #include "ui/overlay/toolkit_labels.h"
 #include "ui/texts.h"
 #include "ui/theme/icons.h"
+#include "ui/widget/link_text_view.h"
 #include "utils/detached_task.h"
 #include "utils/uri_utils.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
@@ -48,75 +47,6 @@ QLabel* plainLabel(const QString& value, const QString& objectName) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
-
-// A read-only rich text as tall as its text at the width it gets. Its links take the focus with
-// Tab and open on the release of Enter, Return, Select or Space; Tab never opens one.
-class LinkTextView final : public QTextBrowser {
-public:
-    explicit LinkTextView(std::function<void(QUrl)> open) : _open(std::move(open)) {
-        setFrameShape(QFrame::NoFrame);
-        setOpenLinks(false);
-        setOpenExternalLinks(false);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        setTextInteractionFlags(Qt::TextBrowserInteraction);
-        viewport()->setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
-        connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { _open(url); });
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override {
-        QTextDocument* doc = document();
-        const qreal old = doc->textWidth();
-        doc->setTextWidth(std::max(1, w));
-        const int h = int(std::ceil(doc->size().height()));
-        doc->setTextWidth(old);
-        return h + 2 * frameWidth();
-    }
-    QSize sizeHint() const override {
-        const int w = int(std::ceil(document()->idealWidth())) + 2 * frameWidth();
-        return {w, heightForWidth(std::min(w, kMaxWidth))};
-    }
-    QSize minimumSizeHint() const override { return {0, 0}; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (isActivationKey(event->key()) && !focusedHref().isEmpty()) {
-            event->accept();
-            return;
-        }
-        QTextBrowser::keyPressEvent(event);
-    }
-    void keyReleaseEvent(QKeyEvent* event) override {
-        if (isActivationKey(event->key()) && !event->isAutoRepeat()) {
-            const QString href = focusedHref();
-            if (!href.isEmpty()) {
-                event->accept();
-                _open(QUrl(href));
-                return;
-            }
-        }
-        QTextBrowser::keyReleaseEvent(event);
-    }
-    void resizeEvent(QResizeEvent* event) override {
-        QTextBrowser::resizeEvent(event);
-        updateGeometry();
-    }
-
-private:
-    static bool isActivationKey(int key) {
-        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select || key == Qt::Key_Space;
-    }
-    QString focusedHref() const {
-        const QTextCursor cursor = textCursor();
-        if (!cursor.hasSelection()) return {};
-        QTextCursor probe(document());
-        probe.setPosition(cursor.selectionStart() + 1);
-        return probe.charFormat().anchorHref();
-    }
-    std::function<void(QUrl)> _open;
-};
 
 // Opens a link of downloaded content: only web addresses, others are logged and ignored.
 std::function<void(QUrl)> webOnly(std::function<void(QUrl)> open) {

@@ -35,6 +35,8 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("QPushButton[role=\"tile\"] { background: %1; color: %2; border-radius: 12px; text-align: left;"
                         " padding: 12px 16px; min-height: 24px; }\n").arg(css(c.surfaceContainerLow), css(c.onSurface));
     s += QStringLiteral("QPushButton[role=\"tile\"]:hover { background: %1; }\n").arg(css(c.surfaceContainerHigh));
+    s += QStringLiteral("QPushButton[role=\"tile\"]:checked { background: %1; color: %2; }\n")
+             .arg(css(c.secondaryContainer), css(c.onSecondaryContainer));
     s += QStringLiteral("QPushButton[role=\"tile\"]:focus { border: 2px solid %1; }\n").arg(css(c.primary));
     s += QStringLiteral("QMenu { background: %1; color: %2; border-radius: 4px; padding: 8px 0; }\n")
              .arg(css(c.surfaceContainer), css(c.onSurface));
@@ -45,8 +47,13 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("[role=\"dialog\"] { background: %1; border-radius: 28px; }\n").arg(css(c.surfaceContainerHigh));
     s += QStringLiteral("[role=\"sheet\"] { background: %1; border-top-left-radius: 32px; border-top-right-radius: 32px; }\n")
              .arg(css(c.surfaceContainerLow));
+    s += QStringLiteral("[role=\"dialog\"] QScrollArea, [role=\"dialog\"] QScrollArea > QWidget > QWidget,"
+                        " [role=\"sheet\"] QScrollArea, [role=\"sheet\"] QScrollArea > QWidget > QWidget"
+                        " { background: transparent; }\n");
     s += QStringLiteral("QLabel[role=\"dialogTitle\"] { font-size: 18pt; }\n");
     s += QStringLiteral("[role=\"qrStrip\"] { background: %1; }\n").arg(css(c.surface));
+    s += QStringLiteral("[role=\"toast\"] { background: %1; border: 1px solid %2; border-radius: 8px; }\n")
+             .arg(css(c.surfaceContainerHigh), css(c.outlineVariant));
     s += QStringLiteral("QPushButton[role=\"textButton\"] { background: transparent; color: %1; padding: 10px 12px; }\n")
              .arg(css(c.primary));
     s += QStringLiteral("QPushButton[role=\"textButton\"]:hover { background: %1; }\n").arg(css(c.surfaceContainer));

@@ -96,8 +96,14 @@ TEST_F(OverlayLayerTest, WithoutALayerNothingOpensAndTheAnswerIsNoValueAtOnce) {
     EXPECT_TRUE(frame.isNull()) << "the unshown panel is deleted";
 }
 
-TEST_F(OverlayLayerTest, PanelsOpenWhenTheLayerGoesAwayCloseWithNoValue) {
+TEST_F(OverlayLayerTest, PanelsThatGoAwayWithTheirLayerOrAloneCloseWithNoValue) {
     auto out = open(dialog(QStringLiteral("open"), 1));
+    auto* alone = dialog(QStringLiteral("deleted"), 2);
+    auto deleted = open(alone);
+    delete alone;
+    ASSERT_TRUE(test::waitUntil([&] { return deleted->done; }));
+    EXPECT_EQ(deleted->value, std::nullopt);
+    EXPECT_EQ(layer->panels().size(), 1u);
     delete layer.data();
     ASSERT_TRUE(test::waitUntil([&] { return out->done; }));
     EXPECT_EQ(out->value, std::nullopt);

@@ -137,7 +137,9 @@ App::App(state::Container& container, Options options, QWidget* parent)
     _router->start(_options.initialLocation);
 }
 
-App::~App() = default;
+App::~App() {
+    if (_applicationPalette) QApplication::setPalette(*_applicationPalette);
+}
 
 void App::applicationStateChanged(Qt::ApplicationState next) {
     const auto previous = _appState;
@@ -228,6 +230,10 @@ void App::setScheme(const ui::ColorScheme& scheme) {
     _scheme = scheme;
     _hasScheme = true;
     setPalette(ui::palette(scheme));
+    // Widgets under a stylesheet start from the application's palette, not their parent's: the
+    // parts the stylesheet does not reach (check boxes, icons drawn from the palette) follow it.
+    if (!_applicationPalette) _applicationPalette = QApplication::palette();
+    QApplication::setPalette(ui::palette(scheme));
     setStyleSheet(ui::styleSheet(scheme, _theme.fontFamily));
     _router->frame()->setScheme(scheme);
 }

@@ -6,6 +6,7 @@
 #include "core/theme/breakpoint.h"
 #include "ui/theme/color_scheme.h"
 
+#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 
@@ -76,6 +77,8 @@ private:
     QPointer<QVariantAnimation> _themeAnimation;
     std::optional<Breakpoints> _measured;
     std::optional<Qt::ApplicationState> _appState;
+    // The application's palette before this view set its own (given back when it goes).
+    std::optional<QPalette> _applicationPalette;
 };
 
 // The core set-up run on resume: a failure shows in an error toast.
