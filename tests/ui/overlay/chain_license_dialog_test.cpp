@@ -94,6 +94,8 @@ TEST_F(ChainLicenseDialogTest, TabOnlyMovesTheFocusAndEnterOrSpaceReleasedOpensT
     const QString terms = "warp-terms-of-service";
     const QString privacy = "warp-privacy-policy";
     const QString blue = linkStyle(dialog, terms);
+    EXPECT_FALSE(dialog->isFocused(terms) || dialog->isFocused(privacy)) << "no link has the focus at first";
+    EXPECT_EQ(linkStyle(dialog, privacy), blue);
 
     dialog->focusStop(terms)->setFocus(Qt::TabFocusReason);
     test::drainEvents();
