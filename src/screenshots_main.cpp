@@ -10,13 +10,14 @@
 #include "core/theme/app_theme.h"
 #include "features/app/notifier/go_router_notifier.h"
 #include "features/app/widget/app_view.h"
+#include "features/proxy/widget/proxy_info_dialog.h"
+#include "ui/overlay/dialog_notifier.h"
 #include "ui/router/router.h"
 #include "ui/theme/theme.h"
 // The overlay's dialogs, sheets and notices.
 #include "features/app/widget/bottom_sheets_notifier.h"
 #include "features/profile/widget/sort_profiles_dialog.h"
 #include "ui/notice_widgets.h"
-#include "ui/overlay/dialog_notifier.h"
 #include "ui/overlay/in_app_notification_controller.h"
 #include "ui/overlay/overlay_layer.h"
 #include "ui/overlay/overlay_panel.h"
@@ -170,6 +171,76 @@ int renderOverlays(const QString& outDir, const Shot& shot) {
     return written;
 }
 
+// The setting dialogs, the consent dialogs and the proxy information dialog, each over the home
+// page: English, wide and mobile, light and dark.
+int renderSettingDialogs(const QString& outDir, const Shot& shot) {
+    Scene scene;
+    if (!scene.open(outDir, shot, true)) return 0;
+    App& app = *scene.app;
+    const auto dialogs = scene.container->read(ui::dialogNotifierProvider);
+    int written = 0;
+    auto shoot = [&](const QString& name, auto task) {
+        startDetached(std::move(task));
+        settle();
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        if (app.grab().save(scene.prefix + QStringLiteral("dialog.") + name + QStringLiteral(".png"))) ++written;
+        while (ui::OverlayPanel* top = app.overlayLayer()->top()) top->dismiss();
+        settle(10);
+    };
+    ui::SettingInputArgs<QString> dns;
+    dns.possibleValues = QStringList{QStringLiteral("udp://1.1.1.1"), QStringLiteral("udp://8.8.8.8"),
+                                     QStringLiteral("https://dns.example.net/dns-query")};
+    shoot(QStringLiteral("settingInput"), dialogs->showSettingInput<QString>(QStringLiteral("Remote DNS"),
+                                                                              QStringLiteral("udp://"), [] {}, dns));
+    ui::SettingInputArgs<int> port;
+    port.digitsOnly = true;
+    port.mapTo = [](const QString& t) { return t.toInt(); };
+    shoot(QStringLiteral("settingInputPort"), dialogs->showSettingInput<int>(QStringLiteral("Mixed port"), 12334, [] {}, port));
+    shoot(QStringLiteral("settingText"), dialogs->showSettingText(QStringLiteral("Domain"), nullptr, QStringLiteral("example.com")));
+    shoot(QStringLiteral("settingPicker"),
+          dialogs->showSettingPicker<QString>(QStringLiteral("Region"),
+                                              {QStringLiteral("Iran (ir)"), QStringLiteral("China (cn)"),
+                                               QStringLiteral("Russia (ru)"), QStringLiteral("Other")},
+                                              QStringLiteral("China (cn)"), [](const QString& v) { return v; }, [] {}, true));
+    shoot(QStringLiteral("settingRadio"),
+          dialogs->showSettingRadio<QString>(QStringLiteral("IPv6 mode"),
+                                             {QStringLiteral("ipv4_only"), QStringLiteral("prefer_ipv4"),
+                                              QStringLiteral("prefer_ipv6"), QStringLiteral("ipv6_only")},
+                                             QStringLiteral("prefer_ipv4"), QStringLiteral("ipv4_only"),
+                                             {{QStringLiteral("ipv4_only"), QStringLiteral("IPv4 only")},
+                                              {QStringLiteral("prefer_ipv4"), QStringLiteral("Prefer IPv4")}}));
+    shoot(QStringLiteral("settingSlider"),
+          dialogs->showSettingSlider(QStringLiteral("URL test interval"), 10, [] {},
+                                     [](double v) { return QStringLiteral("%1 minutes").arg(static_cast<int>(v)); }));
+    shoot(QStringLiteral("settingCheckbox"),
+          dialogs->showSettingCheckbox(QStringLiteral("Protocol"), {QStringLiteral("tls"), QStringLiteral("quic")}, {}));
+    shoot(QStringLiteral("warpLicense"), dialogs->showWarpLicense());
+    shoot(QStringLiteral("psiphonLicense"), dialogs->showPsiphonLicense());
+    tcore::OutboundInfo info;
+    info.set_tag("de-frankfurt-1 § vless-reality");
+    info.set_tagdisplay("de-frankfurt-1");
+    info.set_type("vless");
+    info.mutable_urltesttime()->set_seconds(1'765'000'000);
+    info.set_urltestdelay(143);
+    auto* ip = info.mutable_ipinfo();
+    ip->set_ip("203.0.113.7");
+    ip->set_country_code("DE");
+    ip->set_region("Hesse");
+    ip->set_city("Frankfurt am Main");
+    ip->set_asn(64500);
+    ip->set_org("Example Hosting GmbH");
+    ip->set_latitude(50.1109);
+    ip->set_longitude(8.6821);
+    info.set_upload(1536);
+    info.set_download(52'428'800);
+    info.set_isselected(true);
+    info.set_issecure(true);
+    info.set_port(443);
+    info.set_host("de1.example.net");
+    shoot(QStringLiteral("proxyInfo"), showProxyInfo(*dialogs, info));
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,6 +262,9 @@ int main(int argc, char** argv) {
     for (AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         written += renderOverlays(outDir, Shot{AppLocale::en, mode, QSize(1100, 760), QStringLiteral("wide")});
+        for (const auto& [size, name] : {std::pair{QSize(1100, 760), QStringLiteral("wide")},
+                                         std::pair{QSize(420, 800), QStringLiteral("mobile")}})
+            written += renderSettingDialogs(outDir, Shot{AppLocale::en, mode, size, name});
     }
     std::printf("%d pictures in %s\n", written, qPrintable(outDir));
     return written > 0 ? 0 : 1;

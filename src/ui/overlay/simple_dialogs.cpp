@@ -5,6 +5,7 @@
 #include "core/state/container.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/overlay/overlay_panel.h"
+#include "ui/overlay/toolkit_labels.h"
 #include "ui/texts.h"
 #include "ui/theme/icons.h"
 #include "ui/widget/link_text_view.h"
@@ -58,13 +59,6 @@ std::function<void(QUrl)> webOnly(std::function<void(QUrl)> open) {
         }
         if (open) open(std::move(url));
     };
-}
-
-// The toolkit's own cancel label, in upper case.
-QString toolkitCancelLabel() {
-    QString label = QCoreApplication::translate("QPlatformTheme", "Cancel");
-    label.remove(QLatin1Char('&'));
-    return QLocale().toUpper(label);
 }
 
 }  // namespace
