@@ -50,7 +50,12 @@ public:
         calls.push_back(std::move(profile));
         co_return;
     }
+    QCoro::Task<> abortConnection() override {
+        ++aborts;
+        co_return;
+    }
     std::vector<std::optional<ProfileEntity>> calls;
+    int aborts = 0;
 };
 
 // The container of one test with everything of the profile area redirected into the test's own
