@@ -1,5 +1,6 @@
 #include "features/connection/connection_test_env.h"
 #include "features/connection/notifier/service_running.h"
+#include "features/profile/notifier/update_profile_notifier.h"
 
 #include <QFile>
 
@@ -80,6 +81,26 @@ TEST_F(ConnectionNotifierTest, AChangeOfTheActiveProfileRestartsARunningCoreAndT
     ASSERT_TRUE(run(repository()->deleteById(beta.id(), true)).has_value());
     ASSERT_TRUE(waitForConnection(ConnectionStatus::disconnected()));
     EXPECT_TRUE(logs.contains(kNotifier, QStringLiteral("no active profile, disconnecting")));
+}
+
+// The profiles reach the connection: an update of the active profile restarts a running core, and
+// an abort (before the active profile is deleted) stops it.
+TEST_F(ConnectionNotifierTest, TheProfilesUpdateRestartsAndAbortStopsARunningCore) {
+    server.serve("/sub", test::fixture(QStringLiteral("plain_links.txt")));
+    ASSERT_TRUE(run(repository()->upsertRemote(server.url(QStringLiteral("/sub")))).has_value());
+    const RemoteProfileEntity remote = *activeProfile()->asRemote();
+    ASSERT_TRUE(test::awaitDone(connection()->toggleConnection()));
+    ASSERT_TRUE(waitForConnection(ConnectionStatus::connected()));
+
+    const int sent = core({{"cmd", "options"}}).value("received", -1);
+    ASSERT_TRUE(test::awaitDone(container->notifier(updateProfileNotifierProvider(remote.id))->updateProfile(remote)));
+    EXPECT_EQ(logs.count(kNotifier, QStringLiteral("active profile changed, reconnecting")), 1);
+    ASSERT_TRUE(waitForConnection(ConnectionStatus::connected()));
+    EXPECT_GT(core({{"cmd", "options"}}).value("received", -1), sent);
+
+    ASSERT_TRUE(test::awaitDone(container->read(profileReconnectorProvider)->abortConnection()));
+    EXPECT_TRUE(logs.contains(kNotifier, QStringLiteral("aborting connection")));
+    ASSERT_TRUE(waitForConnection(ConnectionStatus::disconnected()));
 }
 
 TEST_F(ConnectionNotifierTest, AStartRefusedByTheCoreIsAlertedReportedAndRecordedAsTheError) {

@@ -107,6 +107,7 @@ protected:
         return overrides;
     }
     virtual std::vector<state::Override> moreOverrides() { return {}; }
+    bool recordReconnects() const override { return false; }
     static AppInfoEntity appInfo() {
         AppInfoEntity info;
         info.name = QStringLiteral("Zarvo");

@@ -224,14 +224,19 @@ QCoro::Task<> ConnectionNotifier::autoReport(QString note) {
     }
 }
 
+// An alert that cannot be shown is logged: it is no crash of the app.
 QCoro::Task<> ConnectionNotifier::showAlert(ConnectionFailure failure) {
     auto self = shared_from_this();
-    auto loading = state::future(ref().container(), translationsProvider);
-    const auto texts = co_await loading;
-    if (!mounted()) co_return;
-    auto dialogs = ref().container().read(dialogServiceProvider);
-    auto alert = dialogs->showCustomAlertFromErr(failure.present(textLookup(texts)));
-    co_await alert;
+    try {
+        auto loading = state::future(ref().container(), translationsProvider);
+        const auto texts = co_await loading;
+        if (!mounted()) co_return;
+        auto dialogs = ref().container().read(dialogServiceProvider);
+        auto alert = dialogs->showCustomAlertFromErr(failure.present(textLookup(texts)));
+        co_await alert;
+    } catch (...) {
+        logger().warning(QStringLiteral("failed to show the alert"), std::current_exception());
+    }
 }
 
 QCoro::Task<> ConnectionNotifier::disconnect() {
