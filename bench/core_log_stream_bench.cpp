@@ -7,6 +7,7 @@
 //
 // Build the tavrik-core target too: the core library is loaded from the executable's folder.
 
+#include "bench_support.h"
 #include "core/directories/app_directories.h"
 #include "core/logger/logger.h"
 #include "core/model/environment.h"
@@ -18,9 +19,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHostAddress>
 #include <QLibrary>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -33,6 +32,7 @@
 namespace {
 
 using namespace zarvo;
+using bench::spinUntil;
 
 constexpr int kBatch = 10'000;
 constexpr int kBatches = 100;  // one million messages in all
@@ -46,16 +46,6 @@ double residentMiB() {
     return 0;
 }
 
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60'000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 // Counts what reaches the logging facility, as a printer would see it.
 struct CountingPrinter final : log::Printer {
     long long records = 0;
@@ -65,10 +55,7 @@ struct CountingPrinter final : log::Printer {
 // A service over a stand-in core of its own, with one follower of the logs stream.
 struct Harness {
     Harness() {
-        QTcpServer probe;
-        probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
-        port = probe.serverPort();
-        probe.close();
+        port = bench::freeLoopbackPort();
 
         const QString library = QCoreApplication::applicationDirPath() + QStringLiteral("/libtavrik-core.so");
         control = reinterpret_cast<Control>(QLibrary::resolve(library, "tavrik_core_test_control"));

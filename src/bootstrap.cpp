@@ -12,6 +12,7 @@
 #include "core/router/app_links.h"
 #include "core/router/single_instance.h"
 #include "features/app/widget/app_view.h"
+#include "features/chain/notifier/chain_profile_notifier.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/profile_stream_providers.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
@@ -91,6 +92,13 @@ StartupStep::Condition onlyIf(bool (*holds)(state::Container&)) {
 template <const auto& provider>
 QCoro::Task<void> loadEntry(state::Container& c) {
     auto loading = state::future(c, provider);
+    co_await loading;
+}
+
+// Resolves the profile that a chain layer uses.
+template <ChainType type>
+QCoro::Task<void> loadChainProfile(state::Container& c) {
+    auto loading = state::future(c, chainProfileNotifierProvider(type));
     co_await loading;
 }
 
@@ -237,6 +245,9 @@ std::vector<StartupStep> Bootstrap::steps() const {
         Step::setUp(now([migrationUnsaved](state::Container& c) { saveStartupPreferences(c, *migrationUnsaved); })),
         Step::strict(QStringLiteral("translations"), loadEntry<translationsProvider>),
         Step::tolerant(QStringLiteral("active profile"), loadEntry<activeProfileProvider>, milliseconds(1000)),
+        // Tolerant: a profile that cannot be looked up must not keep the app from starting.
+        Step::tolerant(QStringLiteral("chain profile extra security"), loadChainProfile<ChainType::extraSecurity>),
+        Step::tolerant(QStringLiteral("chain profile unblocker"), loadChainProfile<ChainType::unblocker>),
     };
     if (_options.beforeFinish)
         table.push_back(Step::strict(QStringLiteral("late work"),

@@ -197,10 +197,23 @@ void CoreModel::stopLocked() {
     publishGroupsLocked();
 }
 
+// A running core goes down and straight back up (stopping, starting, started) without passing
+// through stopped; a start that fails on the way leaves it stopped.
 tcore::CoreInfoResponse CoreModel::restart(const tcore::StartRequest& request) {
     std::lock_guard lock(_mutex);
-    if (_status.corestate() == tcore::STARTED) stopLocked();
-    return startLocked(request);
+    if (_status.corestate() == tcore::STARTED) {
+        setStatusLocked(tcore::STOPPING);
+        logLocked(tcore::INFO, "core restarting");
+    }
+    auto answer = startLocked(request);
+    if (_status.corestate() == tcore::STOPPING) {
+        _outbounds.clear();
+        _delays.clear();
+        _selected.clear();
+        setStatusLocked(tcore::STOPPED, answer.messagetype(), answer.message());
+        publishGroupsLocked();
+    }
+    return answer;
 }
 
 tcore::CoreInfoResponse CoreModel::stop() {
@@ -221,8 +234,24 @@ tcore::CoreInfoResponse CoreModel::changeSettings(const std::string& json) {
         return reply(_status.corestate(), tcore::ERROR_PARSING_CONFIG, message);
     }
     _options = std::move(*options);
+    ++_optionsReceived;
     logLocked(tcore::DEBUG, "settings changed");
     return reply(_status.corestate(), tcore::EMPTY);
+}
+
+CoreModel::OptionsRecord CoreModel::options() {
+    std::lock_guard lock(_mutex);
+    return {_options, _optionsReceived};
+}
+
+void CoreModel::setLanIp(std::optional<std::string> ip) {
+    std::lock_guard lock(_mutex);
+    _lanIp = std::move(ip);
+}
+
+std::optional<std::string> CoreModel::lanIp() {
+    std::lock_guard lock(_mutex);
+    return _lanIp;
 }
 
 // The lock is taken only to log and to read the options: reading, checking and writing a large

@@ -67,6 +67,16 @@ public:
     // Ends every open status stream, with OK or with an error status.
     void finishStatusStreams(const grpc::Status& status);
 
+    // The last option document taken (null before the first) and how many were taken.
+    struct OptionsRecord {
+        nlohmann::ordered_json document;
+        int received = 0;
+    };
+    OptionsRecord options();
+    // The address GetLANIP answers with; none: the machine's first IPv4 address outside loopback.
+    void setLanIp(std::optional<std::string> ip);
+    std::optional<std::string> lanIp();
+
     void forceNext(const std::string& method, ForcedAnswer answer);
     std::optional<ForcedAnswer> takeForced(const std::string& method);
 
@@ -106,6 +116,8 @@ private:
     CoreSettings _settings;
     tcore::CoreInfoResponse _status;
     nlohmann::ordered_json _options;
+    int _optionsReceived = 0;
+    std::optional<std::string> _lanIp;
     std::vector<Outbound> _outbounds;  // the running configuration's proxies
     std::string _selected;             // of the selector group
     std::map<std::string, Delay> _delays;

@@ -167,7 +167,8 @@ grpc::ServerUnaryReactor* CoreService::UrlTest(grpc::CallbackServerContext* cont
 grpc::ServerUnaryReactor* CoreService::GetLANIP(grpc::CallbackServerContext* context, const tcommon::Empty*,
                                                 tcore::LANIPResponse* response) {
     return _gate.unary(context, "GetLANIP", response, [&] {
-        const auto ip = firstLanIpv4();
+        const auto configured = _gate.model().lanIp();
+        const auto ip = configured ? *configured : firstLanIpv4();
         if (ip.empty()) return grpc::Status(grpc::StatusCode::NOT_FOUND, "no IPv4 address outside loopback");
         response->set_ip(ip);
         return grpc::Status::OK;

@@ -167,6 +167,16 @@ Json Registry::control(const std::string& address, const Json& command) {
                            command.value("message", std::string()));
         return Json{{"ok", true}};
     }
+    if (cmd == "options") {
+        auto record = instance.model.options();
+        return Json{{"options", std::move(record.document)}, {"received", record.received}};
+    }
+    if (cmd == "lanIp") {
+        std::optional<std::string> ip;
+        if (command.contains("ip") && command["ip"].is_string()) ip = command["ip"].get<std::string>();
+        instance.model.setLanIp(std::move(ip));
+        return Json{{"ok", true}};
+    }
     if (cmd == "listeners") {
         const auto counts = instance.model.listenerCounts();
         return Json{{"status", counts.status}, {"logs", counts.logs}, {"groups", counts.groups}};
@@ -213,7 +223,9 @@ __attribute__((visibility("default"))) char* setup(char* baseDir, char* workingD
 
 // Test hook: `command` is a JSON object with "cmd" set to "force" (with "method" and "code" and
 // "message", or "reply" as proto3 JSON, or "hang"), "endStatusStreams", "failStatusStreams" (with
-// "code" and "message"), "pushLog" (with "level" and "message"), "listeners" or "setupInfo".
+// "code" and "message"), "pushLog" (with "level" and "message"), "options" (the last option document
+// taken and the count), "lanIp" (with "ip", the address GetLANIP answers; without it, the machine's
+// own), "listeners" or "setupInfo".
 // Yields a JSON object; "error" names what went wrong.
 __attribute__((visibility("default"))) char* tavrik_core_test_control(const char* listenAddress, const char* command) {
     using namespace tavrik_core;

@@ -108,6 +108,11 @@ TEST_F(BootstrapTest, StepsRunInOrderAndDebugLinesStopAfterLoggerController) {
     EXPECT_LT(at(QStringLiteral("initializing [profile repository]")), at(QStringLiteral("initializing [tavrik-core]")));
     EXPECT_LT(at(QStringLiteral("initializing [tavrik-core]")), at(QStringLiteral("initializing [translations]")));
     EXPECT_LT(at(QStringLiteral("initializing [translations]")), at(QStringLiteral("initializing [active profile]")));
+    EXPECT_LT(at(QStringLiteral("initializing [active profile]")),
+              at(QStringLiteral("initializing [chain profile extra security]")));
+    EXPECT_LT(at(QStringLiteral("initializing [chain profile extra security]")),
+              at(QStringLiteral("initializing [chain profile unblocker]")));
+    EXPECT_EQ(at(QStringLiteral("[chain profile unblocker] error initializing")), -1);
     for (size_t i = loggerController; i < lines.size(); ++i)
         EXPECT_FALSE(lines[i].contains(QStringLiteral(" initialized in "))) << lines[i].toStdString();
     EXPECT_TRUE(lines.back().startsWith(QStringLiteral("[INFO]     [bootstrap] bootstrap took [")));

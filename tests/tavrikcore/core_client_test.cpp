@@ -1,4 +1,6 @@
+#include "core/model/connection_failure.h"
 #include "tavrikcore/support/stand_in_core.h"
+#include "utils/error_presenter.h"
 
 #include "v2/hello/hello.grpc.pb.h"
 
@@ -89,6 +91,28 @@ TEST(CoreClient, ScriptedAnswersReachTheCaller) {
     // Only the next answer was scripted.
     const auto again = await(core.client()->stop({}));
     ASSERT_TRUE(again && again->has_value());
+}
+
+// An alert shows the core's own message, not the call error's debug form, however deeply the
+// error is wrapped in unexpected failures.
+TEST(CoreClient, AFailedCallPresentsTheCoresMessage) {
+    StandInCore core;
+    ASSERT_TRUE(core.ready()) << core.outcome().toStdString();
+    core.control({{"cmd", "force"}, {"method", "Parse"}, {"code", 2}, {"message", "config is broken"}});
+    const auto parsed = await(core.client()->parse({}));
+    ASSERT_TRUE(parsed && !parsed->has_value());
+    const GrpcError error = parsed->error();
+    const TextLookup texts = [](const QString& key) {
+        return key == u"errors.unexpected" ? QStringLiteral("Unexpected error") : key;
+    };
+    const ErrorPair expected{QStringLiteral("Unexpected error"), QStringLiteral("config is broken")};
+    EXPECT_EQ(ErrorPresenter::errorToPair(error, texts), expected);
+    EXPECT_EQ(ErrorPresenter::errorToPair(ConnectionFailure::unexpected(ErrorObject(error)), texts), expected);
+
+    const GrpcError silent{2, QString()};
+    EXPECT_EQ(ErrorPresenter::errorToPair(silent, texts),
+              (ErrorPair{QStringLiteral("Unexpected error"), silent.toString()}))
+        << "without a message the error's text form is the detail";
 }
 
 TEST(CoreClient, ManyStreamsShareOneChannel) {

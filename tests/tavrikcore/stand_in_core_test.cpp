@@ -230,6 +230,41 @@ TEST_F(StandInCoreTest, StartAndStopDriveTheStatus) {
     EXPECT_TRUE(log.contains(QStringLiteral("core stopped")));
 }
 
+TEST_F(StandInCoreTest, RestartOfARunningCoreBouncesWithoutStopping) {
+    const QString config = startedWithFixtureConfig();
+    std::vector<tcore::CoreInfoResponse> statuses;
+    auto listener = core.client()->coreInfoListener(
+        {}, {[&](const tcore::CoreInfoResponse& m) { statuses.push_back(m); }, {}, {}});
+    ASSERT_TRUE(waitUntil([&] { return statuses.size() == 1; }));
+
+    tcore::StartRequest restart;
+    restart.set_configpath(config.toStdString());
+    EXPECT_EQ(await(core.client()->restart(restart)).value()->messagetype(), tcore::EMPTY);
+    // A restart with a file that cannot be read goes down and stays down, saying why.
+    restart.set_configpath(core.home().file(QStringLiteral("missing.json")).toStdString());
+    EXPECT_EQ(await(core.client()->restart(restart)).value()->messagetype(), tcore::ERROR_READING_CONFIG);
+
+    const std::vector<tcore::CoreStates> expected{tcore::STARTED, tcore::STOPPING, tcore::STARTING,
+                                                  tcore::STARTED, tcore::STOPPING, tcore::STOPPED};
+    ASSERT_TRUE(waitUntil([&] { return statuses.size() == expected.size(); }));
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(statuses[i].corestate(), expected[i]) << i;
+    EXPECT_EQ(statuses.back().messagetype(), tcore::ERROR_READING_CONFIG);
+}
+
+TEST_F(StandInCoreTest, TestsReadTheLastOptionsAndSetTheLanAddress) {
+    EXPECT_EQ(core.control({{"cmd", "options"}}), (Json{{"options", nullptr}, {"received", 0}}));
+    for (const std::string& document : {std::string(R"({"log-level":"debug"})"), std::string("{not json")}) {
+        tcore::ChangeTavrikSettingsRequest request;
+        request.set_tavriksettingsjson(document);
+        ASSERT_TRUE(await(core.client()->changeTavrikSettings(request)).value().has_value());
+    }
+    EXPECT_EQ(core.control({{"cmd", "options"}}), (Json{{"options", {{"log-level", "debug"}}}, {"received", 1}}))
+        << "a refused document is not taken";
+
+    core.control({{"cmd", "lanIp"}, {"ip", "192.168.7.7"}});
+    EXPECT_EQ(await(core.client()->getLANIP({})).value().value().ip(), "192.168.7.7");
+}
+
 TEST_F(StandInCoreTest, GroupsFollowSelectionAndUrlTests) {
     startedWithFixtureConfig();
     std::vector<tcore::OutboundGroupList> lists;

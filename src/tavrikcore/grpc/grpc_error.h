@@ -5,6 +5,7 @@
 #include <grpcpp/support/status.h>
 
 #include <expected>
+#include <optional>
 
 namespace zarvo {
 
@@ -20,6 +21,10 @@ struct GrpcError {
     QString codeName() const;
     // "gRPC Error (code: 14, codeName: UNAVAILABLE, message: failed to connect)"
     QString toString() const;
+    // The message for the error presenter, which shows it alone; none when it is empty.
+    std::optional<QString> rpcMessage() const {
+        return message.isEmpty() ? std::nullopt : std::optional<QString>(message);
+    }
 
     bool operator==(const GrpcError&) const = default;
 };

@@ -226,6 +226,10 @@ public:
         auto generating = _inner->generateFullConfigByPath(std::move(path));
         co_return co_await generating;
     }
+    QCoro::Task<> restoreRunningOptions() override {
+        auto restoring = _inner->restoreRunningOptions();
+        co_await restoring;
+    }
     QStringList calls;
 
 private:

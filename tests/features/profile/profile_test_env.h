@@ -50,7 +50,12 @@ public:
         calls.push_back(std::move(profile));
         co_return;
     }
+    QCoro::Task<> abortConnection() override {
+        ++aborts;
+        co_return;
+    }
     std::vector<std::optional<ProfileEntity>> calls;
+    int aborts = 0;
 };
 
 // The container of one test with everything of the profile area redirected into the test's own
@@ -76,8 +81,9 @@ protected:
             tavrikCoreServiceOptionsProvider.overrideWithValue(coreOptions),
             toastServiceProvider.overrideWithValue(std::static_pointer_cast<ToastService>(toasts)),
             errorAlertServiceProvider.overrideWithValue(std::static_pointer_cast<ErrorAlertService>(alerts)),
-            profileReconnectorProvider.overrideWithValue(std::static_pointer_cast<ProfileReconnector>(reconnector)),
         };
+        if (recordReconnects())
+            overrides.push_back(profileReconnectorProvider.overrideWithValue(std::static_pointer_cast<ProfileReconnector>(reconnector)));
         for (auto& extra : extraOverrides()) overrides.push_back(std::move(extra));
         container = std::make_unique<state::Container>(std::move(overrides), &scheduler);
         ASSERT_TRUE(awaitTask(state::future(*container, appDirectoriesProvider)).has_value());
@@ -93,6 +99,8 @@ protected:
     }
 
     virtual std::vector<state::Override> extraOverrides() { return {}; }
+    // Whether the profiles reach `reconnector` instead of the real connection.
+    virtual bool recordReconnects() const { return true; }
 
     std::shared_ptr<ProfileRepository> repository() {
         auto repo = awaitTask(state::future(*container, profileRepositoryProvider));

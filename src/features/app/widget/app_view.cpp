@@ -6,6 +6,7 @@
 #include "core/notification/notice_services.h"
 #include "core/state/view_subscription.h"
 #include "features/app/notifier/go_router_notifier.h"
+#include "features/connection/widget/connection_wrapper.h"
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
 #include "ui/overlay/notice_layer.h"
@@ -133,6 +134,7 @@ App::App(state::Container& container, Options options, QWidget* parent)
     });
     // Held for as long as the app view lives: the periodic profile updates run while it does.
     state::observe(this, container, foregroundProfilesUpdateNotifierProvider, [](const auto&, const auto&) {}, false);
+    new ConnectionWrapper(container, this);
 
     _router->start(_options.initialLocation);
 }

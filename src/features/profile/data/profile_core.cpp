@@ -22,4 +22,21 @@ QCoro::Task<CoreResult<QString>> TavrikProfileCore::generateFullConfigByPath(QSt
     co_return co_await call;
 }
 
+QCoro::Task<> TavrikProfileCore::restoreRunningOptions() {
+    auto service = _service;
+    const auto& status = service->currentStatus();
+    if (!_runningOptions || !(status.is<CoreStatus::Started>() || status.is<CoreStatus::Starting>())) co_return;
+    std::optional<SingboxConfigOption> options;
+    try {
+        options = _runningOptions();
+    } catch (...) {
+        logger().warning(QStringLiteral("failed to read the running options"), std::current_exception());
+        co_return;
+    }
+    if (!options) co_return;
+    auto call = service->changeOptions(std::move(*options));
+    const auto changed = co_await call;
+    if (!changed) logger().warning(QStringLiteral("failed to restore the running options"), changed.error().toString());
+}
+
 }  // namespace zarvo

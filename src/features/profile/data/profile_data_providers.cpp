@@ -5,6 +5,7 @@
 #include "core/http_client/http_client_provider.h"
 #include "core/preferences/config_options.h"
 #include "core/state/entry_link.h"
+#include "features/connection/data/connection_data_providers.h"
 #include "features/profile/data/profile_dao.h"
 #include "features/profile/data/profile_repository_impl.h"
 #include "features/settings/data/config_option_repository.h"
@@ -41,7 +42,10 @@ const state::Provider<std::shared_ptr<ProfileParser>> profileParserProvider(
 
 const state::Provider<std::shared_ptr<ProfileCore>> profileCoreProvider(
     QStringLiteral("profileCoreProvider"), state::Lifetime::keepAlive, [](state::Ref& ref) -> std::shared_ptr<ProfileCore> {
-        return std::make_shared<TavrikProfileCore>(ref.watch(tavrikCoreServiceProvider));
+        const state::EntryLink link(ref);
+        return std::make_shared<TavrikProfileCore>(ref.watch(tavrikCoreServiceProvider), [link] {
+            return link.read(connectionRepositoryProvider)->lastAppliedOptions();
+        });
     });
 
 ProfileRepositoryImpl::Deps profileRepositoryDeps(state::Ref& ref) {

@@ -119,6 +119,9 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::validateConfig(QString p
     if (!changed) co_return std::unexpected(fromCore(changed.error()));
     auto validation = core->validateConfigByPath(std::move(path), std::move(tempPath));
     auto validated = co_await validation;
+    // The validated profile's options must not stay in a running core.
+    auto restoring = core->restoreRunningOptions();
+    co_await restoring;
     if (!validated) co_return std::unexpected(fromCore(validated.error()));
     co_return ProfileResult<void>{};
 }

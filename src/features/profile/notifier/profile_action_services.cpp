@@ -4,21 +4,12 @@ namespace zarvo {
 
 namespace {
 
-class NoReconnect final : public ProfileReconnector {
-public:
-    QCoro::Task<> reconnect(std::optional<ProfileEntity>) override { co_return; }
-};
-
 class NoHaptics final : public ProfileHaptics {
 public:
     QCoro::Task<> lightImpact() override { co_return; }
 };
 
 }  // namespace
-
-const state::Provider<std::shared_ptr<ProfileReconnector>> profileReconnectorProvider(
-    QStringLiteral("profileReconnectorProvider"), state::Lifetime::keepAlive,
-    [](state::Ref&) -> std::shared_ptr<ProfileReconnector> { return std::make_shared<NoReconnect>(); });
 
 const state::Provider<std::shared_ptr<ProfileHaptics>> profileHapticsProvider(
     QStringLiteral("profileHapticsProvider"), state::Lifetime::keepAlive,

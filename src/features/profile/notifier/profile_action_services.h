@@ -1,8 +1,10 @@
 #pragma once
 
-// What the profile actions ask of other areas: the connection's reconnect and the haptic tap.
-// Their owners provide them; until then the entries hold forms that do nothing (this desktop build
-// gives no haptic feedback, and without a connection area there is nothing to reconnect).
+// What the profile actions ask of other areas: the connection's reconnect and abort, and the
+// haptic tap. Their owners provide them: `profileReconnectorProvider` is defined by the connection
+// area (features/connection/notifier/profile_connection.cpp), so the profiles never include the
+// connection; the haptic entry holds a form that does nothing (this desktop build gives no haptic
+// feedback).
 
 #include "core/state/providers.h"
 #include "features/profile/model/profile_entity.h"
@@ -14,12 +16,15 @@
 
 namespace zarvo {
 
-// Reconnects a running connection with a changed profile; acts only while connected and shows its
-// own failures.
+// The running connection as the profiles reach it.
 class ProfileReconnector {
 public:
     virtual ~ProfileReconnector() = default;
+    // Reconnects a running connection with a changed profile; acts only while connected and shows
+    // its own failures.
     virtual QCoro::Task<> reconnect(std::optional<ProfileEntity> profile) = 0;
+    // Disconnects a connected or connecting core (before the active profile is deleted).
+    virtual QCoro::Task<> abortConnection() = 0;
 };
 
 // Gives a light haptic tap when haptic feedback is on.

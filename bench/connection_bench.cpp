@@ -1,0 +1,147 @@
+// A press of the connect button until the connection reads `Connected`, through the whole chain:
+// the connection state machine, the repository (the option document with its consents, the
+// start), the core service and the stand-in core (loaded in-process, on a free loopback port),
+// and back through the core's status stream. Each iteration disconnects again untimed. Prints
+// the median and the worst time.
+//
+// Build the tavrik-core target too: the core library is loaded from the executable's folder.
+
+#include "bench_support.h"
+#include "core/dialog/dialog_service.h"
+#include "core/directories/app_directories.h"
+#include "core/model/environment.h"
+#include "core/preferences/preferences_store.h"
+#include "core/preferences/shared_preferences_provider.h"
+#include "features/connection/notifier/connection_notifier.h"
+#include "features/profile/data/profile_data_providers.h"
+#include "tavrikcore/tavrik_core_service_provider.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace zarvo;
+
+bool spinUntil(const std::function<bool()>& done) { return bench::spinUntil(done, 20'000, 1); }
+
+// No dialog opens: the options chain no consent-needing layer.
+class NoDialogs final : public DialogService {
+public:
+    QCoro::Task<> showCustomAlertFromErr(ErrorPair) override { co_return; }
+    QCoro::Task<bool> showConfirmation(QString, QString, std::optional<QString>) override { co_return false; }
+    QCoro::Task<> showOk(QString, QString) override { co_return; }
+    QCoro::Task<> showNoActiveProfile() override { co_return; }
+    QCoro::Task<bool> showExperimentalFeatureNotice() override { co_return false; }
+    QCoro::Task<bool> showWarpLicense() override { co_return false; }
+    QCoro::Task<bool> showPsiphonLicense() override { co_return false; }
+    QCoro::Task<bool> showFreeProfileConsent(QString, QString) override { co_return false; }
+};
+
+template <class T>
+std::optional<T> wait(QCoro::Task<T> task) {
+    auto out = std::make_shared<std::optional<T>>();
+    [](QCoro::Task<T> t, std::shared_ptr<std::optional<T>> into) -> QCoro::Task<> {
+        *into = co_await std::move(t);
+    }(std::move(task), out);
+    spinUntil([&] { return out->has_value(); });
+    return *out;
+}
+
+struct Harness {
+    Harness() {
+        TavrikCoreService::Options options;
+        options.coreInterface.port = bench::freeLoopbackPort();
+        options.coreInterface.libraryPath = QCoreApplication::applicationDirPath() + QStringLiteral("/libtavrik-core.so");
+        store = *PreferencesStore::open(dir.filePath(QStringLiteral("preferences.json")));
+        container = std::make_unique<state::Container>(
+            std::vector<state::Override>{
+                platformFoldersProvider.overrideWithValue(PlatformFolders::under(dir.path())),
+                sharedPreferencesProvider.overrideWithValue(store),
+                environmentProvider.overrideWithValue(Environment::prod),
+                tavrikCoreServiceOptionsProvider.overrideWithValue(options),
+                dialogServiceProvider.overrideWithValue(std::static_pointer_cast<DialogService>(std::make_shared<NoDialogs>())),
+            },
+            &scheduler);
+        spinUntil([&] { return !container->read(appDirectoriesProvider).isLoading(); });
+        const auto setUp = wait(container->read(tavrikCoreServiceProvider)->init());
+        const auto repository = wait(state::future(*container, profileRepositoryProvider));
+        if (!setUp || !*setUp || !repository) return;
+        const auto added = wait((*repository)->addLocal(QStringLiteral("trojan://secret@bench.example.net:443#Bench")));
+        keep = container->listen(connectionNotifierProvider, [](const auto&, const auto&) {});
+        ok = added && added->has_value() && is<ConnectionStatus::Disconnected>();
+    }
+
+    template <class S>
+    bool is() {
+        const auto current = container->read(connectionNotifierProvider);
+        return current.isData() && current.valueOrNull()->is<S>();
+    }
+    bool toggleUntil(bool connected) {
+        press();
+        return connected ? spinUntil([&] { return is<ConnectionStatus::Connected>(); })
+                         : spinUntil([&] { return is<ConnectionStatus::Disconnected>(); });
+    }
+    void press() { wait(toggled()); }
+    QCoro::Task<bool> toggled() {
+        auto toggling = container->notifier(connectionNotifierProvider)->toggleConnection();
+        co_await toggling;
+        co_return true;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<PreferencesStore> store;
+    state::QtScheduler scheduler;
+    std::unique_ptr<state::Container> container;
+    state::Subscription keep;
+    bool ok = false;
+};
+
+void BM_ConnectToConnected(benchmark::State& state) {
+    Harness h;
+    if (!h.ok) {
+        state.SkipWithError("the stand-in core or the profile could not be set up");
+        return;
+    }
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        if (!h.toggleUntil(true)) {
+            state.SkipWithError("the connection did not reach Connected");
+            return;
+        }
+        ms.push_back(clock.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        if (!h.toggleUntil(false)) {
+            state.SkipWithError("the connection did not come down");
+            return;
+        }
+        state.ResumeTiming();
+    }
+    std::sort(ms.begin(), ms.end());
+    const double median = ms[ms.size() / 2];
+    state.counters["median_ms"] = median;
+    state.counters["max_ms"] = ms.back();
+    std::printf("connect to Connected: median %.2f ms, worst %.2f ms over %zu presses\n", median, ms.back(), ms.size());
+}
+BENCHMARK(BM_ConnectToConnected)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// What the connection asks of other areas: haptic taps, the crash recorder's session mark and
+// automatic report, and the signal on which the foreign-VPN sheet opens. Their owners provide
+// them; until then the entries hold plain forms (no haptic feedback on this desktop build, the
+// session mark in the crash recorder's file, no automatic report).
+
+#include "core/model/foreign_vpn.h"
+#include "core/state/providers.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace zarvo {
+
+class ConnectionHaptics {
+public:
+    virtual ~ConnectionHaptics() = default;
+    virtual void lightImpact() = 0;
+    virtual void mediumImpact() = 0;
+    virtual void heavyImpact() = 0;
+};
+
+class ConnectionCrashRecorder {
+public:
+    virtual ~ConnectionCrashRecorder() = default;
+    // The connection's state in the session marker; the empty text clears it.
+    virtual void mark(const QString& state) = 0;
+    // Sends an automatic crash report with this note.
+    virtual QCoro::Task<> send(QString version, QString note) = 0;
+};
+
+// The latest block by another VPN that refused a connect; the foreign-VPN sheet opens on it.
+class ZarvoForeignVpnSignal : public state::Notifier<std::optional<ZarvoForeignVpnBlock>> {
+public:
+    std::optional<ZarvoForeignVpnBlock> build(state::Ref&) override { return std::nullopt; }
+    void raise(ZarvoForeignVpnBlock block) { setState(std::move(block)); }
+};
+
+extern const state::Provider<std::shared_ptr<ConnectionHaptics>> connectionHapticsProvider;
+extern const state::Provider<std::shared_ptr<ConnectionCrashRecorder>> connectionCrashRecorderProvider;
+extern const state::NotifierProvider<ZarvoForeignVpnSignal> zarvoForeignVpnSignalProvider;
+
+}  // namespace zarvo

@@ -1,0 +1,13 @@
+#include "features/connection/widget/connection_wrapper.h"
+
+#include "core/state/view_subscription.h"
+#include "features/connection/notifier/connection_notifier.h"
+
+namespace zarvo {
+
+ConnectionWrapper::ConnectionWrapper(state::Container& container, QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("connectionWrapper"));
+    state::observe(this, container, connectionNotifierProvider, [](const auto&, const auto&) {}, false);
+}
+
+}  // namespace zarvo
