@@ -1,16 +1,23 @@
 #include "features/connection/notifier/connection_services.h"
 
+#include "core/haptic/haptic_service.h"
 #include "features/tolvane/crash/zarvo_crash.h"
+#include "utils/detached_task.h"
 
 namespace zarvo {
 
 namespace {
 
-class NoHaptics final : public ConnectionHaptics {
+// The taps go to the haptic service, which gives them when the user has feedback on.
+class ServiceHaptics final : public ConnectionHaptics {
 public:
-    void lightImpact() override {}
-    void mediumImpact() override {}
-    void heavyImpact() override {}
+    explicit ServiceHaptics(std::shared_ptr<HapticService> service) : _service(std::move(service)) {}
+    void lightImpact() override { startDetached(_service->lightImpact()); }
+    void mediumImpact() override { startDetached(_service->mediumImpact()); }
+    void heavyImpact() override { startDetached(_service->heavyImpact()); }
+
+private:
+    std::shared_ptr<HapticService> _service;
 };
 
 // The session mark goes to the crash recorder's file; this build sends no reports yet.
@@ -24,7 +31,9 @@ public:
 
 const state::Provider<std::shared_ptr<ConnectionHaptics>> connectionHapticsProvider(
     QStringLiteral("connectionHapticsProvider"), state::Lifetime::keepAlive,
-    [](state::Ref&) -> std::shared_ptr<ConnectionHaptics> { return std::make_shared<NoHaptics>(); });
+    [](state::Ref& ref) -> std::shared_ptr<ConnectionHaptics> {
+        return std::make_shared<ServiceHaptics>(ref.container().notifier(hapticServiceProvider));
+    });
 
 const state::Provider<std::shared_ptr<ConnectionCrashRecorder>> connectionCrashRecorderProvider(
     QStringLiteral("connectionCrashRecorderProvider"), state::Lifetime::keepAlive,
