@@ -41,6 +41,16 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("QMenu::item { padding: 12px 24px; }\nQMenu::item:selected { background: %1; }\n")
              .arg(css(c.surfaceContainerHigh));
     s += QStringLiteral("QMenu::separator { height: 1px; background: %1; margin: 8px 0; }\n").arg(css(c.outlineVariant));
+    // The JSON editor of the profile details: its frame, its header band and the red of text that
+    // does not decode.
+    s += QStringLiteral("QFrame[role=\"jsonEditor\"] { border: 1px solid %1; }\n").arg(css(c.primary));
+    s += QStringLiteral("QFrame[role=\"jsonEditor\"][invalid=\"true\"] { border: 2px solid %1; }\n").arg(css(c.error));
+    s += QStringLiteral("QWidget[role=\"jsonEditorHeader\"] { background: %1; }\n").arg(css(c.primary));
+    s += QStringLiteral("QWidget[role=\"jsonEditorHeader\"][invalid=\"true\"] { border-bottom: 2px solid %1; }\n").arg(css(c.error));
+    s += QStringLiteral("QWidget[role=\"jsonEditorHeader\"] QLabel, QWidget[role=\"jsonEditorHeader\"] QToolButton"
+                        " { color: %1; background: transparent; }\n").arg(css(c.onPrimary));
+    s += QStringLiteral("QWidget[role=\"jsonEditorHeader\"] QLineEdit { background: %1; color: %2; border: none;"
+                        " border-radius: 4px; padding: 2px 4px; }\n").arg(css(c.surface), css(c.onSurface));
     return s;
 }
 
