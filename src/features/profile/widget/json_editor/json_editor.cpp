@@ -8,6 +8,7 @@
 
 #include <QActionGroup>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,6 +31,7 @@ namespace {
 
 constexpr int kChangeDelayMs = 500;
 constexpr int kSearchDelayMs = 500;
+constexpr int kLabelMinWidth = 560;
 constexpr std::chrono::milliseconds kScrollDelay{150};
 constexpr std::chrono::milliseconds kScrollDuration{200};
 
@@ -100,7 +102,7 @@ JsonEditor::JsonEditor(const QString& source, OnChanged onChanged, QWidget* pare
     _text = new QPlainTextEdit(this);
     _text->setObjectName(QStringLiteral("jsonText"));
     _text->setFrameShape(QFrame::NoFrame);
-    QFont font = _text->font();
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(16);
     _text->setFont(font);
     connect(_text, &QPlainTextEdit::textChanged, this, [this] { scheduleChange(Pending::textEdit); });
@@ -136,8 +138,9 @@ QWidget* JsonEditor::makeHeader() {
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(8, 2, 4, 2);
     row->setSpacing(2);
-    auto* label = new QLabel(QStringLiteral("Config Editor:  "), header);
-    row->addWidget(label);
+    _label = new QLabel(QStringLiteral("Config Editor:  "), header);
+    _label->setObjectName(QStringLiteral("editorLabel"));
+    row->addWidget(_label);
 
     auto button = [&](const QString& name, const QString& icon, const QString& tip, auto slot) {
         auto* b = new QToolButton(header);
@@ -174,6 +177,7 @@ QWidget* JsonEditor::makeHeader() {
 
     _count = new QLabel(header);
     _count->setObjectName(QStringLiteral("resultCount"));
+
     row->addWidget(_count);
     auto* searchIcon = new QLabel(header);
     searchIcon->setPixmap(ui::Icons::icon(QStringLiteral("search"), ink, 18).pixmap(18, 18));
@@ -182,6 +186,7 @@ QWidget* JsonEditor::makeHeader() {
     _search->setObjectName(QStringLiteral("jsonSearch"));
     _search->setPlaceholderText(QStringLiteral("Search"));
     _search->setMaximumWidth(100);
+    _search->setMinimumWidth(48);
     connect(_search, &QLineEdit::textEdited, this, &JsonEditor::onSearch);
     row->addWidget(_search);
     auto* next = button(QStringLiteral("searchNext"), QStringLiteral("arrow_downward"), QStringLiteral("Next"),
@@ -201,6 +206,12 @@ QWidget* JsonEditor::makeHeader() {
     _treeControls = {_count, searchIcon, _search, next, prev, expand, collapse};
     _textControls = {formatButton};
     return header;
+}
+
+void JsonEditor::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    // On narrow windows the label gives way to the controls.
+    _label->setVisible(width() >= kLabelMinWidth);
 }
 
 void JsonEditor::updateHeader() {
@@ -378,6 +389,7 @@ void JsonEditor::openOptionsMenu(const QModelIndex& index) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("jsonOptions"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 6px 24px 6px 12px; }"));  // rows 30 high
     const QColor ink = palette().color(QPalette::Text);
     const QPersistentModelIndex at(node);
     for (const MenuEntry& entry : entries) {

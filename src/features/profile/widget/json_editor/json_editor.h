@@ -69,6 +69,9 @@ public:
     QTimer* changeTimer() const { return _changeTimer; }
     QTimer* searchTimer() const { return _searchTimer; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 signals:
     // An edit was made whose report is pending (tree edits and keystrokes of the text mode).
     void edited();
@@ -96,6 +99,7 @@ private:
     QPlainTextEdit* _text = nullptr;
     QStackedWidget* _body = nullptr;
     QWidget* _header = nullptr;
+    QLabel* _label = nullptr;
     QToolButton* _modeButton = nullptr;
     QLabel* _count = nullptr;
     QLineEdit* _search = nullptr;
