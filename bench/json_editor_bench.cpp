@@ -60,6 +60,24 @@ void BM_OpenEditorOn5000Outbounds(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenEditorOn5000Outbounds)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The parts of the open: decoding the text, and building the model over the decoded document.
+void BM_DecodeAndModel5000Outbounds(benchmark::State& state) {
+    const std::string text = largeConfig(5000).toStdString();
+    double decode = 0, model = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const Json document = Json::parse(text);
+        decode += t.nsecsElapsed() / 1e6;
+        t.restart();
+        json_editor::JsonTreeModel built(document);
+        model += t.nsecsElapsed() / 1e6;
+    }
+    state.counters["decode_ms"] = decode / double(state.iterations());
+    state.counters["model_ms"] = model / double(state.iterations());
+}
+BENCHMARK(BM_DecodeAndModel5000Outbounds)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_ScrollThrough5000Outbounds(benchmark::State& state) {
     const auto editor = openEditor(largeConfig(5000));
     QScrollBar* bar = editor->tree()->verticalScrollBar();

@@ -201,6 +201,18 @@ TEST_F(JsonEditorTest, EditsAreReportedOnceAfterTheDelayOrAtOnceWhenFlushed) {
     EXPECT_FALSE(editor.changeTimer()->isActive());
 }
 
+TEST(JsonTreeModelText, DecodesTheTextStraightIntoRowsInItsOrder) {
+    const auto model = JsonTreeModel::fromText(QString::fromUtf8(kTwoOutbounds));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->document(), Json::parse(kTwoOutbounds));
+    EXPECT_EQ(model->document().dump(), Json::parse(kTwoOutbounds).dump());
+    const auto scalar = JsonTreeModel::fromText(QStringLiteral("[1, \"a\", null, 2.5, false]"));
+    ASSERT_NE(scalar, nullptr);
+    EXPECT_EQ(scalar->document(), Json::parse(R"([1, "a", null, 2.5, false])"));
+    EXPECT_EQ(JsonTreeModel::fromText(QStringLiteral("{\"a\": ")), nullptr);
+    EXPECT_EQ(JsonTreeModel::fromText(QString(200, u'[') + QString(200, u']')), nullptr);
+}
+
 TEST(JsonEditorLifetime, APendingReportIsDeliveredWhenTheEditorGoes) {
     std::vector<Json> reports;
     {

@@ -35,11 +35,11 @@ constexpr int kLabelMinWidth = 560;
 constexpr std::chrono::milliseconds kScrollDelay{150};
 constexpr std::chrono::milliseconds kScrollDuration{200};
 
-Json decodeSource(const QString& source) {
-    const std::string text = source.toStdString();
-    if (jsonNestsDeeperThan(text)) return Json::object();
-    Json document = Json::parse(text, nullptr, false);
-    return document.is_discarded() ? Json::object() : document;
+// The model of the source; an empty object when it does not decode (the owner makes the editor
+// only for text that does).
+JsonTreeModel* openModel(const QString& source, QObject* parent) {
+    if (auto model = JsonTreeModel::fromText(source, parent)) return model.release();
+    return new JsonTreeModel(Json::object(), parent);
 }
 
 void repolish(QWidget* widget) {
@@ -51,7 +51,7 @@ void repolish(QWidget* widget) {
 }  // namespace
 
 JsonEditor::JsonEditor(const QString& source, OnChanged onChanged, QWidget* parent)
-    : QFrame(parent), _model(new JsonTreeModel(decodeSource(source), this)), _onChanged(std::move(onChanged)) {
+    : QFrame(parent), _model(openModel(source, this)), _onChanged(std::move(onChanged)) {
     setObjectName(QStringLiteral("jsonEditor"));
     setProperty("role", QStringLiteral("jsonEditor"));
     setProperty("invalid", false);

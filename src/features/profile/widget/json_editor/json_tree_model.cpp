@@ -2,8 +2,10 @@
 
 #include "features/profile/widget/json_editor/json_editor_tables.h"
 #include "features/profile/widget/json_editor/json_text_form.h"
+#include "utils/json_depth.h"
 
 #include <functional>
+#include <unordered_map>
 
 namespace zarvo::json_editor {
 
@@ -124,9 +126,82 @@ std::vector<MenuEntry> optionsMenu(NodeKind kind, const QString& dottedPath) {
     return menu;
 }
 
-JsonTreeModel::JsonTreeModel(const Json& document, QObject* parent) : QAbstractItemModel(parent), _root(std::make_unique<Node>()) {
+JsonTreeModel::JsonTreeModel(const Json& document, QObject* parent)
+    : JsonTreeModel(Node::from(document, QStringLiteral("config")), parent) {}
+
+JsonTreeModel::JsonTreeModel(std::unique_ptr<Node> document, QObject* parent)
+    : QAbstractItemModel(parent), _root(std::make_unique<Node>()) {
     _root->kind = NodeKind::object;
-    _root->adopt(Node::from(document, QStringLiteral("config")));
+    document->key = QStringLiteral("config");
+    _root->adopt(std::move(document));
+}
+
+// Builds the rows from the parser's events.
+class JsonTreeModel::Builder final : public nlohmann::json_sax<Json> {
+public:
+    std::unique_ptr<Node> result;
+
+    bool null() override { return scalar(Json(nullptr)); }
+    bool boolean(bool v) override { return scalar(Json(v)); }
+    bool number_integer(number_integer_t v) override { return scalar(Json(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return scalar(Json(v)); }
+    bool number_float(number_float_t v, const string_t&) override { return scalar(Json(v)); }
+    bool string(string_t& v) override { return scalar(Json(std::move(v))); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return open(NodeKind::object); }
+    bool key(string_t& k) override {
+        // Keys repeat in every outbound: one shared text per distinct key.
+        auto found = _keys.find(k);
+        if (found == _keys.end()) found = _keys.emplace(k, QString::fromStdString(k)).first;
+        _key = found->second;
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(NodeKind::array); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool place(std::unique_ptr<Node> node) {
+        Node* raw = node.get();
+        if (_open.empty()) result = std::move(node);
+        else _open.back()->adopt(std::move(node));
+        return raw != nullptr;
+    }
+    std::unique_ptr<Node> make(NodeKind kind) {
+        auto node = std::make_unique<Node>();
+        node->kind = kind;
+        if (!_open.empty() && _open.back()->kind == NodeKind::object) node->key = _key;
+        return node;
+    }
+    bool scalar(Json value) {
+        auto node = make(NodeKind::scalar);
+        node->scalar = std::move(value);
+        return place(std::move(node));
+    }
+    bool open(NodeKind kind) {
+        auto node = make(kind);
+        Node* raw = node.get();
+        place(std::move(node));
+        _open.push_back(raw);
+        return true;
+    }
+    bool close() {
+        _open.pop_back();
+        return true;
+    }
+
+    std::vector<Node*> _open;
+    QString _key;
+    std::unordered_map<std::string, QString> _keys;
+};
+
+std::unique_ptr<JsonTreeModel> JsonTreeModel::fromText(const QString& text, QObject* parent) {
+    const std::string utf8 = text.toStdString();
+    if (jsonNestsDeeperThan(utf8)) return nullptr;
+    Builder builder;
+    if (!Json::sax_parse(utf8, &builder) || !builder.result) return nullptr;
+    return std::unique_ptr<JsonTreeModel>(new JsonTreeModel(std::move(builder.result), parent));
 }
 
 JsonTreeModel::~JsonTreeModel() = default;

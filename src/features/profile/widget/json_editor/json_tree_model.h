@@ -47,6 +47,10 @@ public:
 
     explicit JsonTreeModel(const Json& document, QObject* parent = nullptr);
     ~JsonTreeModel() override;
+    // The model of a JSON text, decoded straight into the rows (no document in between, so a
+    // large configuration opens in one pass); none when the text does not decode or nests deeper
+    // than the input limit.
+    static std::unique_ptr<JsonTreeModel> fromText(const QString& text, QObject* parent = nullptr);
 
     // Replaces the whole document (the text mode's decoding); the expanded rows stay expanded by
     // their key path.
@@ -100,6 +104,8 @@ signals:
 
 private:
     struct Node;
+    class Builder;
+    JsonTreeModel(std::unique_ptr<Node> document, QObject* parent);
     Node* nodeOf(const QModelIndex& index) const;
     QModelIndex indexOf(const Node* node, int column = keyColumn) const;
     void insertChild(Node* parent, int row, std::unique_ptr<Node> child);
