@@ -351,11 +351,12 @@ QWidget* ProfileDetailsPage::makeEditorBox(const QString& content) {
     _editorBox->setObjectName(QStringLiteral("editorBox"));
     auto* box = new QVBoxLayout(_editorBox);
     box->setContentsMargins(0, 0, 0, 0);
-    if (isJson(content)) {
+    // Decoded once, straight into the editor's model; text that is not JSON gets a plain field.
+    if (auto model = json_editor::JsonTreeModel::fromText(content)) {
         // The holder outlives the editor by a turn; the report reaches it through the container.
         state::Container* container = &_container;
         const QString id = _id;
-        _jsonEditor = new json_editor::JsonEditor(content, [container, id](const json_editor::Json& value) {
+        _jsonEditor = new json_editor::JsonEditor(std::move(model), [container, id](const json_editor::Json& value) {
             const auto text = value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
             container->notifier(profileDetailsNotifierProvider(id))->setContent(QString::fromStdString(text));
         }, _editorBox);

@@ -37,9 +37,9 @@ constexpr std::chrono::milliseconds kScrollDuration{200};
 
 // The model of the source; an empty object when it does not decode (the owner makes the editor
 // only for text that does).
-JsonTreeModel* openModel(const QString& source, QObject* parent) {
-    if (auto model = JsonTreeModel::fromText(source, parent)) return model.release();
-    return new JsonTreeModel(Json::object(), parent);
+std::unique_ptr<JsonTreeModel> openModel(const QString& source) {
+    if (auto model = JsonTreeModel::fromText(source)) return model;
+    return std::make_unique<JsonTreeModel>(Json::object());
 }
 
 void repolish(QWidget* widget) {
@@ -51,7 +51,11 @@ void repolish(QWidget* widget) {
 }  // namespace
 
 JsonEditor::JsonEditor(const QString& source, OnChanged onChanged, QWidget* parent)
-    : QFrame(parent), _model(openModel(source, this)), _onChanged(std::move(onChanged)) {
+    : JsonEditor(openModel(source), std::move(onChanged), parent) {}
+
+JsonEditor::JsonEditor(std::unique_ptr<JsonTreeModel> model, OnChanged onChanged, QWidget* parent)
+    : QFrame(parent), _model(model.release()), _onChanged(std::move(onChanged)) {
+    _model->setParent(this);
     setObjectName(QStringLiteral("jsonEditor"));
     setProperty("role", QStringLiteral("jsonEditor"));
     setProperty("invalid", false);

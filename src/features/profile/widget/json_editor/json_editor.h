@@ -6,6 +6,7 @@
 #include <QPersistentModelIndex>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -32,6 +33,8 @@ public:
     using OnChanged = std::function<void(const Json&)>;
 
     JsonEditor(const QString& source, OnChanged onChanged, QWidget* parent = nullptr);
+    // The editor over a model already decoded (JsonTreeModel::fromText), which it takes over.
+    JsonEditor(std::unique_ptr<JsonTreeModel> model, OnChanged onChanged, QWidget* parent = nullptr);
     // A pending change report is delivered before the editor goes.
     ~JsonEditor() override;
 
