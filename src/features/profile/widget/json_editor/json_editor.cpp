@@ -216,6 +216,8 @@ void JsonEditor::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     // On narrow windows the label gives way to the controls.
     _label->setVisible(width() >= kLabelMinWidth);
+    // Keys take at most 300 pixels, less on narrow windows, so that values stay in view.
+    _tree->header()->resizeSection(JsonTreeModel::keyColumn, std::clamp(width() * 2 / 5, 140, 300));
 }
 
 void JsonEditor::updateHeader() {
