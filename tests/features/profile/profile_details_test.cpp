@@ -180,6 +180,15 @@ TEST_F(ProfileDetailsTest, AFailedSaveKeepsTheEditsAndShowsTheAlert) {
     EXPECT_FALSE(state.loadingState);
 }
 
+TEST_F(ProfileDetailsTest, SavingAProfileThatWasDeletedMeanwhileShowsTheAlert) {
+    ASSERT_TRUE(run(repository()->deleteById(id, true)).has_value());
+    notifier()->setContent(withServer("late.example.net"));
+    EXPECT_FALSE(run(notifier()->save()));
+    ASSERT_EQ(alerts->alerts.size(), 1);
+    EXPECT_TRUE(profiles().empty());
+    EXPECT_FALSE(current().loadingState);
+}
+
 TEST_F(ProfileDetailsTest, EditsMadeWhileASaveRunsAreKept) {
     notifier()->setContent(withServer("first.example.net"));
     auto saving = notifier()->save();
