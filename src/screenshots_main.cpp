@@ -12,7 +12,11 @@
 #include "features/app/widget/app_view.h"
 #include "features/proxy/widget/proxy_info_dialog.h"
 #include "ui/overlay/dialog_notifier.h"
+#include "features/profile/data/profile_data_providers.h"
+#include "features/profile/overview/profile_details_page.h"
+#include "features/profile/widget/json_editor/json_editor.h"
 #include "ui/router/router.h"
+#include "ui/theme/color_scheme.h"
 #include "ui/theme/theme.h"
 // The overlay's dialogs, sheets and notices.
 #include "features/app/widget/bottom_sheets_notifier.h"
@@ -26,7 +30,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <cstdio>
 #include <memory>
@@ -241,6 +251,121 @@ int renderSettingDialogs(const QString& outDir, const Shot& shot) {
     return written;
 }
 
+// A repository that holds one remote profile with a configuration of a few outbounds, for the
+// pictures of the profile details page.
+class PictureRepository final : public ProfileRepository {
+public:
+    QCoro::Task<ProfileResult<void>> init() override { co_return ProfileResult<void>{}; }
+    QCoro::Task<ProfileResult<std::optional<ProfileEntity>>> getById(QString) override {
+        RemoteProfileEntity remote;
+        remote.id = QStringLiteral("1");
+        remote.active = true;
+        remote.name = QStringLiteral("Europe Plus");
+        remote.url = QStringLiteral("https://sub.example.net/link/Gk3pQ2?format=singbox");
+        remote.lastUpdate = QDateTime(QDate(2026, 12, 14), QTime(9, 30));
+        remote.options = ProfileOptions{std::chrono::hours(12)};
+        SubscriptionInfo info;
+        info.upload = 1288490188;
+        info.download = 7516192768;
+        info.total = 107374182400;
+        info.expire = QDateTime(QDate(2027, 1, 31), QTime(0, 0));
+        remote.subInfo = info;
+        co_return std::optional<ProfileEntity>(ProfileEntity(std::move(remote)));
+    }
+    state::Subscription watchActiveProfile(Listener<std::optional<ProfileEntity>>) override { return {}; }
+    state::Subscription watchAll(Listener<std::vector<ProfileEntity>>, ProfilesSort, SortMode) override { return {}; }
+    QCoro::Task<ProfileResult<QString>> getRawConfig(QString) override { co_return config(); }
+    QCoro::Task<ProfileResult<QString>> generateConfig(QString) override { co_return config(); }
+    QCoro::Task<ProfileResult<void>> upsertRemote(QString, std::optional<UserOverride>, std::optional<CancelToken>) override {
+        co_return ProfileResult<void>{};
+    }
+    QCoro::Task<ProfileResult<void>> addLocal(QString) override { co_return ProfileResult<void>{}; }
+    QCoro::Task<ProfileResult<void>> offlineUpdate(ProfileEntity, QString) override { co_return ProfileResult<void>{}; }
+    QCoro::Task<ProfileResult<void>> validateConfig(QString, QString, QString) override { co_return ProfileResult<void>{}; }
+    QCoro::Task<ProfileResult<void>> deleteById(QString, bool) override { co_return ProfileResult<void>{}; }
+    QCoro::Task<ProfileResult<void>> setAsActive(QString) override { co_return ProfileResult<void>{}; }
+
+private:
+    static QString config() {
+        return QStringLiteral(R"({"outbounds":[{"type":"selector","tag":"select"},)"
+                              R"({"type":"vless","tag":"Frankfurt","server":"de.example.net","server_port":443,"flow":"xtls-rprx-vision",)"
+                              R"("tls":{"enabled":true,"server_name":"de.example.net","utls":{"enabled":true,"fingerprint":"chrome"}}},)"
+                              R"({"type":"trojan","tag":"Tokyo","server":"jp.example.net","server_port":443,"password":"secret",)"
+                              R"("transport":{"type":"ws","path":"/ws"}},)"
+                              R"({"type":"shadowsocks","tag":"Amsterdam","server":"198.51.100.7","server_port":8388,)"
+                              R"("method":"chacha20-ietf-poly1305","password":"s3cret"},)"
+                              R"({"type":"hysteria2","server":"hy.example.net","server_port":8443,"password":"letmein"},)"
+                              R"({"type":"direct","tag":"direct"}],"endpoints":[]})");
+    }
+};
+
+// The profile details page of a remote profile, its JSON editor with a row's options menu open,
+// the text mode with text that does not decode, and a search in the tree.
+int renderProfileDetails(const QString& outDir, const Shot& shot) {
+    QTemporaryDir home;
+    auto store = PreferencesStore::open(QDir(home.path()).filePath(QStringLiteral("preferences.json")));
+    if (!store) return 0;
+    (void)(*store)->set(LocalePreferences::kKey, appLocaleName(shot.locale));
+    state::Container container({sharedPreferencesProvider.overrideWithValue(*store),
+                                platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())),
+                                profileRepositoryProvider.overrideWithValue(std::make_shared<PictureRepository>())});
+    while (!container.read(translationsProvider).hasValue()) settle(10);
+
+    const bool dark = shot.mode == AppThemeMode::dark;
+    const ui::ColorScheme scheme = ui::ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), dark);
+    QWidget window;
+    window.setObjectName(QStringLiteral("app"));
+    window.setAttribute(Qt::WA_StyledBackground);
+    window.setPalette(ui::palette(scheme));
+    window.setStyleSheet(ui::styleSheet(scheme, QString()));
+    window.resize(shot.size);
+    auto* page = new ProfileDetailsPage(container, QStringLiteral("1"), [] {}, &window);
+    page->resize(shot.size);
+    window.show();
+    settle(120);
+    const QString prefix = outDir + QLatin1Char('/') + appLocaleName(shot.locale) + QLatin1Char('-') +
+                           appThemeModeName(shot.mode) + QLatin1Char('-') + shot.sizeName + QStringLiteral("-profileDetails-");
+    int written = 0;
+    json_editor::JsonEditor* editor = page->jsonEditor();
+    QModelIndex outbound;
+    auto save = [&](const QString& name, QMenu* menu = nullptr) {
+        settle();
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        QPixmap picture = window.grab();
+        if (menu) {
+            // The offscreen screen is smaller than the window: draw the menu where it opens, below
+            // the row's options button.
+            const QRect cell = editor->tree()->visualRect(outbound.siblingAtColumn(json_editor::JsonTreeModel::optionsColumn));
+            const QPoint at = editor->tree()->viewport()->mapTo(&window, cell.bottomLeft());
+            QPainter painter(&picture);
+            painter.drawPixmap(at, menu->grab());
+        }
+        if (picture.save(prefix + name + QStringLiteral(".png"))) ++written;
+    };
+    save(QStringLiteral("remote"));
+    if (!editor) return written;
+    // The editor filling the view, as after scrolling down to it.
+    if (auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("details")))
+        scroll->ensureWidgetVisible(editor, 0, 0);
+    outbound = editor->model()->indexAt({QStringLiteral("config"), QStringLiteral("outbounds"), QStringLiteral("0")}, 0);
+    editor->openOptionsMenu(outbound);
+    settle();
+    auto* menu = editor->findChild<QMenu*>(QStringLiteral("jsonOptions"));
+    save(QStringLiteral("menu"), menu);
+    if (menu) menu->close();
+    settle();
+    editor->findChild<QLineEdit*>(QStringLiteral("jsonSearch"))->setText(QStringLiteral("tag"));
+    editor->runSearch();
+    save(QStringLiteral("search"));
+    editor->setMode(json_editor::JsonEditor::Mode::text);
+    QString text = editor->textEdit()->toPlainText();
+    text.replace(QStringLiteral("\"Tokyo\","), QStringLiteral("\"Tokyo\""));
+    editor->textEdit()->setPlainText(text);
+    editor->flushPendingChange();
+    save(QStringLiteral("text-error"));
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -258,6 +383,7 @@ int main(int argc, char** argv) {
                 const Shot shot{locale, mode, size, name};
                 written += render(outDir, shot, true);
                 written += render(outDir, shot, false);
+                written += renderProfileDetails(outDir, shot);
             }
     for (AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);

@@ -32,6 +32,12 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px; padding: 10px 24px;"
                         " min-height: 20px; }\n").arg(css(c.primary), css(c.onPrimary));
     s += QStringLiteral("QPushButton:focus { border: 2px solid %1; }\n").arg(css(c.onSurface));
+    {
+        QColor fill = c.onSurface, ink = c.onSurface;
+        fill.setAlphaF(0.12);
+        ink.setAlphaF(0.38);
+        s += QStringLiteral("QPushButton:disabled { background: %1; color: %2; }\n").arg(css(fill), css(ink));
+    }
     s += QStringLiteral("QPushButton[role=\"tile\"] { background: %1; color: %2; border-radius: 12px; text-align: left;"
                         " padding: 12px 16px; min-height: 24px; }\n").arg(css(c.surfaceContainerLow), css(c.onSurface));
     s += QStringLiteral("QPushButton[role=\"tile\"]:hover { background: %1; }\n").arg(css(c.surfaceContainerHigh));
@@ -57,6 +63,18 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("QPushButton[role=\"textButton\"] { background: transparent; color: %1; padding: 10px 12px; }\n")
              .arg(css(c.primary));
     s += QStringLiteral("QPushButton[role=\"textButton\"]:hover { background: %1; }\n").arg(css(c.surfaceContainer));
+    // The JSON editor of the profile details: its frame, its header band and the red of text that
+    // does not decode.
+    s += QStringLiteral("QFrame[role=\"jsonEditor\"] { border: 1px solid %1; }\n").arg(css(c.primary));
+    s += QStringLiteral("QFrame[role=\"jsonEditor\"][invalid=\"true\"] { border: 2px solid %1; }\n").arg(css(c.error));
+    s += QStringLiteral("QFrame[role=\"jsonEditor\"] QTreeView, QFrame[role=\"jsonEditor\"] QPlainTextEdit"
+                        " { background: %1; color: %2; border: none; }\n").arg(css(c.surface), css(c.onSurface));
+    s += QStringLiteral("QWidget[role=\"jsonEditorHeader\"] { background: %1; }\n").arg(css(c.primary));
+    s += QStringLiteral("QWidget[role=\"jsonEditorHeader\"][invalid=\"true\"] { border-bottom: 2px solid %1; }\n").arg(css(c.error));
+    s += QStringLiteral("QWidget[role=\"jsonEditorHeader\"] QLabel, QWidget[role=\"jsonEditorHeader\"] QToolButton"
+                        " { color: %1; background: transparent; }\n").arg(css(c.onPrimary));
+    s += QStringLiteral("QWidget[role=\"jsonEditorHeader\"] QLineEdit { background: %1; color: %2; border: none;"
+                        " border-radius: 4px; padding: 2px 4px; }\n").arg(css(c.surface), css(c.onSurface));
     return s;
 }
 

@@ -8,6 +8,7 @@
 #include "features/app/notifier/go_router_notifier.h"
 #include "features/connection/widget/connection_wrapper.h"
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
+#include "features/profile/overview/profile_details_page.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
 #include "ui/overlay/notice_layer.h"
 #include "ui/overlay/overlay_layer.h"
@@ -162,6 +163,7 @@ QWidget* App::makePage(ui::Router& router, const RouteDef& route, const QHash<QS
     QPointer<ui::Router> at(&router);
     std::function<void()> back;
     if (depth > 0) back = [at] { if (at) at->pop(); };
+    if (route.name == u"profileDetails") return new ProfileDetailsPage(_container, params.value(QStringLiteral("id")), back);
     QString titleKey = route.titleKey;
     if (route.name == u"genericList")
         titleKey = QStringLiteral("pages.settings.routing.routeRule.rule.tileTitle.") + params.value(QStringLiteral("ruleEnum"));

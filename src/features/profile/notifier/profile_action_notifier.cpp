@@ -31,16 +31,24 @@ QCoro::Task<> ProfileActionNotifier::runGuarded(Body body) {
 QCoro::Task<> ProfileActionNotifier::giveFeedback(std::optional<ProfileFailure> failure) {
     if (!mounted()) co_return;
     auto self = shared_from_this();
-    state::Container* container = &ref().container();
+    ProfileFeedback feedback{[self](const Translations& texts) { return self->successText(texts); },
+                             [self](const ProfileFailure& f, const Translations& texts) { return self->failureTitle(f, texts); }};
+    auto showing = showProfileFeedback(&ref().container(), [self] { return self->mounted(); }, std::move(failure),
+                                       std::move(feedback));
+    co_await showing;
+}
+
+QCoro::Task<> showProfileFeedback(state::Container* container, std::function<bool()> mounted,
+                                  std::optional<ProfileFailure> failure, ProfileFeedback feedback) {
     try {
         auto loading = currentTranslations(*container);
         auto texts = co_await loading;
         if (!mounted() || !texts) co_return;
         if (!failure) {
-            container->read(toastServiceProvider)->showSuccessToast(successText(*texts));
+            container->read(toastServiceProvider)->showSuccessToast(feedback.successText(*texts));
             co_return;
         }
-        const auto title = failureTitle(*failure, *texts);
+        const auto title = feedback.failureTitle(*failure, *texts);
         if (!title) co_return;
         const ErrorPair pair = ErrorPresenter::presentError(ErrorObject(*failure), *title, textLookup(texts));
         auto alerts = container->read(errorAlertServiceProvider);

@@ -38,6 +38,19 @@ private:
     QCoro::Task<> giveFeedback(std::optional<ProfileFailure> failure);
 };
 
+// What a profile action says when it ends: the success toast's text, and the alert's title for a
+// failure (none: no alert).
+struct ProfileFeedback {
+    std::function<QString(const Translations&)> successText;
+    std::function<std::optional<QString>(const ProfileFailure&, const Translations&)> failureTitle;
+};
+
+// Once the texts are loaded: the success toast, or the alert the shared error presenter makes of
+// `failure` under its title. Nothing is shown when `mounted` answers false after the wait; a
+// missing text tree or service shows nothing either.
+QCoro::Task<> showProfileFeedback(state::Container* container, std::function<bool()> mounted,
+                                  std::optional<ProfileFailure> failure, ProfileFeedback feedback);
+
 // The text tree of the current language, waited for when it is not loaded yet.
 QCoro::Task<std::shared_ptr<const Translations>> currentTranslations(state::Container& container);
 
