@@ -14,6 +14,7 @@
 #include "features/app/widget/app_view.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/profile_stream_providers.h"
+#include "features/proxy/notifier/active_proxy_notifier.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
 #include "features/log/data/log_path_resolver.h"
 #include "features/tolvane/crash/zarvo_crash.h"
@@ -201,6 +202,7 @@ std::vector<StartupStep> Bootstrap::steps() const {
         Step::tolerant(QStringLiteral("tolvane tls fragment"), now(enforceEditionSettings)),
         Step::strict(QStringLiteral("translations"), loadEntry<translationsProvider>),
         Step::tolerant(QStringLiteral("active profile"), loadEntry<activeProfileProvider>, milliseconds(1000)),
+        Step::setUp(now(keepActiveProxyFollowed)),
     };
     if (_options.beforeFinish)
         table.push_back(Step::strict(QStringLiteral("late work"),
