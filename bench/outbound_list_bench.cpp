@@ -42,9 +42,9 @@ constexpr int kOutbounds = 50'000;
 const state::StreamProvider<std::optional<tcore::OutboundGroup>> fullGroupProvider(
     QStringLiteral("fullGroupProvider"), state::Lifetime::keepAlive, [](state::Ref& ref, auto sink) {
         auto subscription = std::make_shared<state::Subscription>(ref.watch(proxyRepositoryProvider)->watchProxies().listen({
-            [sink](const ProxyResult<std::optional<tcore::OutboundGroup>>& group) {
+            [sink](ProxyResult<std::optional<tcore::OutboundGroup>> group) {
                 if (group)
-                    sink.add(*group);
+                    sink.add(std::move(*group));
                 else
                     sink.addError(proxyAsyncError(group.error()));
             },
@@ -123,8 +123,10 @@ void BM_OutboundListUpdate(benchmark::State& state) {
     long long activeUpdates = 0;
     std::int64_t activeDownload = -1;
     std::int64_t fullDownload = -1;
+    QString streamError;
     auto full = h.core.container->listen(fullGroupProvider, [&](const auto&, const state::AsyncValue<std::optional<tcore::OutboundGroup>>& v) {
         ++fullUpdates;
+        if (const auto* error = v.errorOrNull()) streamError = error->message;
         if (v.isData() && *v.valueOrNull() && (*v.valueOrNull())->items_size() > 1) fullDownload = (*v.valueOrNull())->items(1).download();
     }, true);
     auto active = h.core.container->listen(activeProxyNotifierProvider, [&](const auto&, const state::AsyncValue<tcore::OutboundInfo>& v) {
@@ -132,6 +134,7 @@ void BM_OutboundListUpdate(benchmark::State& state) {
         if (v.isData()) activeDownload = v.requireValue().download();
     }, true);
     if (!spinUntil([&] { return fullDownload >= 0 && activeDownload >= 0; })) {
+        std::printf("the first lists did not arrive: %s\n", qPrintable(streamError));
         state.SkipWithError("the first lists did not arrive");
         return;
     }

@@ -12,8 +12,8 @@ template <class T>
 CoreStream<ProxyResult<T>> asResults(CoreStream<T> source, log::Logger logger, QString failed) {
     return CoreStream<ProxyResult<T>>([source = std::move(source), logger, failed](StreamObserver<ProxyResult<T>> observer) {
         StreamObserver<T> inner;
-        inner.onData = [observer](const T& value) {
-            if (observer.onData) observer.onData(ProxyResult<T>(value));
+        inner.onData = [observer](T value) {
+            if (observer.onData) observer.onData(ProxyResult<T>(std::move(value)));
         };
         inner.onError = [observer, logger, failed](const ErrorObject& error) {
             logger.error(failed, error.toString());

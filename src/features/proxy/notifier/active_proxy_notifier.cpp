@@ -63,7 +63,7 @@ void ActiveProxyNotifier::receive(const ProxyResult<std::vector<tcore::OutboundG
         _firstValue = std::move(next);
         return;
     }
-    setState(next.withPrevious(state()));
+    setState(std::move(next).withPrevious(state()));
 }
 
 void ActiveProxyNotifier::urlTest() {
