@@ -7,20 +7,13 @@
 //
 // Build the tavrik-core target too: the core library is loaded from the executable's folder.
 
-#include "bench_support.h"
-#include "core/directories/app_directories.h"
+#include "core_bench_support.h"
 #include "core/logger/logger.h"
-#include "core/model/environment.h"
-#include "core/preferences/preferences_store.h"
-#include "core/preferences/shared_preferences_provider.h"
 #include "singbox/options/config_options.h"
-#include "tavrikcore/tavrik_core_service_provider.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLibrary>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -55,59 +48,24 @@ struct CountingPrinter final : log::Printer {
 // A service over a stand-in core of its own, with one follower of the logs stream.
 struct Harness {
     Harness() {
-        port = bench::freeLoopbackPort();
-
-        const QString library = QCoreApplication::applicationDirPath() + QStringLiteral("/libtavrik-core.so");
-        control = reinterpret_cast<Control>(QLibrary::resolve(library, "tavrik_core_test_control"));
-        store = *PreferencesStore::open(dir.filePath(QStringLiteral("preferences.json")));
-        TavrikCoreService::Options options;
-        options.coreInterface.port = port;
-        options.coreInterface.libraryPath = library;
-        container = std::make_unique<state::Container>(
-            std::vector<state::Override>{
-                platformFoldersProvider.overrideWithValue(PlatformFolders::under(dir.path())),
-                sharedPreferencesProvider.overrideWithValue(store),
-                environmentProvider.overrideWithValue(Environment::prod),
-                tavrikCoreServiceOptionsProvider.overrideWithValue(options),
-            },
-            &scheduler);
-        spinUntil([&] { return !container->read(appDirectoriesProvider).isLoading(); });
-        container->notifier(singbox::ConfigOptions::logLevel)->update(LogLevel::info);
-
+        core.container->notifier(singbox::ConfigOptions::logLevel)->update(LogLevel::info);
         log::LogRoot::setPrinter(printer);
         log::LogRoot::setLevel(log::Level::Info);  // the app's level after start-up
-
-        service = container->read(tavrikCoreServiceProvider);
-        std::optional<bool> ready;
-        [](std::shared_ptr<TavrikCoreService> s, std::optional<bool>* out) -> QCoro::Task<> {
-            auto settingUp = s->setup();
-            *out = (co_await settingUp).has_value();
-        }(service, &ready);
-        spinUntil([&] { return ready.has_value(); });
-        ok = ready.value_or(false) && control;
-        follower = service->watchLogs().listen({[this](const CoreLogView& messages) {
-                                                    ++published;
-                                                    lastSize = messages->size();
-                                                },
-                                                {},
-                                                {}});
+        ok = core.ok;
+        follower = core.service->watchLogs().listen({[this](const CoreLogView& messages) {
+                                                         ++published;
+                                                         lastSize = messages->size();
+                                                     },
+                                                     {},
+                                                     {}});
     }
 
     void push(const std::string& message) const {
-        const std::string address = "127.0.0.1:" + std::to_string(port);
-        const std::string command = R"({"cmd":"pushLog","level":"INFO","message":")" + message + "\"}";
-        control(address.c_str(), command.c_str());
+        core.command(R"({"cmd":"pushLog","level":"INFO","message":")" + message + "\"}");
     }
 
-    using Control = char* (*)(const char*, const char*);
-    QTemporaryDir dir;
-    quint16 port = 0;
-    Control control = nullptr;
-    std::shared_ptr<PreferencesStore> store;
-    state::ManualScheduler scheduler;
-    std::unique_ptr<state::Container> container;
+    zarvo::bench::CoreBench core;
     std::shared_ptr<CountingPrinter> printer = std::make_shared<CountingPrinter>();
-    std::shared_ptr<TavrikCoreService> service;
     state::Subscription follower;
     long long published = 0;
     std::size_t lastSize = 0;
@@ -173,10 +131,4 @@ BENCHMARK(BM_CoreLogStream)->Iterations(kBatches)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return zarvo::bench::runBenchmarks(argc, argv); }

@@ -15,6 +15,7 @@
 #include "features/chain/notifier/chain_profile_notifier.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/profile_stream_providers.h"
+#include "features/proxy/notifier/active_proxy_notifier.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
 #include "features/log/data/log_path_resolver.h"
 #include "features/tolvane/crash/zarvo_crash.h"
@@ -248,6 +249,7 @@ std::vector<StartupStep> Bootstrap::steps() const {
         // Tolerant: a profile that cannot be looked up must not keep the app from starting.
         Step::tolerant(QStringLiteral("chain profile extra security"), loadChainProfile<ChainType::extraSecurity>),
         Step::tolerant(QStringLiteral("chain profile unblocker"), loadChainProfile<ChainType::unblocker>),
+        Step::setUp(now(keepActiveProxyFollowed)),
     };
     if (_options.beforeFinish)
         table.push_back(Step::strict(QStringLiteral("late work"),

@@ -15,6 +15,11 @@
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/overview/profile_details_page.h"
 #include "features/profile/widget/json_editor/json_editor.h"
+#include "features/connection/notifier/service_running.h"
+#include "features/proxy/data/proxy_repository.h"
+#include "features/proxy/widget/active_proxy_delay_indicator.h"
+#include "features/proxy/widget/active_proxy_footer.h"
+#include "features/proxy/widget/ip_text.h"
 #include "ui/router/router.h"
 #include "ui/theme/color_scheme.h"
 #include "ui/theme/theme.h"
@@ -37,6 +42,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <memory>
@@ -366,6 +372,72 @@ int renderProfileDetails(const QString& outDir, const Shot& shot) {
     return written;
 }
 
+// The outbound in use for the pictures of the active-outbound card: measured, with an exit address.
+class SampleProxyRepository final : public ProxyRepository {
+public:
+    CoreStream<ProxyResult<std::optional<tcore::OutboundGroup>>> watchProxies() override {
+        return CoreStream<ProxyResult<std::optional<tcore::OutboundGroup>>>::empty();
+    }
+    CoreStream<ProxyResult<std::vector<tcore::OutboundGroup>>> watchActiveProxies() override {
+        return CoreStream<ProxyResult<std::vector<tcore::OutboundGroup>>>([](auto observer) {
+            tcore::OutboundGroup group;
+            group.set_tag("select");
+            auto* item = group.add_items();
+            item->set_tag("Frankfurt");
+            item->set_tagdisplay("Frankfurt 2 · Premium");
+            item->set_type("vless");
+            item->set_urltestdelay(128);
+            item->mutable_ipinfo()->set_ip("203.0.113.42");
+            item->mutable_ipinfo()->set_country_code("de");
+            item->mutable_ipinfo()->set_org("Hetzner Online GmbH");
+            if (observer.onData) observer.onData(std::vector<tcore::OutboundGroup>{group});
+            return state::Subscription();
+        });
+    }
+    QCoro::Task<ProxyResult<void>> selectProxy(QString, QString) override { co_return ProxyResult<void>(); }
+    QCoro::Task<ProxyResult<void>> urlTest(QString) override { co_return ProxyResult<void>(); }
+};
+
+// The active-outbound card and the delay pill on a page, with the address hidden and revealed.
+int renderProxyFooter(const QString& outDir) {
+    int written = 0;
+    for (AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {
+        QTemporaryDir home;
+        auto store = PreferencesStore::open(QDir(home.path()).filePath(QStringLiteral("preferences.json")));
+        if (!store) return written;
+        state::Container container({sharedPreferencesProvider.overrideWithValue(*store),
+                                    platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())),
+                                    serviceRunningProvider.overrideWithValue(true),
+                                    proxyRepositoryProvider.overrideWithValue(std::make_shared<SampleProxyRepository>())});
+        while (!container.read(translationsProvider).hasValue()) settle(10);
+        const auto scheme = ui::ColorScheme::fromSeed(QColor(0x29, 0x3C, 0xA0), mode == AppThemeMode::dark);
+        QWidget page;
+        page.setObjectName(QStringLiteral("app"));
+        page.setProperty("role", QStringLiteral("page"));
+        page.setAttribute(Qt::WA_StyledBackground);
+        page.setPalette(ui::palette(scheme));
+        page.setStyleSheet(ui::styleSheet(scheme, QString()));
+        auto* column = new QVBoxLayout(&page);
+        column->setContentsMargins(16, 24, 16, 24);
+        column->setSpacing(24);
+        column->addWidget(new ActiveProxyDelayIndicator(container, &page));
+        column->addStretch(1);
+        column->addWidget(new ActiveProxyFooter(container, {}, &page));
+        page.resize(420, 260);
+        page.show();
+        const QString prefix = outDir + QStringLiteral("/proxy-footer-") + appThemeModeName(mode) + QLatin1Char('-');
+        auto save = [&](const QString& name) {
+            settle(80);
+            if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+            if (page.grab().save(prefix + name + QStringLiteral(".png"))) ++written;
+        };
+        save(QStringLiteral("hidden"));
+        container.notifier(showIpProvider)->toggle();
+        save(QStringLiteral("revealed"));
+    }
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -392,6 +464,8 @@ int main(int argc, char** argv) {
                                          std::pair{QSize(420, 800), QStringLiteral("mobile")}})
             written += renderSettingDialogs(outDir, Shot{AppLocale::en, mode, size, name});
     }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    written += renderProxyFooter(outDir);
     std::printf("%d pictures in %s\n", written, qPrintable(outDir));
     return written > 0 ? 0 : 1;
 }

@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSelectorTag = "select";
-constexpr const char* kAutoTag = "auto";
+constexpr const char* kSelectorTag = OutboundModel::kSelectorTag;
+constexpr const char* kAutoTag = OutboundModel::kAutoTag;
 
 std::int64_t nowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -71,13 +71,6 @@ bool writeFileAtomically(const std::string& path, const std::string& content, st
         return false;
     }
     return true;
-}
-
-// A stable, plausible delay per outbound: the same tag always measures the same.
-std::int32_t simulatedDelay(const std::string& tag) {
-    std::uint32_t hash = 2166136261u;
-    for (unsigned char c : tag) hash = (hash ^ c) * 16777619u;
-    return static_cast<std::int32_t>(40 + hash % 360);
 }
 
 tcore::CoreInfoResponse reply(tcore::CoreStates state, tcore::MessageType type, const std::string& message = {}) {
@@ -163,23 +156,7 @@ tcore::CoreInfoResponse CoreModel::startLocked(const tcore::StartRequest& reques
     }
 
     setStatusLocked(tcore::STARTING);
-    _outbounds.clear();
-    _delays.clear();
-    for (const auto& outbound : (*normalised)["outbounds"]) {
-        const auto type = outbound["type"].get<std::string>();
-        if (!isProxyType(type)) continue;
-        Outbound entry;
-        entry.tag = outbound["tag"].get<std::string>();
-        entry.type = type;
-        if (outbound.contains("server") && outbound["server"].is_string()) entry.host = outbound["server"];
-        if (outbound.contains("server_port") && outbound["server_port"].is_number_unsigned())
-            entry.port = outbound["server_port"].get<std::uint32_t>();
-        entry.secure = (outbound.contains("tls") && outbound["tls"].is_object() &&
-                        outbound["tls"].value("enabled", false)) ||
-                       type == "hysteria2" || type == "tuic" || type == "wireguard";
-        _outbounds.push_back(std::move(entry));
-    }
-    _selected = kAutoTag;
+    _outbounds.load(*normalised);
     const std::string name = request.configname().empty() ? request.configpath() : request.configname();
     logLocked(tcore::INFO, "core started with \"" + name + "\" (" + std::to_string(_outbounds.size()) + " outbounds)");
     setStatusLocked(tcore::STARTED);
@@ -190,8 +167,6 @@ tcore::CoreInfoResponse CoreModel::startLocked(const tcore::StartRequest& reques
 void CoreModel::stopLocked() {
     setStatusLocked(tcore::STOPPING);
     _outbounds.clear();
-    _delays.clear();
-    _selected.clear();
     logLocked(tcore::INFO, "core stopped");
     setStatusLocked(tcore::STOPPED);
     publishGroupsLocked();
@@ -328,108 +303,78 @@ Json CoreModel::fullConfigLocked(Json config) const {
 
 // ---- outbound groups ------------------------------------------------------------------------
 
-std::string CoreModel::autoSelectedLocked() const {
-    if (_outbounds.empty()) return {};
-    const Outbound* best = &_outbounds.front();
-    std::optional<std::int32_t> bestDelay;
-    for (const auto& outbound : _outbounds) {
-        auto found = _delays.find(outbound.tag);
-        if (found == _delays.end()) continue;
-        if (!bestDelay || found->second.milliseconds < *bestDelay) {
-            best = &outbound;
-            bestDelay = found->second.milliseconds;
-        }
-    }
-    return best->tag;
-}
-
-tcore::OutboundInfo CoreModel::infoLocked(const Outbound& outbound, const std::string& selected) const {
-    tcore::OutboundInfo info;
-    info.set_tag(outbound.tag);
-    info.set_tagdisplay(outbound.tag);
-    info.set_type(outbound.type);
-    info.set_host(outbound.host);
-    info.set_port(outbound.port);
-    info.set_issecure(outbound.secure);
-    info.set_isvisible(true);
-    info.set_isselected(outbound.tag == selected);
-    if (auto found = _delays.find(outbound.tag); found != _delays.end()) {
-        info.set_urltestdelay(found->second.milliseconds);
-        info.mutable_urltesttime()->set_seconds(found->second.testedAt);
-    }
-    return info;
-}
-
 tcore::OutboundGroupList CoreModel::groupsLocked() const {
-    tcore::OutboundGroupList list;
-    if (_status.corestate() != tcore::STARTED) return list;
-    const std::string best = autoSelectedLocked();
+    if (_status.corestate() != tcore::STARTED) return {};
+    return _outbounds.groups();
+}
 
-    auto* selector = list.add_items();
-    selector->set_tag(kSelectorTag);
-    selector->set_type("selector");
-    selector->set_selected(_selected);
-    selector->set_selectable(true);
-    auto* autoItem = selector->add_items();
-    autoItem->set_tag(kAutoTag);
-    autoItem->set_tagdisplay(kAutoTag);
-    autoItem->set_type("urltest");
-    autoItem->set_isgroup(true);
-    autoItem->set_isvisible(true);
-    autoItem->set_isselected(_selected == kAutoTag);
-    autoItem->set_groupselectedtag(best);
-    autoItem->set_groupselectedtagdisplay(best);
-    if (auto found = _delays.find(best); found != _delays.end()) {
-        autoItem->set_urltestdelay(found->second.milliseconds);
-        autoItem->mutable_urltesttime()->set_seconds(found->second.testedAt);
-    }
-    for (const auto& outbound : _outbounds) *selector->add_items() = infoLocked(outbound, _selected);
-
-    auto* automatic = list.add_items();
-    automatic->set_tag(kAutoTag);
-    automatic->set_type("urltest");
-    automatic->set_selected(best);
-    automatic->set_selectable(false);
-    for (const auto& outbound : _outbounds) *automatic->add_items() = infoLocked(outbound, best);
-    return list;
+tcore::OutboundGroupList CoreModel::mainGroupsLocked() const {
+    if (_status.corestate() != tcore::STARTED) return {};
+    return _outbounds.mainGroups();
 }
 
 void CoreModel::publishGroupsLocked() {
-    const auto groups = groupsLocked();
-    for (auto* writer : _groupsWriters) writer->push(groups);
+    if (!_groupsWriters.empty()) {
+        const auto groups = groupsLocked();
+        for (auto* writer : _groupsWriters) writer->push(groups);
+    }
+    if (!_mainGroupsWriters.empty()) {
+        const auto main = mainGroupsLocked();
+        for (auto* writer : _mainGroupsWriters) writer->push(main);
+    }
 }
 
 tcommon::Response CoreModel::selectOutbound(const tcore::SelectOutboundRequest& request) {
     std::lock_guard lock(_mutex);
     if (_status.corestate() != tcore::STARTED) return answer(tcommon::FAILED, "the core is not running");
-    if (request.grouptag() == kAutoTag) return answer(tcommon::FAILED, "the group \"auto\" is chosen automatically");
-    if (request.grouptag() != kSelectorTag) return answer(tcommon::FAILED, "no group \"" + request.grouptag() + "\"");
-    bool known = request.outboundtag() == kAutoTag;
-    for (const auto& outbound : _outbounds) known = known || outbound.tag == request.outboundtag();
-    if (!known) return answer(tcommon::FAILED, "no outbound \"" + request.outboundtag() + "\" in \"select\"");
-    _selected = request.outboundtag();
-    logLocked(tcore::INFO, "outbound \"" + _selected + "\" selected");
+    if (auto refused = _outbounds.select(request.grouptag(), request.outboundtag())) return answer(tcommon::FAILED, *refused);
+    logLocked(tcore::INFO, "outbound \"" + request.outboundtag() + "\" selected");
     publishGroupsLocked();
     return answer(tcommon::OK);
 }
 
-void CoreModel::testLocked(const std::string& tag) { _delays[tag] = Delay{simulatedDelay(tag), nowSeconds()}; }
-
+// The measurements run without the lock: connects to slow servers never stall the streams. A
+// test that a restart or stop overtook changes nothing.
 tcommon::Response CoreModel::urlTest(const tcore::UrlTestRequest& request) {
-    std::lock_guard lock(_mutex);
-    if (_status.corestate() != tcore::STARTED) return answer(tcommon::FAILED, "the core is not running");
     const auto& tag = request.tag();
-    if (tag == kSelectorTag || tag == kAutoTag) {
-        for (const auto& outbound : _outbounds) testLocked(outbound.tag);
-    } else {
-        bool known = false;
-        for (const auto& outbound : _outbounds) known = known || outbound.tag == tag;
-        if (!known) return answer(tcommon::FAILED, "no group or outbound \"" + tag + "\"");
-        testLocked(tag);
+    std::vector<OutboundModel::Target> targets;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(_mutex);
+        if (_status.corestate() != tcore::STARTED) return answer(tcommon::FAILED, "the core is not running");
+        auto found = _outbounds.testTargets(tag);
+        if (!found) return answer(tcommon::FAILED, found.error());
+        targets = std::move(*found);
+        generation = _outbounds.generation();
     }
+    std::vector<std::int32_t> delays;
+    delays.reserve(targets.size());
+    for (const auto& target : targets) delays.push_back(measureDelay(target));
+    std::lock_guard lock(_mutex);
+    if (generation != _outbounds.generation()) return answer(tcommon::FAILED, "the configuration changed during the test");
+    const auto testedAt = nowSeconds();
+    for (size_t i = 0; i < targets.size(); ++i) _outbounds.setDelay(targets[i].tag, delays[i], testedAt);
     logLocked(tcore::INFO, "url test of \"" + tag + "\" done");
     publishGroupsLocked();
     return answer(tcommon::OK);
+}
+
+void CoreModel::scriptDelays(const std::map<std::string, std::int32_t>& delays) {
+    std::lock_guard lock(_mutex);
+    for (const auto& [tag, milliseconds] : delays) _outbounds.scriptDelay(tag, milliseconds);
+}
+
+void CoreModel::setIpInfo(const std::string& tag, tcore::IpInfo info) {
+    std::lock_guard lock(_mutex);
+    _outbounds.setIpInfo(tag, std::move(info));
+    publishGroupsLocked();
+}
+
+bool CoreModel::setCounters(const std::string& tag, std::int64_t upload, std::int64_t download) {
+    std::lock_guard lock(_mutex);
+    if (!_outbounds.setCounters(tag, upload, download)) return false;
+    publishGroupsLocked();
+    return true;
 }
 
 // ---- streams and log ------------------------------------------------------------------------
@@ -451,6 +396,12 @@ void CoreModel::addGroupsWriter(GroupsWriter* writer) {
     writer->push(groupsLocked());
 }
 
+void CoreModel::addMainGroupsWriter(GroupsWriter* writer) {
+    std::lock_guard lock(_mutex);
+    _mainGroupsWriters.insert(writer);
+    writer->push(mainGroupsLocked());
+}
+
 void CoreModel::removeWriter(StatusWriter* writer) {
     std::lock_guard lock(_mutex);
     _statusWriters.erase(writer);
@@ -464,6 +415,7 @@ void CoreModel::removeWriter(LogWriter* writer) {
 void CoreModel::removeWriter(GroupsWriter* writer) {
     std::lock_guard lock(_mutex);
     _groupsWriters.erase(writer);
+    _mainGroupsWriters.erase(writer);
 }
 
 void CoreModel::finishStatusStreams(const grpc::Status& status) {
@@ -511,7 +463,7 @@ std::optional<ForcedAnswer> CoreModel::takeForced(const std::string& method) {
 
 CoreModel::ListenerCounts CoreModel::listenerCounts() {
     std::lock_guard lock(_mutex);
-    return {_statusWriters.size(), _logWriters.size(), _groupsWriters.size()};
+    return {_statusWriters.size(), _logWriters.size(), _groupsWriters.size(), _mainGroupsWriters.size()};
 }
 
 }  // namespace tavrik_core

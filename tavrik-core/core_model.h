@@ -1,5 +1,6 @@
 #pragma once
 
+#include "outbound_model.h"
 #include "stream_writer.h"
 
 #include "v2/tcore/core.pb.h"
@@ -59,6 +60,7 @@ public:
     void addStatusWriter(StatusWriter* writer);
     void addLogWriter(LogWriter* writer, tcore::LogLevel level);
     void addGroupsWriter(GroupsWriter* writer);
+    void addMainGroupsWriter(GroupsWriter* writer);
     void removeWriter(StatusWriter* writer);
     void removeWriter(LogWriter* writer);
     void removeWriter(GroupsWriter* writer);
@@ -76,6 +78,10 @@ public:
     // The address GetLANIP answers with; none: the machine's first IPv4 address outside loopback.
     void setLanIp(std::optional<std::string> ip);
     std::optional<std::string> lanIp();
+    // Set by tests (see `OutboundModel`); each publishes the groups again.
+    void scriptDelays(const std::map<std::string, std::int32_t>& delays);
+    void setIpInfo(const std::string& tag, tcore::IpInfo info);
+    bool setCounters(const std::string& tag, std::int64_t upload, std::int64_t download);
 
     void forceNext(const std::string& method, ForcedAnswer answer);
     std::optional<ForcedAnswer> takeForced(const std::string& method);
@@ -84,22 +90,11 @@ public:
         size_t status = 0;
         size_t logs = 0;
         size_t groups = 0;
+        size_t mainGroups = 0;
     };
     ListenerCounts listenerCounts();
 
 private:
-    struct Outbound {
-        std::string tag;
-        std::string type;
-        std::string host;
-        std::uint32_t port = 0;
-        bool secure = false;
-    };
-    struct Delay {
-        std::int32_t milliseconds = 0;
-        std::int64_t testedAt = 0;  // seconds since the epoch
-    };
-
     // All below run with _mutex held.
     tcore::CoreInfoResponse startLocked(const tcore::StartRequest& request);
     void stopLocked();
@@ -107,9 +102,7 @@ private:
     void logLocked(tcore::LogLevel level, const std::string& message);
     void publishGroupsLocked();
     tcore::OutboundGroupList groupsLocked() const;
-    tcore::OutboundInfo infoLocked(const Outbound& outbound, const std::string& selected) const;
-    std::string autoSelectedLocked() const;
-    void testLocked(const std::string& tag);
+    tcore::OutboundGroupList mainGroupsLocked() const;
     nlohmann::ordered_json fullConfigLocked(nlohmann::ordered_json config) const;
 
     std::mutex _mutex;
@@ -118,12 +111,11 @@ private:
     nlohmann::ordered_json _options;
     int _optionsReceived = 0;
     std::optional<std::string> _lanIp;
-    std::vector<Outbound> _outbounds;  // the running configuration's proxies
-    std::string _selected;             // of the selector group
-    std::map<std::string, Delay> _delays;
+    OutboundModel _outbounds;  // the running configuration's proxies and groups
     std::set<StatusWriter*> _statusWriters;
     std::map<LogWriter*, tcore::LogLevel> _logWriters;
     std::set<GroupsWriter*> _groupsWriters;
+    std::set<GroupsWriter*> _mainGroupsWriters;
     std::map<std::string, std::deque<ForcedAnswer>> _forced;
 };
 

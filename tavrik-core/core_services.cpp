@@ -197,7 +197,7 @@ grpc::ServerWriteReactor<tcore::OutboundGroupList>* CoreService::OutboundsInfo(g
 grpc::ServerWriteReactor<tcore::OutboundGroupList>* CoreService::MainOutboundsInfo(
     grpc::CallbackServerContext* context, const tcommon::Empty*) {
     return _gate.stream<tcore::OutboundGroupList>(context, "MainOutboundsInfo",
-                                                  [this](GroupsWriter* writer) { _gate.model().addGroupsWriter(writer); });
+                                                  [this](GroupsWriter* writer) { _gate.model().addMainGroupsWriter(writer); });
 }
 
 // ---- hello.Hello ----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "core_model.h"
 #include "core_services.h"
+#include "outbound_control.h"
 
 #include <grpcpp/grpcpp.h>
 
@@ -153,6 +154,7 @@ Json Registry::control(const std::string& address, const Json& command) {
         instance.model.forceNext(command.value("method", std::string()), std::move(answer));
         return Json{{"ok", true}};
     }
+    if (auto answered = controlOutbounds(instance.model, cmd, command)) return *answered;
     if (cmd == "endStatusStreams") {
         instance.model.finishStatusStreams(grpc::Status::OK);
         return Json{{"ok", true}};
@@ -179,7 +181,7 @@ Json Registry::control(const std::string& address, const Json& command) {
     }
     if (cmd == "listeners") {
         const auto counts = instance.model.listenerCounts();
-        return Json{{"status", counts.status}, {"logs", counts.logs}, {"groups", counts.groups}};
+        return Json{{"status", counts.status}, {"logs", counts.logs}, {"groups", counts.groups}, {"mainGroups", counts.mainGroups}};
     }
     if (cmd == "setupInfo") {
         const auto& r = instance.record;
@@ -225,7 +227,7 @@ __attribute__((visibility("default"))) char* setup(char* baseDir, char* workingD
 // "message", or "reply" as proto3 JSON, or "hang"), "endStatusStreams", "failStatusStreams" (with
 // "code" and "message"), "pushLog" (with "level" and "message"), "options" (the last option document
 // taken and the count), "lanIp" (with "ip", the address GetLANIP answers; without it, the machine's
-// own), "listeners" or "setupInfo".
+// own), "listeners", "setupInfo", or one of the outbound commands of outbound_control.h.
 // Yields a JSON object; "error" names what went wrong.
 __attribute__((visibility("default"))) char* tavrik_core_test_control(const char* listenAddress, const char* command) {
     using namespace tavrik_core;

@@ -13,10 +13,11 @@
 namespace zarvo {
 
 // What a stream of the core service delivers, on the main thread: values, then at most one of an
-// error or the end; either one ends the stream.
+// error or the end; either one ends the stream. Values are handed over by value, so a large one
+// can move along a chain of streams without being copied.
 template <class T>
 struct StreamObserver {
-    std::function<void(const T&)> onData;
+    std::function<void(T)> onData;
     std::function<void(const ErrorObject&)> onError;
     std::function<void()> onDone;
 };

@@ -460,8 +460,8 @@ CoreStream<std::optional<tcore::OutboundGroup>> TavrikCoreService::watchGroup() 
             return CoreStream<Group>::empty().listen(std::move(observer));
         }
         StreamHandlers<tcore::OutboundGroupList> handlers;
-        handlers.onData = [observer](const tcore::OutboundGroupList& list) {
-            if (observer.onData) observer.onData(list.items_size() > 0 ? Group(list.items(0)) : Group());
+        handlers.onData = [observer](tcore::OutboundGroupList list) {
+            if (observer.onData) observer.onData(list.items_size() > 0 ? Group(std::move(*list.mutable_items(0))) : Group());
         };
         handlers.onError = [self, observer](const GrpcError& error) {
             self->_log.error(QStringLiteral("error watching group: ") + error.toString());

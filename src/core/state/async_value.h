@@ -77,11 +77,15 @@ public:
     }
 
     // A loading or error state that keeps the value of `previous` when it had one.
-    AsyncValue withPrevious(const AsyncValue& previous) const {
-        if (isData()) return *this;
+    AsyncValue withPrevious(const AsyncValue& previous) const& {
         AsyncValue v = *this;
-        if (const T* p = previous.valueOrNull()) v._previous = *p;
-        return v;
+        return std::move(v).withPrevious(previous);
+    }
+    // The same without copying this value.
+    AsyncValue withPrevious(const AsyncValue& previous) && {
+        if (!isData())
+            if (const T* p = previous.valueOrNull()) _previous = *p;
+        return std::move(*this);
     }
 
     template <class L, class D, class E>

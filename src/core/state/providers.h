@@ -412,7 +412,7 @@ protected:
         this->startLoading();
         _push = std::make_shared<std::function<void(AsyncValue<T>)>>([this](AsyncValue<T> v) {
             const auto& prev = this->current();
-            this->settle(prev ? v.withPrevious(*prev) : v);
+            this->settle(prev ? std::move(v).withPrevious(*prev) : std::move(v));
         });
         StreamSink<T> sink;
         sink._push = _push;

@@ -13,14 +13,21 @@ namespace {
 std::string targetOf(const QString& host, quint16 port) {
     return (host + QLatin1Char(':') + QString::number(port)).toStdString();
 }
+
+grpc::ChannelArguments channelArguments() {
+    grpc::ChannelArguments arguments;
+    arguments.SetMaxReceiveMessageSize(CoreChannel::kMaxReceiveBytes);
+    return arguments;
+}
 }  // namespace
 
 CoreChannel CoreChannel::open(const QString& host, quint16 port, std::string secret) {
-    return CoreChannel(grpc::CreateChannel(targetOf(host, port), grpc::InsecureChannelCredentials()), std::move(secret));
+    return CoreChannel(grpc::CreateCustomChannel(targetOf(host, port), grpc::InsecureChannelCredentials(), channelArguments()),
+                       std::move(secret));
 }
 
 CoreChannel CoreChannel::openFresh(const QString& host, quint16 port, std::string secret) {
-    grpc::ChannelArguments arguments;
+    grpc::ChannelArguments arguments = channelArguments();
     arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
     return CoreChannel(grpc::CreateCustomChannel(targetOf(host, port), grpc::InsecureChannelCredentials(), arguments),
                        std::move(secret));

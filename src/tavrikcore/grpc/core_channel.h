@@ -24,10 +24,13 @@ struct CallOptions {
 class CoreChannel {
 public:
     static constexpr const char* kSecretMetadataKey = "core-secret";
+    // The largest message the app takes from the core: the outbound lists of a profile with tens of
+    // thousands of outbounds run past gRPC's default of 4 MB.
+    static constexpr int kMaxReceiveBytes = 64 * 1024 * 1024;
 
     CoreChannel(std::shared_ptr<grpc::Channel> channel, std::string secret);
 
-    // An unencrypted channel to host:port with gRPC's default settings.
+    // An unencrypted channel to host:port with gRPC's default settings but the receive limit.
     static CoreChannel open(const QString& host, quint16 port, std::string secret);
     // The same with a connection of its own: it never waits out the reconnect pause that an
     // earlier failed attempt on the address left behind (gRPC shares connections across channels).

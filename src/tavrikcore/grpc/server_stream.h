@@ -13,10 +13,11 @@ namespace zarvo {
 
 // What a server stream delivers, always on the Qt main thread and in order: every message, then
 // either the end (the server closed the stream) or the error that ended it. Nothing arrives after
-// the subscription was cancelled.
+// the subscription was cancelled. A message is handed over, not copied: large outbound lists cost
+// the main thread nothing but their delivery.
 template <class Response>
 struct StreamHandlers {
-    std::function<void(const Response&)> onData;
+    std::function<void(Response)> onData;
     std::function<void(const GrpcError&)> onError;
     std::function<void()> onDone;
 };
@@ -58,7 +59,9 @@ public:
     // gRPC thread.
     void OnReadDone(bool ok) override {
         if (!ok) return;  // the stream is over; OnDone follows
-        postToMainThread([self = this->shared_from_this(), message = _incoming]() { self->deliver(message); });
+        postToMainThread([self = this->shared_from_this(), message = std::move(_incoming)]() mutable {
+            self->deliver(std::move(message));
+        });
         _incoming.Clear();
         this->StartRead(&_incoming);
     }
@@ -70,9 +73,9 @@ public:
     }
 
 private:
-    void deliver(const Response& message) {
+    void deliver(Response message) {
         if (!isActive() || !_handlers.onData) return;
-        _handlers.onData(message);
+        _handlers.onData(std::move(message));
     }
 
     void end(const grpc::Status& status) {

@@ -24,6 +24,12 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("QLabel[role=\"headline\"] { font-size: 24pt; }\n");
     s += QStringLiteral("QLabel[role=\"title\"] { font-size: 16pt; font-weight: 500; }\n");
     s += QStringLiteral("QLabel[role=\"hint\"] { color: %1; }\n").arg(css(c.onSurfaceVariant));
+    // The type scale's roles for small views (labels and painted texts alike), and the error tone.
+    s += QStringLiteral("[role=\"bodyLargeStrong\"] { font-size: 16px; font-weight: 700; }\n");
+    s += QStringLiteral("[role=\"bodySmallStrong\"] { font-size: 12px; font-weight: 700; }\n");
+    s += QStringLiteral("[role=\"titleMediumStrong\"] { font-size: 16px; font-weight: 700; }\n");
+    s += QStringLiteral("[role=\"labelMedium\"] { font-size: 12px; font-weight: 500; }\n");
+    s += QStringLiteral("[tone=\"error\"] { color: %1; }\n").arg(css(c.error));
     s += QStringLiteral("QToolButton[role=\"destination\"] { border: none; border-radius: 16px; padding: 4px 8px;"
                         " color: %1; background: transparent; }\n").arg(css(c.onSurfaceVariant));
     s += QStringLiteral("QToolButton[role=\"destination\"]:checked { background: %1; color: %2; }\n")
@@ -44,6 +50,11 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("QPushButton[role=\"tile\"]:checked { background: %1; color: %2; }\n")
              .arg(css(c.secondaryContainer), css(c.onSecondaryContainer));
     s += QStringLiteral("QPushButton[role=\"tile\"]:focus { border: 2px solid %1; }\n").arg(css(c.primary));
+    s += QStringLiteral("QPushButton[role=\"pill\"] { background: %1; color: %2; border-radius: 16px; padding: 6px 14px; }\n")
+             .arg(css(c.surfaceContainerHigh), css(c.onSurface));
+    s += QStringLiteral("QPushButton[role=\"flat\"] { background: transparent; color: %1; border-radius: 12px; padding: 0; }\n")
+             .arg(css(c.onSurface));
+    s += QStringLiteral("QPushButton[role=\"flat\"]:hover { background: %1; }\n").arg(css(c.surfaceContainerHigh));
     s += QStringLiteral("QMenu { background: %1; color: %2; border-radius: 4px; padding: 8px 0; }\n")
              .arg(css(c.surfaceContainer), css(c.onSurface));
     s += QStringLiteral("QMenu::item { padding: 12px 24px; }\nQMenu::item:selected { background: %1; }\n")
