@@ -183,8 +183,6 @@ tcore::CoreInfoResponse CoreModel::restart(const tcore::StartRequest& request) {
     auto answer = startLocked(request);
     if (_status.corestate() == tcore::STOPPING) {
         _outbounds.clear();
-        _delays.clear();
-        _selected.clear();
         setStatusLocked(tcore::STOPPED, answer.messagetype(), answer.message());
         publishGroupsLocked();
     }
