@@ -3,6 +3,7 @@
 // What the benchmarks over the stand-in core share: a core service on a free loopback port with
 // folders and preferences of its own, the core's test control, and a wait that runs the event loop.
 
+#include "bench_support.h"
 #include "core/directories/app_directories.h"
 #include "core/model/environment.h"
 #include "core/preferences/preferences_store.h"
@@ -26,17 +27,6 @@
 
 namespace zarvo::bench {
 
-// Runs the event loop until `done` holds; false when `timeoutMs` passed first.
-inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60'000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 // Runs a task on the event loop and yields its outcome (false when it does not end in time).
 inline bool runTask(QCoro::Task<bool> task, int timeoutMs = 120'000) {
     std::optional<bool> out;
@@ -48,10 +38,7 @@ inline bool runTask(QCoro::Task<bool> task, int timeoutMs = 120'000) {
 // A core service over a stand-in core of its own, set up when made (`ok` says whether it worked).
 struct CoreBench {
     explicit CoreBench(std::vector<state::Override> extra = {}) {
-        QTcpServer probe;
-        probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
-        port = probe.serverPort();
-        probe.close();
+        port = freeLoopbackPort();
 
         const QString library = QCoreApplication::applicationDirPath() + QStringLiteral("/libtavrik-core.so");
         control = reinterpret_cast<Control>(QLibrary::resolve(library, "tavrik_core_test_control"));
