@@ -88,7 +88,13 @@ TEST_F(ConnectionNotifierTest, AChangeOfTheActiveProfileRestartsARunningCoreAndT
 TEST_F(ConnectionNotifierTest, TheProfilesUpdateRestartsAndAbortStopsARunningCore) {
     server.serve("/sub", test::fixture(QStringLiteral("plain_links.txt")));
     ASSERT_TRUE(run(repository()->upsertRemote(server.url(QStringLiteral("/sub")))).has_value());
-    const RemoteProfileEntity remote = *activeProfile()->asRemote();
+    // The active-profile stream reports the new profile on a later turn of the event loop.
+    std::optional<ProfileEntity> active;
+    ASSERT_TRUE(waitUntil([&] {
+        active = activeProfile();
+        return active && active->asRemote();
+    }));
+    const RemoteProfileEntity remote = *active->asRemote();
     ASSERT_TRUE(test::awaitDone(connection()->toggleConnection()));
     ASSERT_TRUE(waitForConnection(ConnectionStatus::connected()));
 
