@@ -8,7 +8,12 @@
 #include <QHostAddress>
 #include <QTcpServer>
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace zarvo::bench {
 
@@ -28,6 +33,17 @@ inline quint16 freeLoopbackPort() {
     QTcpServer probe;
     probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
     return probe.serverPort();
+}
+
+// Puts the median and the worst of `ms` into the benchmark's counters and prints them after
+// `what` ("connect to Connected").
+inline void reportTimes(benchmark::State& state, std::vector<double> ms, const char* what, const char* unit) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    const double median = ms[ms.size() / 2];
+    state.counters["median_ms"] = median;
+    state.counters["max_ms"] = ms.back();
+    std::printf("%s: median %.2f ms, worst %.2f ms over %zu %s\n", what, median, ms.back(), ms.size(), unit);
 }
 
 }  // namespace zarvo::bench

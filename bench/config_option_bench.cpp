@@ -1,6 +1,7 @@
 // The option document: building it from the preferences, writing its JSON form, and merging a
 // profile's override into it (what every connect and every profile validation does).
 
+#include "core/directories/app_directories.h"
 #include "core/preferences/preferences_store.h"
 #include "core/preferences/shared_preferences_provider.h"
 #include "core/state/providers.h"
@@ -28,7 +29,9 @@ struct Fixture {
     Fixture() {
         store = *PreferencesStore::open(dir.filePath(QStringLiteral("preferences.json")));
         container = std::make_unique<state::Container>(
-            std::vector<state::Override>{sharedPreferencesProvider.overrideWithValue(store)}, &scheduler);
+            std::vector<state::Override>{sharedPreferencesProvider.overrideWithValue(store),
+                                         platformFoldersProvider.overrideWithValue(PlatformFolders::under(dir.path()))},
+            &scheduler);
         container->notifier(settings::ConfigOptions::serviceMode)->update(ServiceMode::tun);
         container->notifier(settings::ConfigOptions::mixedPort)->update(2080);
         container->notifier(settings::ConfigOptions::tlsFragmentSize)->update(OptionalRange{5, 50});

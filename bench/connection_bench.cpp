@@ -128,11 +128,7 @@ void BM_ConnectToConnected(benchmark::State& state) {
         }
         state.ResumeTiming();
     }
-    std::sort(ms.begin(), ms.end());
-    const double median = ms[ms.size() / 2];
-    state.counters["median_ms"] = median;
-    state.counters["max_ms"] = ms.back();
-    std::printf("connect to Connected: median %.2f ms, worst %.2f ms over %zu presses\n", median, ms.back(), ms.size());
+    bench::reportTimes(state, std::move(ms), "connect to Connected", "presses");
 }
 BENCHMARK(BM_ConnectToConnected)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 

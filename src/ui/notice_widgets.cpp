@@ -1,5 +1,6 @@
 #include "ui/notice_widgets.h"
 
+#include "ui/file_pickers.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/overlay/in_app_notification_controller.h"
 
@@ -19,6 +20,9 @@ std::vector<state::Override> noticeWidgetOverrides() {
             }),
             toastServiceProvider.overrideWith([](state::Ref& ref) -> std::shared_ptr<ToastService> {
                 return ref.read(ui::inAppNotificationControllerProvider);
+            }),
+            filePickerServiceProvider.overrideWith([](state::Ref&) -> std::shared_ptr<FilePickerService> {
+                return std::make_shared<ui::DialogFilePicker>();
             })};
 }
 

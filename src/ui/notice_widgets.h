@@ -4,6 +4,7 @@
 // service and the alert to `DialogNotifier`, the toasts to `InAppNotificationController`.
 
 #include "core/dialog/dialog_service.h"
+#include "core/exchange/exchange_services.h"
 #include "core/notification/notice_services.h"
 #include "core/state/providers.h"
 
@@ -27,7 +28,8 @@ private:
 };
 
 // Binds `dialogServiceProvider`, `errorAlertServiceProvider` and `toastServiceProvider` to the
-// overlay's forms; the shell adds these overrides to its container at start-up.
+// overlay's forms and `filePickerServiceProvider` to the toolkit's file dialogs; the shell adds
+// these overrides to its container at start-up.
 std::vector<state::Override> noticeWidgetOverrides();
 
 }  // namespace zarvo

@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
 
 namespace zarvo {
@@ -23,12 +24,15 @@ public:
     virtual QCoro::Task<> showCustomAlertFromErr(ErrorPair pair) = 0;
 };
 
-// Shows one short notice at a time: an error notice for 5 seconds, a success notice for 3.
+// Shows one short notice at a time: an error notice for 5 seconds, a success notice for 3, an
+// information notice for the time it is given.
 class ToastService {
 public:
     virtual ~ToastService() = default;
     virtual void showErrorToast(const QString& text) = 0;
     virtual void showSuccessToast(const QString& text) = 0;
+    // An information notice shown for `duration`.
+    virtual void showInfoToastFor(const QString& text, std::chrono::milliseconds duration) = 0;
 };
 
 // The services failures and notices are shown through. They must be overridden: the shell binds

@@ -21,8 +21,10 @@ class RecordingToastService final : public ToastService {
 public:
     void showErrorToast(const QString& text) override { errors.append(text); }
     void showSuccessToast(const QString& text) override { successes.append(text); }
+    void showInfoToastFor(const QString& text, std::chrono::milliseconds) override { infos.append(text); }
     QStringList errors;
     QStringList successes;
+    QStringList infos;
 };
 
 }  // namespace zarvo

@@ -46,6 +46,7 @@ public:
     // ToastService.
     void showErrorToast(const QString& text) override { showError(text); }
     void showSuccessToast(const QString& text) override { showSuccess(text); }
+    void showInfoToastFor(const QString& text, std::chrono::milliseconds duration) override { showInfoToast(text, duration); }
 
 private:
     friend class log::PresLogger<InAppNotificationController>;

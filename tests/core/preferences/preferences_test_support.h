@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/directories/app_directories.h"
 #include "core/preferences/preferences_store.h"
 #include "core/preferences/shared_preferences_provider.h"
 #include "core/state/providers.h"
@@ -19,7 +20,10 @@ protected:
         ASSERT_TRUE(opened.has_value());
         store = *opened;
         container = std::make_unique<state::Container>(
-            std::vector<state::Override>{sharedPreferencesProvider.overrideWithValue(store)}, &scheduler);
+            std::vector<state::Override>{sharedPreferencesProvider.overrideWithValue(store),
+                                         // Folders (the rule file among them) stay in the test's own.
+                                         platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path()))},
+            &scheduler);
     }
 
     QString path() const { return home.file(QStringLiteral("preferences.json")); }

@@ -6,6 +6,7 @@
 #include "core/state/entry_link.h"
 #include "core/theme/breakpoint.h"
 #include "features/profile/notifier/profile_stream_providers.h"
+#include "features/route_rules/notifier/rule_notifier.h"
 
 #include <QTimer>
 
@@ -70,7 +71,7 @@ const state::Provider<std::function<void(const QString&)>> addProfileOpenerProvi
 
 const state::Provider<std::shared_ptr<RuleExitHook>> ruleExitHookProvider(
     QStringLiteral("ruleExitHookProvider"), state::Lifetime::keepAlive,
-    [](state::Ref&) { return std::shared_ptr<RuleExitHook>(); });
+    [](state::Ref& ref) -> std::shared_ptr<RuleExitHook> { return std::make_shared<RuleEditorExitHook>(state::EntryLink(ref)); });
 
 const state::Provider<std::shared_ptr<GoRouterNotifer>> goRouterNotiferProvider(
     QStringLiteral("goRouterNotiferProvider"), state::Lifetime::keepAlive, [](state::Ref& ref) {

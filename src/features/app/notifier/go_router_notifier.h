@@ -49,9 +49,9 @@ private:
 
 // Lives as long as the app: it follows the routes, the incoming links and the intro flag.
 extern const state::Provider<std::shared_ptr<GoRouterNotifer>> goRouterNotiferProvider;
-// The add-profile sheet opener and the rule editor's exit hook; until those views exist the link
-// is logged and leaving a rule does nothing.
+// The add-profile sheet opener; until that view exists the link is logged.
 extern const state::Provider<std::function<void(const QString&)>> addProfileOpenerProvider;
+// The rule editor's exit hook: leaving an edited stored rule saves it (`RuleEditorExitHook`).
 extern const state::Provider<std::shared_ptr<RuleExitHook>> ruleExitHookProvider;
 
 }  // namespace zarvo

@@ -2,12 +2,15 @@
 
 #include "core/state/view_subscription.h"
 #include "features/connection/notifier/connection_notifier.h"
+#include "features/settings/notifier/config_option_notifier.h"
 
 namespace zarvo {
 
 ConnectionWrapper::ConnectionWrapper(state::Container& container, QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("connectionWrapper"));
     state::observe(this, container, connectionNotifierProvider, [](const auto&, const auto&) {}, false);
+    // Option changes reach a running core while the window lives.
+    state::observe(this, container, configOptionNotifierProvider, [](const auto&, const auto&) {}, false);
 }
 
 }  // namespace zarvo

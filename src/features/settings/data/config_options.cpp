@@ -1,5 +1,6 @@
 #include "features/settings/data/config_options.h"
 
+#include "features/route_rules/notifier/rules_notifier.h"
 #include "tavrikcore/route_rule/route_rule_codec.h"
 
 namespace zarvo::settings {
@@ -11,9 +12,9 @@ SingboxConfigOption buildDocument(state::Ref& ref) {
     using O = ConfigOptions;
     const auto watch = [&ref](const auto& preference) { return ref.watch(preference); };
     const ServiceMode serviceMode = watch(O::serviceMode);
-    // The route-rule store will hand its rule list here; until then there is no list, and no list
-    // gives no rules: the empty object.
-    const config::RouteRule routeRule;
+    // The user's routing rules in the store's order, disabled ones included.
+    config::RouteRule routeRule;
+    for (const auto& rule : ref.watch(rulesNotifierProvider).rules) *routeRule.add_rules() = rule;
     return SingboxConfigOption{
         .region = EnumInfo<Region>::name(watch(O::region)),
         .balancerStrategy = watch(O::balancerStrategy),

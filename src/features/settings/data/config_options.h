@@ -9,8 +9,8 @@ namespace zarvo::settings {
 // The registry of the core option preferences, with the option document they make.
 struct ConfigOptions : singbox::ConfigOptions {
     // The current option document, rebuilt whenever a preference that feeds it changes (every
-    // option preference but "fragment-packets" and "button-status-icons") and, once the route-rule
-    // store exists, the rule list. Kept alive.
+    // option preference but "fragment-packets" and "button-status-icons") and the route-rule list
+    // of `rulesNotifierProvider`. Kept alive.
     static const state::Provider<SingboxConfigOption> singboxConfigOptions;
 };
 

@@ -1,0 +1,43 @@
+#pragma once
+
+// The shared steps of the exports and imports of options and rules: each yields whether it was
+// done, tells the user through a notice (success 3 s, error 5 s) and catches every failure, which
+// it logs as a warning under the caller's logger with the caller's message.
+
+#include "core/localization/translations.h"
+#include "core/logger/logger.h"
+#include "core/state/container.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <expected>
+#include <functional>
+#include <optional>
+
+namespace zarvo::exchange {
+
+// What an export or import step says: a text (the export's content, or the import's success
+// notice), none for "nothing to do, no notice", or the error.
+using StepResult = std::expected<std::optional<QString>, QString>;
+
+// Puts the text `make` gives on the clipboard. A clipboard that refuses it gets the information
+// notice that the content is too large (5 s), nothing logged.
+QCoro::Task<bool> toClipboard(state::Container& container, log::Logger logger, QString warning,
+                              std::function<StepResult()> make);
+// Writes the text `make` gives to a path the user chooses, which must end in ".json" (else false,
+// no notice); missing folders are created, the write is atomic.
+QCoro::Task<bool> toFile(state::Container& container, log::Logger logger, QString warning,
+                         std::function<QString(const Translations&)> title, QString suggestedName,
+                         std::function<StepResult()> make);
+// Hands the clipboard's text to `import` (no text: false, no notice).
+QCoro::Task<bool> fromClipboard(state::Container& container, log::Logger logger, QString warning,
+                                std::function<StepResult(const QString&, const Translations&)> import);
+// Hands the bytes of an existing ".json" file the user chooses to `import`.
+QCoro::Task<bool> fromFile(state::Container& container, log::Logger logger, QString warning,
+                           std::function<QString(const Translations&)> title,
+                           std::function<StepResult(const QByteArray&, const Translations&)> import);
+
+}  // namespace zarvo::exchange

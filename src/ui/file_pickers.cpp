@@ -1,0 +1,29 @@
+#include "ui/file_pickers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+
+namespace zarvo::ui {
+
+namespace {
+
+QString filterOf(const QString& extension) { return QStringLiteral("%1 (*.%1)").arg(extension); }
+
+QWidget* window() { return QApplication::activeWindow(); }
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> DialogFilePicker::pickSaveFile(QString title, QString suggestedName, QString extension) {
+    const QString path = QFileDialog::getSaveFileName(window(), title, QDir::home().filePath(suggestedName), filterOf(extension));
+    if (path.isEmpty()) co_return std::nullopt;
+    co_return path;
+}
+
+QCoro::Task<std::optional<QString>> DialogFilePicker::pickOpenFile(QString title, QString extension) {
+    const QString path = QFileDialog::getOpenFileName(window(), title, QDir::homePath(), filterOf(extension));
+    if (path.isEmpty()) co_return std::nullopt;
+    co_return path;
+}
+
+}  // namespace zarvo::ui
