@@ -1,12 +1,17 @@
 #pragma once
 
-// Small pieces the benchmark programs share: spinning the event loop until something holds, and
-// a free loopback port for a stand-in core of their own.
+// Small pieces the benchmark programs share: spinning the event loop until something holds, a
+// free loopback port for a stand-in core of their own, the resident memory, and the main of a
+// program that shows widgets.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
+
+#include <benchmark/benchmark.h>
 
 #include <functional>
 
@@ -28,6 +33,25 @@ inline quint16 freeLoopbackPort() {
     QTcpServer probe;
     probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
     return probe.serverPort();
+}
+
+// Resident memory of the process in MiB, from /proc.
+inline double residentMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const auto& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+// The main of a benchmark program that shows widgets: the offscreen platform and a QApplication.
+inline int runWidgetBenchmarks(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 }  // namespace zarvo::bench

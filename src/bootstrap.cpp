@@ -18,6 +18,8 @@
 #include "features/proxy/notifier/active_proxy_notifier.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
 #include "features/log/data/log_path_resolver.h"
+#include "features/window/notifier/window_notifier.h"
+#include "features/window/widget/window_wrapper.h"
 #include "features/tolvane/crash/zarvo_crash.h"
 #include "core/notification/notice_services.h"
 #include "features/tolvane/edition_defaults.h"
@@ -195,6 +197,7 @@ QCoro::Task<StartupOutcome> Bootstrap::runSteps() {
         _stopwatch.start();
         std::vector<state::Override> overrides{environmentProvider.overrideWithValue(Environment::prod)};
         for (const auto& o : _options.overrides) overrides.push_back(o);
+        overrides.push_back(windowManagerProvider.overrideWithValue(std::make_shared<QtWindowManager>()));
         for (const auto& o : noticeWidgetOverrides()) overrides.push_back(o);
         for (const auto& o : overlayFeatureOverrides()) overrides.push_back(o);
         _container = std::make_unique<state::Container>(std::move(overrides), _options.scheduler);
@@ -347,7 +350,8 @@ void StartupController::show(QWidget* window) {
         _shown->deleteLater();
     }
     _shown = window;
-    window->show();
+    // The desktop window restores and shows itself (or stays hidden on a silent start).
+    if (!window->property("showsItself").toBool()) window->show();
     emit windowShown(window);
 }
 
