@@ -20,6 +20,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -59,7 +62,7 @@ void BM_LogsPageStream(benchmark::State& state) {
         core.scheduler.advance(std::chrono::milliseconds(now - moved));
         moved = now;
     };
-    const auto push = [&](long long n) {
+    const auto push = [&core](long long n) {
         core.command(R"({"cmd":"pushLog","level":"INFO","message":"+0000 2026 line )" + std::to_string(n) +
                      R"( of the core's log: outbound connection to example.com:443"})");
     };
@@ -73,7 +76,19 @@ void BM_LogsPageStream(benchmark::State& state) {
     }
 
     for (auto _ : state) {
-        long long sent = 0;
+        // The core runs beside the app: its lines come from a thread of their own at the rate.
+        std::atomic<long long> sent{0};
+        std::atomic<bool> streaming{true};
+        std::thread producer([&] {
+            QElapsedTimer since;
+            since.start();
+            while (streaming.load()) {
+                const long long due = std::min<long long>(since.elapsed(), kSeconds * 1000LL) * kRatePerSecond / 1000;
+                while (sent.load() < due) push(sent.fetch_add(1) + 1);
+                if (since.elapsed() >= kSeconds * 1000) break;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
         qint64 longestStallMs = 0;
         std::vector<double> memory;
         QElapsedTimer clock;
@@ -87,21 +102,20 @@ void BM_LogsPageStream(benchmark::State& state) {
             longestStallMs = std::max(longestStallMs, now - lastTick - kTickMs);
             lastTick = now;
             moveClock();
-            // Catch up with the rate: as many messages as the time so far asks for.
-            const long long due = std::min<long long>(now, kSeconds * 1000LL) * kRatePerSecond / 1000;
-            while (sent < due) push(++sent);
             if (now / 1000 > qint64(memory.size())) memory.push_back(residentMiB());
         });
         ticker.start();
         spinUntil([&] { return clock.elapsed() >= kSeconds * 1000; }, kSeconds * 1000 + 60'000, 1);
         ticker.stop();
+        streaming = false;
+        producer.join();
         const double cpu = cpuSeconds() - cpuStart;
-        state.counters["messages"] = double(sent);
+        state.counters["messages"] = double(sent.load());
         state.counters["longest_stall_ms"] = double(longestStallMs);
         state.counters["cpu_s_per_stream_s"] = cpu / kSeconds;
         std::printf("logs page: %lld messages in %d s; longest event-loop stall %lld ms (goal < 16 ms); CPU %.2f s per second "
                     "of stream (the stand-in core's producing included); rows %d; resident MiB per second:",
-                    sent, kSeconds, longestStallMs, cpu / kSeconds, page.model()->rowCount());
+                    sent.load(), kSeconds, longestStallMs, cpu / kSeconds, page.model()->rowCount());
         for (double m : memory) std::printf(" %.1f", m);
         std::printf("\n");
     }
