@@ -23,6 +23,7 @@ public:
         ++subscriptions;
         return CoreStream<LogResult<LogSnapshot>>([this](StreamObserver<LogResult<LogSnapshot>> o) {
             observer = std::move(o);
+            if (replay) publish(*replay);
             return state::Subscription([this] { observer = {}; });
         });
     }
@@ -51,6 +52,8 @@ public:
     int parses = 0;
     int clears = 0;
     bool failClear = false;
+    // The buffer the stream replays inside `listen`, as the core's does once it has logged.
+    std::optional<QStringList> replay;
 };
 
 class LogsOverviewTest : public ::testing::Test {
@@ -91,6 +94,18 @@ TEST_F(LogsOverviewTest, StartsLoadingAndShowsTheBufferNewestFirst) {
     EXPECT_TRUE(current().logs.isLoading());
     repository->publish({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
+}
+
+TEST_F(LogsOverviewTest, TheBufferReplayedOnSubscribingIsShownAtOnce) {
+    view.close();
+    scheduler.advance(LogsOverviewNotifier::kKeepAlive);
+    repository->replay = QStringList{QStringLiteral("old"), QStringLiteral("older")};
+    observe();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("older"), QStringLiteral("old")}));
+    repository->publish({QStringLiteral("new")});
+    EXPECT_EQ(shown().size(), 2) << "the replay opened a throttle window";
+    scheduler.advance(LogsOverviewNotifier::kThrottle);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("new")});
 }
 
 TEST_F(LogsOverviewTest, ThrottlesToOneUpdatePerWindowAndDeliversTheLastOneWhenItEnds) {

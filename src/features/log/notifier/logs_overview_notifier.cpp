@@ -46,14 +46,34 @@ LogsOverviewState LogsOverviewNotifier::build(state::Ref& ref) {
     });
 
     const auto repository = ref.watch(logRepositoryProvider);
+    // The stream may replay the core's current buffer inside `listen`: that one becomes the state
+    // this build returns, and opens the first throttle window.
+    _building = true;
     session->subscription = repository->watchLogs().listen({
         [this, session](LogResult<LogSnapshot> result) {
-            if (!session->closed) receive(std::move(result));
+            if (session->closed) return;
+            if (_building) {
+                _replayed = std::move(result);
+                return;
+            }
+            receive(std::move(result));
         },
         {},
         {},
     });
-    return LogsOverviewState{};
+    _building = false;
+    LogsOverviewState initial;
+    if (auto replayed = std::exchange(_replayed, std::nullopt)) {
+        initial.logs = take(*replayed);
+        openWindow();
+    }
+    return initial;
+}
+
+void LogsOverviewNotifier::openWindow() {
+    _session->window = ref().container().scheduler().schedule(kThrottle, [this, s = _session] {
+        if (!s->closed) endWindow();
+    });
 }
 
 void LogsOverviewNotifier::receive(LogResult<LogSnapshot> result) {
@@ -67,9 +87,7 @@ void LogsOverviewNotifier::receive(LogResult<LogSnapshot> result) {
         return;
     }
     deliver(result);
-    session.window = ref().container().scheduler().schedule(kThrottle, [this, s = _session] {
-        if (!s->closed) endWindow();
-    });
+    openWindow();
 }
 
 void LogsOverviewNotifier::endWindow() {
@@ -83,18 +101,21 @@ void LogsOverviewNotifier::endWindow() {
 
 void LogsOverviewNotifier::deliver(const LogResult<LogSnapshot>& result) {
     LogsOverviewState next = state();
+    next.logs = take(result);
+    setState(std::move(next));
+}
+
+state::AsyncValue<std::vector<LogEntity>> LogsOverviewNotifier::take(const LogResult<LogSnapshot>& result) {
     if (!result) {
         _entries.clear();
         state::AsyncError error;
         error.exception = std::make_exception_ptr(ErrorObject(result.error()));
         error.message = result.error().toString();
-        next.logs = Logs::error(std::move(error));
-    } else {
-        _entries = result->entries();
-        std::reverse(_entries.begin(), _entries.end());
-        next.logs = Logs::data(filtered());
+        return Logs::error(std::move(error));
     }
-    setState(std::move(next));
+    _entries = result->entries();
+    std::reverse(_entries.begin(), _entries.end());
+    return Logs::data(filtered());
 }
 
 std::vector<LogEntity> LogsOverviewNotifier::filtered() const { return filterLogs(_entries, _filterText, _level); }

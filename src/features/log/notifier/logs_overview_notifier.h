@@ -60,6 +60,9 @@ private:
     void setPaused(bool paused);
     void receive(LogResult<LogSnapshot> result);
     void deliver(const LogResult<LogSnapshot>& result);
+    // Keeps the result's entries (newest first) and yields the list to show.
+    state::AsyncValue<std::vector<LogEntity>> take(const LogResult<LogSnapshot>& result);
+    void openWindow();
     void endWindow();
     std::vector<LogEntity> filtered() const;
 
@@ -69,6 +72,8 @@ private:
     std::vector<LogEntity> _entries;
     QString _filterText;
     std::optional<LogLevel> _level;
+    bool _building = false;
+    std::optional<LogResult<LogSnapshot>> _replayed;
 };
 
 // Released 20 s after the last view that observes it leaves.
