@@ -90,7 +90,7 @@ void LogEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->drawText(firstLine, trailing | Qt::AlignVCenter, index.data(LogListModel::TimeRole).toString());
     painter->setPen(option.palette.color(QPalette::Text));
     const QRect message(area.left(), firstLine.bottom() + kLineGap, area.width(), area.bottom() - firstLine.bottom() - kLineGap);
-    painter->drawText(message, leading | Qt::AlignTop | Qt::TextWrapAnywhere, index.data(LogListModel::MessageRole).toString());
+    painter->drawText(message, leading | Qt::AlignTop | Qt::TextWordWrap, index.data(LogListModel::MessageRole).toString());
     if (index.row() + 1 < index.model()->rowCount()) {
         painter->setPen(option.palette.color(QPalette::Mid));
         painter->drawLine(option.rect.left(), option.rect.bottom(), option.rect.right(), option.rect.bottom());
@@ -101,7 +101,7 @@ void LogEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 QSize LogEntryDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QFontMetrics metrics(option.font);
     const int width = std::max(option.rect.width(), 200) - 2 * kPadding;
-    const QRect text = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWrapAnywhere,
+    const QRect text = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap,
                                             index.data(LogListModel::MessageRole).toString());
     return {width + 2 * kPadding, 2 * kPadding + metrics.height() + kLineGap + text.height()};
 }
