@@ -17,6 +17,7 @@
 #include "features/profile/notifier/profile_stream_providers.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
+#include "features/auto_start/notifier/auto_start_notifier.h"
 #include "features/log/data/log_path_resolver.h"
 #include "features/window/notifier/window_notifier.h"
 #include "features/window/widget/window_wrapper.h"
@@ -253,6 +254,7 @@ std::vector<StartupStep> Bootstrap::steps() const {
         Step::tolerant(QStringLiteral("chain profile extra security"), loadChainProfile<ChainType::extraSecurity>),
         Step::tolerant(QStringLiteral("chain profile unblocker"), loadChainProfile<ChainType::unblocker>),
         Step::setUp(now(keepActiveProxyFollowed)),
+        Step::tolerant(QStringLiteral("auto start service"), loadEntry<autoStartNotifierProvider>),
     };
     if (_options.beforeFinish)
         table.push_back(Step::strict(QStringLiteral("late work"),
