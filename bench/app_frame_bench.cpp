@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace zarvo;
@@ -96,11 +98,4 @@ BENCHMARK(BM_BranchSwitchAndPush)->Unit(benchmark::kMillisecond)->Iterations(20)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return zarvo::bench::runWidgetBenchmarks(argc, argv); }

@@ -1,10 +1,13 @@
 #pragma once
 
-// Small pieces the benchmark programs share: spinning the event loop until something holds, and
-// a free loopback port for a stand-in core of their own.
+// Small pieces the benchmark programs share: spinning the event loop until something holds, a
+// free loopback port for a stand-in core of their own, the resident memory, and the main of a
+// program that shows widgets.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
 
@@ -44,6 +47,25 @@ inline void reportTimes(benchmark::State& state, std::vector<double> ms, const c
     state.counters["median_ms"] = median;
     state.counters["max_ms"] = ms.back();
     std::printf("%s: median %.2f ms, worst %.2f ms over %zu %s\n", what, median, ms.back(), ms.size(), unit);
+}
+
+// Resident memory of the process in MiB, from /proc.
+inline double residentMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const auto& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+// The main of a benchmark program that shows widgets: the offscreen platform and a QApplication.
+inline int runWidgetBenchmarks(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 }  // namespace zarvo::bench

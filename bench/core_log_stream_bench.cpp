@@ -25,19 +25,11 @@
 namespace {
 
 using namespace zarvo;
+using bench::residentMiB;
 using bench::spinUntil;
 
 constexpr int kBatch = 10'000;
 constexpr int kBatches = 100;  // one million messages in all
-
-// Resident memory of the process in MiB, from /proc.
-double residentMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const auto& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
-}
 
 // Counts what reaches the logging facility, as a printer would see it.
 struct CountingPrinter final : log::Printer {

@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QTreeView>
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace zarvo;
@@ -120,11 +122,4 @@ BENCHMARK(BM_TextForm5000Outbounds)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return zarvo::bench::runWidgetBenchmarks(argc, argv); }

@@ -17,7 +17,10 @@
 #include "features/profile/notifier/profile_stream_providers.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
+#include "features/auto_start/notifier/auto_start_notifier.h"
 #include "features/log/data/log_path_resolver.h"
+#include "features/window/notifier/window_notifier.h"
+#include "features/window/widget/window_wrapper.h"
 #include "features/tolvane/crash/zarvo_crash.h"
 #include "core/notification/notice_services.h"
 #include "features/tolvane/edition_defaults.h"
@@ -195,6 +198,7 @@ QCoro::Task<StartupOutcome> Bootstrap::runSteps() {
         _stopwatch.start();
         std::vector<state::Override> overrides{environmentProvider.overrideWithValue(Environment::prod)};
         for (const auto& o : _options.overrides) overrides.push_back(o);
+        overrides.push_back(windowManagerProvider.overrideWithValue(std::make_shared<QtWindowManager>()));
         for (const auto& o : noticeWidgetOverrides()) overrides.push_back(o);
         for (const auto& o : overlayFeatureOverrides()) overrides.push_back(o);
         _container = std::make_unique<state::Container>(std::move(overrides), _options.scheduler);
@@ -250,6 +254,7 @@ std::vector<StartupStep> Bootstrap::steps() const {
         Step::tolerant(QStringLiteral("chain profile extra security"), loadChainProfile<ChainType::extraSecurity>),
         Step::tolerant(QStringLiteral("chain profile unblocker"), loadChainProfile<ChainType::unblocker>),
         Step::setUp(now(keepActiveProxyFollowed)),
+        Step::tolerant(QStringLiteral("auto start service"), loadEntry<autoStartNotifierProvider>),
     };
     if (_options.beforeFinish)
         table.push_back(Step::strict(QStringLiteral("late work"),
@@ -347,7 +352,8 @@ void StartupController::show(QWidget* window) {
         _shown->deleteLater();
     }
     _shown = window;
-    window->show();
+    // The desktop window restores and shows itself (or stays hidden on a silent start).
+    if (!window->property("showsItself").toBool()) window->show();
     emit windowShown(window);
 }
 

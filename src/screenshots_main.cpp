@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "features/app/notifier/go_router_notifier.h"
 #include "features/app/widget/app_view.h"
+#include "features/log/data/log_repository.h"
 #include "features/proxy/widget/proxy_info_dialog.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "features/profile/data/profile_data_providers.h"
@@ -64,6 +65,33 @@ QString exampleLocation(const RouteDef& route) {
                                  {QStringLiteral("ruleEnum"), QStringLiteral("domain")}});
 }
 
+// A core log as it streams: a few lines of every level, one of them long.
+class SampleLogRepository final : public LogRepository {
+public:
+    QCoro::Task<LogResult<void>> init() override { co_return LogResult<void>(); }
+    CoreStream<LogResult<LogSnapshot>> watchLogs() override {
+        return CoreStream<LogResult<LogSnapshot>>([](StreamObserver<LogResult<LogSnapshot>> observer) {
+            const QDateTime start = QDateTime(QDate(2026, 12, 16), QTime(13, 52, 7, 120), Qt::UTC);
+            const std::vector<std::pair<LogLevel, const char*>> lines{
+                {LogLevel::info, "+0000 2026-12-16 inbound/mixed[mixed-in]: tcp server started at 127.0.0.1:12334"},
+                {LogLevel::debug, "+0000 2026-12-16 dns: lookup domain example.com"},
+                {LogLevel::info, "+0000 2026-12-16 outbound/vless[Frankfurt]: outbound connection to example.com:443"},
+                {LogLevel::warn, "+0000 2026-12-16 dns: exchange failed for cdn.example.net: context deadline exceeded"},
+                {LogLevel::trace, "+0000 2026-12-16 router: match[0] => direct"},
+                {LogLevel::error, "+0000 2026-12-16 inbound/mixed[mixed-in]: process connection from 127.0.0.1:50412: "
+                                  "read: connection reset by peer while reading the first request of a long-lived session"},
+                {LogLevel::info, "+0000 2026-12-16 outbound/shadowsocks[Paris]: outbound packet connection to 9.9.9.9:53"},
+            };
+            std::vector<LogEntity> entries;
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                entries.push_back({lines[i].first, start.addMSecs(qint64(i) * 317), QString::fromLatin1(lines[i].second)});
+            if (observer.onData) observer.onData(LogSnapshot::of(std::move(entries)));
+            return state::Subscription();
+        });
+    }
+    QCoro::Task<LogResult<void>> clearLogs() override { co_return LogResult<void>(); }
+};
+
 struct Shot {
     AppLocale locale;
     AppThemeMode mode;
@@ -87,6 +115,7 @@ struct Scene {
         (void)(*store)->set(ThemePreferences::kKey, appThemeModeName(shot.mode));
         overrides.push_back(sharedPreferencesProvider.overrideWithValue(*store));
         overrides.push_back(platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())));
+        overrides.push_back(logRepositoryProvider.overrideWithValue(std::make_shared<SampleLogRepository>()));
         container = std::make_unique<state::Container>(std::move(overrides));
         while (!container->read(translationsProvider).hasValue()) settle(10);
         App::Options options;
@@ -157,6 +186,7 @@ int renderOverlays(const QString& outDir, const Shot& shot) {
     auto done = [](QCoro::Task<bool> task) -> QCoro::Task<> { co_await task; };
     auto closing = [](QCoro::Task<std::optional<ActionsAtClosing>> task) -> QCoro::Task<> { co_await task; };
     auto untyped = [](QCoro::Task<std::optional<bool>> task) -> QCoro::Task<> { co_await task; };
+    auto closingChoice = [](QCoro::Task<std::optional<ui::WindowClosingChoice>> task) -> QCoro::Task<> { co_await task; };
     save(QStringLiteral("dialog.alert"),
          dialogs->showCustomAlertFromErr(ErrorPair{QStringLiteral("Failed to add profile"),
                                                    QStringLiteral("Bad response: the server answered 403 Forbidden")}));
@@ -177,7 +207,7 @@ int renderOverlays(const QString& outDir, const Shot& shot) {
          dialogs->showQrCode(QStringLiteral("tavrik://import/https://example.com/sub#Work"), QStringLiteral("Work profile")));
     save(QStringLiteral("dialog.sortProfiles"), untyped(dialogs->show<bool>(new SortProfilesDialog(container, *dialogs->texts()))));
     save(QStringLiteral("dialog.newVersion"), dialogs->showNewVersion(QStringLiteral("1.0.0"), QStringLiteral("1.1.0")));
-    save(QStringLiteral("dialog.windowClosing"), dialogs->showWindowClosing());
+    save(QStringLiteral("dialog.windowClosing"), closingChoice(dialogs->showWindowClosing()));
     save(QStringLiteral("dialog.actionAtClosing"), closing(dialogs->showActionAtClosing(ActionsAtClosing::ask)));
     save(QStringLiteral("sheet.addProfile"), sheets->showAddProfile(QStringLiteral("https://example.com/sub")));
     save(QStringLiteral("sheet.autoAppsSelection"), sheets->showAutoAppsSelection(PerAppProxyMode::include));

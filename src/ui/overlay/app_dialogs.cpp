@@ -3,6 +3,7 @@
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/texts.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,8 +40,22 @@ NewVersionDialog::NewVersionDialog(const QString& currentVersion, const QString&
 WindowClosingDialog::WindowClosingDialog(const Translations& texts, QWidget* parent) : DialogFrame(parent) {
     setObjectName(QStringLiteral("windowClosingDialog"));
     setTitle(textAt(texts, u"dialogs.windowClosing.alertMessage", QStringLiteral("Hide or exit the application?")));
-    addButton(textAt(texts, u"common.close", QStringLiteral("Close")), [this] { dismiss(); })->setObjectName(QStringLiteral("close"));
-    addButton(textAt(texts, u"common.hide", QStringLiteral("Hide")), [this] { closeWith(false); })->setObjectName(QStringLiteral("hide"));
+    auto* remember = new QCheckBox(textAt(texts, u"dialogs.windowClosing.remember", QStringLiteral("Remember my choice")));
+    remember->setObjectName(QStringLiteral("remember"));
+    remember->setProperty("role", QStringLiteral("bodyLarge"));
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(remember);
+    setBody(body, kMinWidth, kMaxWidth, false);
+    const auto answer = [this, remember](ActionsAtClosing action) {
+        closeWith(QVariant::fromValue(QVariantList{int(action), remember->isChecked()}));
+    };
+    addButton(textAt(texts, u"common.close", QStringLiteral("Close")), [answer] { answer(ActionsAtClosing::exit); })
+        ->setObjectName(QStringLiteral("close"));
+    auto* hide = addButton(textAt(texts, u"common.hide", QStringLiteral("Hide")), [answer] { answer(ActionsAtClosing::hide); });
+    hide->setObjectName(QStringLiteral("hide"));
+    hide->setDefault(true);
 }
 
 ActionsAtClosingDialog::ActionsAtClosingDialog(ActionsAtClosing selected, const Translations& texts, QWidget* parent)
@@ -66,9 +81,13 @@ QCoro::Task<> DialogNotifier::showNewVersion(QString currentVersion, QString new
     co_await shown;
 }
 
-QCoro::Task<> DialogNotifier::showWindowClosing() {
+QCoro::Task<std::optional<WindowClosingChoice>> DialogNotifier::showWindowClosing() {
     auto shown = showPanel(new WindowClosingDialog(*texts()));
-    co_await shown;
+    const std::optional<QVariant> answer = co_await shown;
+    if (!answer) co_return std::nullopt;
+    const QVariantList parts = answer->toList();
+    if (parts.size() != 2) co_return std::nullopt;
+    co_return WindowClosingChoice{static_cast<ActionsAtClosing>(parts[0].toInt()), parts[1].toBool()};
 }
 
 QCoro::Task<std::optional<ActionsAtClosing>> DialogNotifier::showActionAtClosing(ActionsAtClosing current) {

@@ -17,7 +17,15 @@ public:
                      QWidget* parent = nullptr);
 };
 
-// "Hide or exit the application?": "Close" and "Hide", each closing the dialog.
+// What the closing dialog was answered with: exit or hide, and whether to remember it.
+struct WindowClosingChoice {
+    ActionsAtClosing action = ActionsAtClosing::hide;
+    bool remember = false;
+    bool operator==(const WindowClosingChoice&) const = default;
+};
+
+// "Hide or exit the application?": a "Remember my choice" row (a press anywhere on it toggles the
+// box), then "Close" (exit) and "Hide", each closing the dialog with the choice.
 class WindowClosingDialog final : public DialogFrame {
     Q_OBJECT
 public:

@@ -12,6 +12,7 @@
 #include "core/preferences/actions_at_closing.h"
 #include "core/preferences/preferences_notifier.h"
 #include "core/state/container.h"
+#include "ui/overlay/app_dialogs.h"
 #include "ui/overlay/overlay_layer.h"
 
 #include <QStringList>
@@ -61,7 +62,7 @@ public:
     // The update notice and the window's closing dialogs (their full content comes with the update
     // check and the window handling).
     QCoro::Task<> showNewVersion(QString currentVersion, QString newVersion);
-    QCoro::Task<> showWindowClosing();
+    QCoro::Task<std::optional<WindowClosingChoice>> showWindowClosing();
     QCoro::Task<std::optional<ActionsAtClosing>> showActionAtClosing(ActionsAtClosing current);
 
     // Service consent (WARP, Psiphon).

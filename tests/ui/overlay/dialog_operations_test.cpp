@@ -32,6 +32,12 @@ QCoro::Task<QString> asText(QCoro::Task<std::optional<ActionsAtClosing>> task) {
     co_return value ? EnumInfo<ActionsAtClosing>::name(*value) : QStringLiteral("none");
 }
 
+QCoro::Task<QString> asText(QCoro::Task<std::optional<WindowClosingChoice>> task) {
+    const std::optional<WindowClosingChoice> value = co_await task;
+    if (!value) co_return QStringLiteral("none");
+    co_return EnumInfo<ActionsAtClosing>::name(value->action) + (value->remember ? QStringLiteral("+remember") : QString());
+}
+
 struct Case {
     const char* operation;
     // A button's object name, or "barrier", "escape", "noLayer".
@@ -83,7 +89,15 @@ TEST_P(DialogOperationsTest, ClosesWithItsResult) {
     } else if (action == u"escape") {
         QTest::keyClick(panel, Qt::Key_Escape);
     } else {
-        auto* button = panel->findChild<QAbstractButton*>(action);
+        QString buttonName = action;
+        // "first+second": clicks the first (a check box), then the second.
+        if (const auto at = action.indexOf(QLatin1Char('+')); at > 0) {
+            auto* first = panel->findChild<QAbstractButton*>(action.left(at));
+            ASSERT_NE(first, nullptr) << c.action;
+            first->click();
+            buttonName = action.mid(at + 1);
+        }
+        auto* button = panel->findChild<QAbstractButton*>(buttonName);
         ASSERT_NE(button, nullptr) << c.action;
         button->click();
     }
@@ -112,14 +126,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"freeProfileConsent", "noLayer", "false"},
         Case{"qrCode", "barrier", "done"}, Case{"qrCode", "escape", "done"}, Case{"qrCode", "noLayer", "done"},
         Case{"newVersion", "ok", "done"}, Case{"newVersion", "noLayer", "done"},
-        Case{"windowClosing", "close", "done"}, Case{"windowClosing", "hide", "done"},
-        Case{"windowClosing", "noLayer", "done"},
+        Case{"windowClosing", "close", "exit"}, Case{"windowClosing", "hide", "hide"},
+        Case{"windowClosing", "remember+close", "exit+remember"}, Case{"windowClosing", "remember+hide", "hide+remember"},
+        Case{"windowClosing", "barrier", "none"}, Case{"windowClosing", "noLayer", "none"},
         Case{"actionAtClosing", "action.hide", "hide"}, Case{"actionAtClosing", "action.exit", "exit"},
         Case{"actionAtClosing", "barrier", "none"}, Case{"actionAtClosing", "escape", "none"},
         Case{"actionAtClosing", "noLayer", "none"}),
     [](const ::testing::TestParamInfo<Case>& info) {
         QString name = QString::fromUtf8(info.param.operation) + QLatin1Char('_') + QString::fromUtf8(info.param.action);
         name.replace(QLatin1Char('.'), QLatin1Char('_'));
+        name.replace(QLatin1Char('+'), QLatin1Char('_'));
         return name.toStdString();
     });
 

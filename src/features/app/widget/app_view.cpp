@@ -8,6 +8,11 @@
 #include "features/app/notifier/go_router_notifier.h"
 #include "features/connection/widget/connection_wrapper.h"
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
+#include "features/log/overview/logs_page.h"
+#include "features/shortcut/widget/shortcut_wrapper.h"
+#include "features/system_tray/widget/system_tray.h"
+#include "features/window/notifier/window_notifier.h"
+#include "features/window/widget/window_wrapper.h"
 #include "features/profile/overview/profile_details_page.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
 #include "ui/overlay/notice_layer.h"
@@ -138,6 +143,26 @@ App::App(state::Container& container, Options options, QWidget* parent)
     new ConnectionWrapper(container, this);
 
     _router->start(_options.initialLocation);
+    attachDesktopWindow();
+}
+
+// With the desktop's window manager (the start-up binds one), this view is the window: it is
+// restored from the stored state (and shown unless the start is silent), keeps its state, asks on
+// close, and lives in the tray. Quitting goes through the window, never through a closed window.
+void App::attachDesktopWindow() {
+    const auto manager = std::dynamic_pointer_cast<QtWindowManager>(_container.read(windowManagerProvider));
+    if (!manager) return;
+    manager->attach(this);
+    setProperty("showsItself", true);
+    QApplication::setQuitOnLastWindowClosed(false);
+    new WindowWrapper(_container, this);
+    new ShortcutWrapper(_container, this);
+    auto* tray = new SystemTray(_container, this);
+    QPointer<SystemTray> kept(tray);
+    manager->setBeforeDestroy([kept] {
+        if (kept) kept->remove();
+    });
+    startDetached(state::future(_container, windowNotifierProvider));
 }
 
 App::~App() {
@@ -164,6 +189,7 @@ QWidget* App::makePage(ui::Router& router, const RouteDef& route, const QHash<QS
     std::function<void()> back;
     if (depth > 0) back = [at] { if (at) at->pop(); };
     if (route.name == u"profileDetails") return new ProfileDetailsPage(_container, params.value(QStringLiteral("id")), back);
+    if (route.name == u"logs") return new LogsPage(_container, back);
     QString titleKey = route.titleKey;
     if (route.name == u"genericList")
         titleKey = QStringLiteral("pages.settings.routing.routeRule.rule.tileTitle.") + params.value(QStringLiteral("ruleEnum"));

@@ -58,6 +58,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void attachDesktopWindow();
     QWidget* makePage(ui::Router& router, const RouteDef& route, const QHash<QString, QString>& params, int depth);
     void applyTheme(bool animate);
     void setScheme(const ui::ColorScheme& scheme);

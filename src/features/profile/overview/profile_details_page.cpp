@@ -7,6 +7,7 @@
 #include "features/profile/widget/json_editor/json_editor.h"
 #include "ui/custom_text_form_field.h"
 #include "ui/placeholders.h"
+#include "ui/widget/page_frame.h"
 #include "ui/texts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
@@ -101,25 +102,10 @@ QString intervalText(const Translations& texts, qint64 hours) {
 
 ProfileDetailsPage::ProfileDetailsPage(state::Container& container, QString id, std::function<void()> back, QWidget* parent)
     : QWidget(parent), _container(container), _id(std::move(id)), _back(std::move(back)) {
-    setObjectName(QStringLiteral("ProfileDetailsPage"));
-    setProperty("role", QStringLiteral("page"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 16, 16);
-    column->setSpacing(12);
+    auto* column = ui::setUpPage(this, QStringLiteral("ProfileDetailsPage"));
 
     auto* bar = new QHBoxLayout();
-    if (_back) {
-        auto* backButton = new QToolButton(this);
-        backButton->setObjectName(QStringLiteral("back"));
-        backButton->setAutoRaise(true);
-        backButton->setIconSize(QSize(24, 24));
-        backButton->setIcon(ui::Icons::icon(layoutDirection() == Qt::RightToLeft ? QStringLiteral("arrow_forward")
-                                                                                  : QStringLiteral("arrow_back"),
-                                            palette().color(QPalette::WindowText)));
-        connect(backButton, &QToolButton::clicked, this, [this] { _back(); });
-        bar->addWidget(backButton);
-    }
+    if (_back) bar->addWidget(ui::makeBackButton(this, [this] { _back(); }));
     auto* title = keyed(new QLabel(this), "pages.profileDetails.title");
     title->setObjectName(QStringLiteral("title"));
     title->setProperty("role", QStringLiteral("title"));

@@ -1,0 +1,127 @@
+// The logs page under the core's log at full rate: the stand-in core (in-process, on a free
+// loopback port) pushes 50,000 messages per second for 10 seconds while the page shows them.
+// Prints the longest event-loop stall (goal: under 16 ms), the resident memory each second (flat
+// after the first) and the process's CPU time per second of stream.
+//
+// Build the tavrik-core target too: the core library is loaded from the executable's folder.
+
+#include "core_bench_support.h"
+#include "features/log/overview/logs_page.h"
+#include "features/log/widget/log_list_view.h"
+#include "singbox/options/config_options.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zarvo;
+using bench::residentMiB;
+using bench::spinUntil;
+
+constexpr int kRatePerSecond = 50'000;
+constexpr int kSeconds = 10;
+constexpr int kTickMs = 2;
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_LogsPageStream(benchmark::State& state) {
+    bench::CoreBench core;
+    if (!core.ok) {
+        state.SkipWithError("the stand-in core could not be set up");
+        return;
+    }
+    core.container->notifier(singbox::ConfigOptions::logLevel)->update(LogLevel::info);
+    LogsPage page(*core.container);
+    page.resize(900, 700);
+    page.show();
+    // The holder's throttle runs on the container's clock: move it with the wall clock.
+    QElapsedTimer wall;
+    wall.start();
+    qint64 moved = 0;
+    const auto moveClock = [&] {
+        const qint64 now = wall.elapsed();
+        core.scheduler.advance(std::chrono::milliseconds(now - moved));
+        moved = now;
+    };
+    const auto push = [&core](long long n) {
+        core.command(R"({"cmd":"pushLog","level":"INFO","message":"+0000 2026 line )" + std::to_string(n) +
+                     R"( of the core's log: outbound connection to example.com:443"})");
+    };
+    if (!spinUntil([&] {
+            push(0);
+            moveClock();
+            return page.model()->rowCount() > 0;
+        })) {
+        state.SkipWithError("no log line reached the page");
+        return;
+    }
+
+    for (auto _ : state) {
+        // The core runs beside the app: its lines come from a thread of their own at the rate.
+        std::atomic<long long> sent{0};
+        std::atomic<bool> streaming{true};
+        std::thread producer([&] {
+            QElapsedTimer since;
+            since.start();
+            while (streaming.load()) {
+                const long long due = std::min<long long>(since.elapsed(), kSeconds * 1000LL) * kRatePerSecond / 1000;
+                while (sent.load() < due) push(sent.fetch_add(1) + 1);
+                if (since.elapsed() >= kSeconds * 1000) break;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        qint64 longestStallMs = 0;
+        std::vector<double> memory;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastTick = 0;
+        const double cpuStart = cpuSeconds();
+        QTimer ticker;
+        ticker.setInterval(kTickMs);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            longestStallMs = std::max(longestStallMs, now - lastTick - kTickMs);
+            lastTick = now;
+            moveClock();
+            if (now / 1000 > qint64(memory.size())) memory.push_back(residentMiB());
+        });
+        ticker.start();
+        spinUntil([&] { return clock.elapsed() >= kSeconds * 1000; }, kSeconds * 1000 + 60'000, 1);
+        ticker.stop();
+        streaming = false;
+        producer.join();
+        const double cpu = cpuSeconds() - cpuStart;
+        state.counters["messages"] = double(sent.load());
+        state.counters["longest_stall_ms"] = double(longestStallMs);
+        state.counters["cpu_s_per_stream_s"] = cpu / kSeconds;
+        std::printf("logs page: %lld messages in %d s; longest event-loop stall %lld ms (goal < 16 ms); CPU %.2f s per second "
+                    "of stream (the stand-in core's producing included); rows %d; resident MiB per second:",
+                    sent.load(), kSeconds, longestStallMs, cpu / kSeconds, page.model()->rowCount());
+        for (double m : memory) std::printf(" %.1f", m);
+        std::printf("\n");
+    }
+}
+BENCHMARK(BM_LogsPageStream)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) { return zarvo::bench::runWidgetBenchmarks(argc, argv); }

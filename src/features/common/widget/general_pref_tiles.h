@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/state/container.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+namespace zarvo {
+
+class Translations;
+
+// A settings row: a leading icon, a title and a subtitle; activated by click, Enter or Space.
+class PrefTile : public QPushButton {
+    Q_OBJECT
+public:
+    PrefTile(state::Container& container, QString titleKey, QWidget* parent = nullptr);
+
+    QString title() const { return _title->text(); }
+    QString subtitle() const { return _subtitle->text(); }
+
+protected:
+    // Called last by each tile's constructor: the title and subtitle follow the texts from then on.
+    void watchTexts();
+    void setLeading(const QString& iconName);
+    void setSubtitle(const QString& text) { _subtitle->setText(text); }
+    const Translations* texts() const { return _texts.get(); }
+    virtual void refresh() = 0;
+
+    state::Container& _container;
+
+private:
+    QString _titleKey;
+    std::shared_ptr<const Translations> _texts;
+    QLabel* _icon = nullptr;
+    QLabel* _title = nullptr;
+    QLabel* _subtitle = nullptr;
+};
+
+// "Language": the current language's own name; opens the language picker (reset: English).
+class LocalePrefTile final : public PrefTile {
+    Q_OBJECT
+public:
+    explicit LocalePrefTile(state::Container& container, QWidget* parent = nullptr);
+    QCoro::Task<> pick();
+
+protected:
+    void refresh() override;
+};
+
+// "Theme mode": the mode's name and icon; opens the mode picker (reset: system).
+class ThemeModePrefTile final : public PrefTile {
+    Q_OBJECT
+public:
+    explicit ThemeModePrefTile(state::Container& container, QWidget* parent = nullptr);
+    QCoro::Task<> pick();
+
+protected:
+    void refresh() override;
+};
+
+// "Action at closing": the stored closing action; opens the closing picker and stores a choice.
+class ClosingPrefTile final : public PrefTile {
+    Q_OBJECT
+public:
+    explicit ClosingPrefTile(state::Container& container, QWidget* parent = nullptr);
+    QCoro::Task<> pick();
+
+protected:
+    void refresh() override;
+};
+
+// "Enable analytics" with a switch that follows the analytics controller.
+class EnableAnalyticsPrefTile final : public PrefTile {
+    Q_OBJECT
+public:
+    explicit EnableAnalyticsPrefTile(state::Container& container, QWidget* parent = nullptr);
+    QCheckBox* toggle() const { return _switch; }
+    QCoro::Task<> flip();
+
+protected:
+    void refresh() override;
+
+private:
+    QCheckBox* _switch = nullptr;
+};
+
+}  // namespace zarvo

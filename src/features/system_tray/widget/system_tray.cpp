@@ -1,0 +1,76 @@
+#include "features/system_tray/widget/system_tray.h"
+
+#include "core/state/view_subscription.h"
+#include "features/system_tray/notifier/system_tray_notifier.h"
+#include "features/window/notifier/window_notifier.h"
+#include "utils/detached_task.h"
+
+#include <QActionGroup>
+#include <QIcon>
+#include <QMenu>
+
+namespace zarvo {
+
+SystemTray::SystemTray(state::Container& container, QObject* parent) : QObject(parent), _container(container) {
+    _icon = new QSystemTrayIcon(this);
+    _icon->setObjectName(QStringLiteral("systemTray"));
+    _menu = new QMenu();
+    _menu->setObjectName(QStringLiteral("trayMenu"));
+    _icon->setContextMenu(_menu);
+    connect(_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) _container.notifier(systemTrayNotifierProvider)->onIconActivated();
+    });
+    state::observe(this, container, systemTrayNotifierProvider, [this](const auto&, const TrayView& view) { apply(view); });
+    if (QSystemTrayIcon::isSystemTrayAvailable()) _icon->show();
+}
+
+SystemTray::~SystemTray() { delete _menu; }
+
+void SystemTray::remove() { _icon->hide(); }
+
+void SystemTray::apply(const TrayView& view) {
+    const QString path = QStringLiteral(":/assets/") + view.icon;
+    if (path != _iconPath) {
+        _iconPath = path;
+        _icon->setIcon(QIcon(path));
+    }
+    _icon->setToolTip(view.tooltip);
+    _container.read(windowManagerProvider)->setBadge(view.badge);
+    _menu->clear();
+    fill(_menu, view.menu);
+}
+
+void SystemTray::fill(QMenu* menu, const std::vector<TrayMenuItem>& items) {
+    for (const auto& item : items) {
+        switch (item.kind) {
+            case TrayMenuItem::Kind::separator: menu->addSeparator(); break;
+            case TrayMenuItem::Kind::submenu: {
+                QMenu* sub = menu->addMenu(item.label);
+                if (!item.icon.isEmpty()) sub->setIcon(QIcon(QStringLiteral(":/assets/") + item.icon));
+                sub->setEnabled(!item.disabled);
+                auto* group = new QActionGroup(sub);
+                group->setExclusive(true);
+                fill(sub, item.submenu);
+                for (QAction* action : sub->actions()) group->addAction(action);
+                break;
+            }
+            case TrayMenuItem::Kind::item:
+            case TrayMenuItem::Kind::check: {
+                QAction* action = menu->addAction(item.label);
+                action->setObjectName(item.key);
+                action->setEnabled(!item.disabled);
+                if (item.kind == TrayMenuItem::Kind::check) {
+                    action->setCheckable(true);
+                    action->setChecked(item.checked);
+                }
+                const QString key = item.key;
+                connect(action, &QAction::triggered, this, [this, key] {
+                    startDetached(_container.notifier(systemTrayNotifierProvider)->onMenuItemClicked(key));
+                });
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace zarvo

@@ -1,0 +1,31 @@
+#include "ui/widget/page_frame.h"
+
+#include "ui/theme/icons.h"
+
+namespace zarvo::ui {
+
+QVBoxLayout* setUpPage(QWidget* page, const QString& name) {
+    page->setObjectName(name);
+    page->setProperty("role", QStringLiteral("page"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 12, 16, 16);
+    column->setSpacing(12);
+    return column;
+}
+
+QToolButton* makeBackButton(QWidget* page, std::function<void()> back) {
+    auto* button = new QToolButton(page);
+    button->setObjectName(QStringLiteral("back"));
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(24, 24));
+    button->setIcon(Icons::icon(page->layoutDirection() == Qt::RightToLeft ? QStringLiteral("arrow_forward")
+                                                                            : QStringLiteral("arrow_back"),
+                                page->palette().color(QPalette::WindowText)));
+    QObject::connect(button, &QToolButton::clicked, page, [back = std::move(back)] {
+        if (back) back();
+    });
+    return button;
+}
+
+}  // namespace zarvo::ui

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace zarvo::ui {
+
+// Makes `page` a page named `name` (the page role, its own background) and gives it its column:
+// margins 16/12/16/16, spacing 12.
+QVBoxLayout* setUpPage(QWidget* page, const QString& name);
+
+// The back arrow of a page's top bar (pointing the way the layout reads), named "back", calling
+// `back` when clicked.
+QToolButton* makeBackButton(QWidget* page, std::function<void()> back);
+
+}  // namespace zarvo::ui

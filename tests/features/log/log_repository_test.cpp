@@ -1,0 +1,88 @@
+// The log files on a real folder and the core's log from the stand-in core.
+
+#include "features/log/data/log_repository.h"
+#include "features/proxy/proxy_test_env.h"
+
+#include <QFileInfo>
+
+namespace zarvo::test {
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+LogResult<void> initAt(const QString& folder) {
+    LogRepositoryImpl repository(nullptr, LogPathResolver{folder});
+    auto out = awaitTask(repository.init());
+    if (!out) throw std::runtime_error("init did not end");
+    return *out;
+}
+
+TEST(LogFiles, InitEmptiesBothFilesOrCreatesThemWithTheirFolder) {
+    TempHome home;
+    const LogPathResolver existing{home.path()};
+    write(existing.appFile(), "old app lines\n");
+    write(existing.coreFile(), "old core lines\n");
+    ASSERT_TRUE(initAt(home.path()).has_value());
+    EXPECT_EQ(contents(existing.appFile()), QByteArray());
+    EXPECT_EQ(contents(existing.coreFile()), QByteArray());
+
+    const LogPathResolver fresh{home.file(QStringLiteral("a/b/working"))};
+    ASSERT_TRUE(initAt(fresh.directory).has_value());
+    EXPECT_TRUE(QFileInfo(fresh.appFile()).isFile());
+    EXPECT_TRUE(QFileInfo(fresh.coreFile()).isFile());
+}
+
+TEST(LogFiles, AFolderThatCannotBeMadeIsAFailure) {
+    TempHome home;
+    write(home.file(QStringLiteral("blocker")), "a file where the folder should be");
+    const auto out = initAt(home.file(QStringLiteral("blocker/working")));
+    ASSERT_FALSE(out.has_value());
+    EXPECT_TRUE(out.error().isUnexpected());
+}
+
+class CoreLogTest : public ProxyStackTest {
+protected:
+    std::shared_ptr<LogRepository> logs() { return container->read(logRepositoryProvider); }
+    void push(const std::string& level, const std::string& text) {
+        const auto answer = control({{"cmd", "pushLog"}, {"level", level}, {"message", text}});
+        ASSERT_TRUE(answer.value("ok", false)) << answer.dump();
+    }
+};
+
+TEST_F(CoreLogTest, WatchParsesTheCoreBufferAndClearEmptiesIt) {
+    std::vector<LogEntity> last;
+    auto subscription = logs()->watchLogs().listen({[&](LogResult<LogSnapshot> r) {
+                                                        ASSERT_TRUE(r.has_value());
+                                                        last = r->entries();
+                                                    },
+                                                    {},
+                                                    {}});
+    // The core's listener starts on its own threads: push until the lines come through.
+    ASSERT_TRUE(waitUntil([&] {
+        push("ERROR", "first line");
+        push("WARNING", "second line");
+        waitUntil([] { return false; }, std::chrono::milliseconds(50));
+        return !last.empty() && last.back().message == QStringLiteral("second line");
+    }));
+    const auto first = std::find_if(last.begin(), last.end(), [](const auto& e) { return e.message == QStringLiteral("first line"); });
+    ASSERT_NE(first, last.end());
+    EXPECT_EQ(first->level, LogLevel::error);
+    EXPECT_EQ(last.back().level, LogLevel::warn);
+
+    const auto cleared = awaitTask(logs()->clearLogs());
+    ASSERT_TRUE(cleared && cleared->has_value());
+    EXPECT_TRUE(core()->logBuffer()->empty());
+    subscription.close();
+}
+
+}  // namespace
+}  // namespace zarvo::test

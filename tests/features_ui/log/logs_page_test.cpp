@@ -1,0 +1,102 @@
+// The logs page over a log stream the test drives: the list (newest at the bottom), the level
+// choices, the filter reaching the holder, pause and resume, and the error placeholder.
+
+#include "features/log/overview/logs_page.h"
+#include "features/log/widget/log_list_view.h"
+#include "support/overlay_kit.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace zarvo::test {
+namespace {
+
+class StreamedLogs final : public LogRepository {
+public:
+    QCoro::Task<LogResult<void>> init() override { co_return LogResult<void>{}; }
+    CoreStream<LogResult<LogSnapshot>> watchLogs() override {
+        return CoreStream<LogResult<LogSnapshot>>([this](StreamObserver<LogResult<LogSnapshot>> o) {
+            observer = std::move(o);
+            return state::Subscription([this] { observer = {}; });
+        });
+    }
+    QCoro::Task<LogResult<void>> clearLogs() override { co_return LogResult<void>{}; }
+    void publish(std::vector<LogEntity> entries) {
+        if (observer.onData) observer.onData(LogSnapshot::of(std::move(entries)));
+    }
+    StreamObserver<LogResult<LogSnapshot>> observer;
+};
+
+class LogsPageTest : public ::testing::Test {
+protected:
+    LogsPageTest()
+        : at({900, 700}, {logRepositoryProvider.overrideWithValue(std::static_pointer_cast<LogRepository>(logs))}) {
+        page = new LogsPage(*at.container, {}, &at.window);
+        page->resize(900, 700);
+        page->show();
+    }
+    template <class T>
+    T* child(const char* name) {
+        return page->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    std::shared_ptr<StreamedLogs> logs = std::make_shared<StreamedLogs>();
+    OverlayWindow at;
+    LogsPage* page = nullptr;
+};
+
+TEST_F(LogsPageTest, ShowsTheNewestEntryAtTheBottom) {
+    auto* list = child<QListView>("logList");
+    ASSERT_NE(list, nullptr);
+    auto* body = qobject_cast<QStackedWidget*>(list->parentWidget());
+    ASSERT_NE(body, nullptr);
+    EXPECT_NE(body->currentWidget(), list) << "loading first";
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC);
+    logs->publish({{LogLevel::info, t, QStringLiteral("+0000 2023 router: found rule")},
+                   {LogLevel::warn, t, QStringLiteral("+0000 2023 dns: exchange failed")}});
+    ASSERT_TRUE(waitUntil([&] { return page->model()->rowCount() == 2; }));
+    EXPECT_EQ(page->model()->index(1).data().toString(), QStringLiteral("dns: exchange failed"));
+    EXPECT_EQ(page->model()->index(0).data(LogListModel::TimeRole).toString(), QStringLiteral("2023-11-14 22:13:20.123Z"));
+    EXPECT_EQ(body->currentWidget(), list);
+}
+
+TEST_F(LogsPageTest, TheLevelChoicesAreAllThenTheFourLowest) {
+    auto* level = child<QComboBox>("level");
+    QStringList items;
+    for (int i = 0; i < level->count(); ++i) items << level->itemText(i);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("All"), QStringLiteral("trace"), QStringLiteral("debug"), QStringLiteral("info"),
+                                  QStringLiteral("warn")}));
+}
+
+TEST_F(LogsPageTest, LevelAndPauseReachTheHolder) {
+    logs->publish({{LogLevel::debug, {}, QStringLiteral("quiet")}, {LogLevel::warn, {}, QStringLiteral("loud")}});
+    ASSERT_TRUE(waitUntil([&] { return page->model()->rowCount() == 2; }));
+    auto* level = child<QComboBox>("level");
+    level->setCurrentIndex(3);
+    emit level->activated(3);  // info
+    ASSERT_TRUE(waitUntil([&] { return page->model()->rowCount() == 1; }));
+    EXPECT_EQ(page->model()->index(0).data().toString(), QStringLiteral("loud"));
+
+    child<QToolButton>("pause")->click();
+    EXPECT_TRUE(at.container->read(logsOverviewNotifierProvider).paused);
+    ASSERT_NE(child<QToolButton>("resume"), nullptr);
+    child<QToolButton>("resume")->click();
+    EXPECT_FALSE(at.container->read(logsOverviewNotifierProvider).paused);
+}
+
+TEST_F(LogsPageTest, AStreamFailureShowsTheErrorPlaceholder) {
+    logs->observer.onData(std::unexpected(LogFailure::unexpected(ErrorObject(QStringLiteral("broken")))));
+    auto* text = child<QLabel>("errorText");
+    ASSERT_TRUE(waitUntil([&] { return text->isVisible(); }));
+    EXPECT_FALSE(text->text().isEmpty());
+}
+
+}  // namespace
+}  // namespace zarvo::test
