@@ -9,6 +9,7 @@
 #include "features/app/widget/app_view.h"
 #include "support/test_env.h"
 #include "ui/router/router.h"
+#include "widget_bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -96,11 +97,4 @@ BENCHMARK(BM_BranchSwitchAndPush)->Unit(benchmark::kMillisecond)->Iterations(20)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return zarvo::bench::runWidgetBenchmarks(argc, argv); }

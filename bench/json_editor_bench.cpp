@@ -5,6 +5,7 @@
 #include "features/profile/details/profile_config_text.h"
 #include "features/profile/widget/json_editor/json_editor.h"
 #include "features/profile/widget/json_editor/json_text_form.h"
+#include "widget_bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -120,11 +121,4 @@ BENCHMARK(BM_TextForm5000Outbounds)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return zarvo::bench::runWidgetBenchmarks(argc, argv); }

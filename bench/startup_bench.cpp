@@ -9,6 +9,7 @@
 #include "core/preferences/shared_preferences_provider.h"
 #include "support/test_env.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
+#include "widget_bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -88,11 +89,4 @@ BENCHMARK(BM_StartupToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(5)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return zarvo::bench::runWidgetBenchmarks(argc, argv); }
