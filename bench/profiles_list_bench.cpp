@@ -39,12 +39,14 @@ struct ListWindow {
 
 void BM_FirstPaintOf10000Profiles(benchmark::State& state) {
     bench::store();
-    double longest = 0, total = 0;
+    double longest = 0, total = 0, query = 0;
     for (auto _ : state) {
         ListWindow w;
         QElapsedTimer t;
         t.start();
-        w.model.setProfiles(listed());
+        auto profiles = listed();
+        query += t.nsecsElapsed() / 1e6;
+        w.model.setProfiles(std::move(profiles));
         w.window.show();
         w.view->viewport()->repaint();
         QCoreApplication::processEvents();
@@ -53,6 +55,7 @@ void BM_FirstPaintOf10000Profiles(benchmark::State& state) {
         total += ms;
     }
     state.counters["first_paint_ms"] = total / double(state.iterations());
+    state.counters["of_which_query_ms"] = query / double(state.iterations());
     state.counters["longest_first_paint_ms"] = longest;
 }
 BENCHMARK(BM_FirstPaintOf10000Profiles)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -187,6 +187,9 @@ QListView* makeProfilesListView(QWidget* parent, ProfilesListModel* model, Profi
     list->setFrameShape(QFrame::NoFrame);
     list->setSpacing(6);  // 12 pixels between tiles
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows are measured in batches between frames: the first frame need not wait for all of them.
+    list->setLayoutMode(QListView::Batched);
+    list->setBatchSize(200);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setMouseTracking(true);
