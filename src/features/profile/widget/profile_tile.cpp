@@ -21,7 +21,8 @@ const SubscriptionInfo* figuresOf(const ProfileEntity& profile) {
 }
 
 ui::ColorScheme schemeOf(const QPalette& palette) {
-    return ui::ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), palette.color(QPalette::Window).lightness() < 128);
+    // Light text on the page means the dark scheme.
+    return ui::ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), palette.color(QPalette::Text).lightness() > 128);
 }
 
 }  // namespace
@@ -125,7 +126,8 @@ void ProfileTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setFont(nameFont);
     painter->setPen(scheme.onSurface);
     const SubscriptionInfo* info = figuresOf(*profile);
-    const Qt::Alignment start = direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    // The rectangles are placed for the direction already: alignments are absolute.
+    const Qt::Alignment start = Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     if (!info) {
         painter->drawText(content, int(start | Qt::AlignVCenter),
                           QFontMetrics(nameFont).elidedText(profile->name(), Qt::ElideRight, content.width()));
@@ -167,7 +169,7 @@ void ProfileTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                           smallMetrics.elidedText(figures.traffic, Qt::ElideRight, half));
         painter->setLayoutDirection(direction);
         painter->setPen(figures.remainingIsError ? scheme.error : scheme.onSurfaceVariant);
-        const Qt::Alignment end = direction == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight;
+        const Qt::Alignment end = Qt::AlignAbsolute | (direction == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
         painter->drawText(remainingRect, int(end | Qt::AlignVCenter),
                           smallMetrics.elidedText(figures.remaining, Qt::ElideRight, half));
     }
