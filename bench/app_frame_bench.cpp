@@ -9,6 +9,7 @@
 #include "features/app/widget/app_view.h"
 #include "support/test_env.h"
 #include "ui/router/router.h"
+#include "widget_bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,6 +9,7 @@
 #include "core/preferences/shared_preferences_provider.h"
 #include "support/test_env.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
+#include "widget_bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -15,6 +15,8 @@
 #include "ui/overlay/dialog_notifier.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/overview/profile_details_page.h"
+#include "features/profile/overview/profiles_page.h"
+#include "features/profile/widget/profile_tile.h"
 #include "features/profile/widget/json_editor/json_editor.h"
 #include "features/connection/notifier/service_running.h"
 #include "features/proxy/data/proxy_repository.h"
@@ -37,6 +39,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -309,7 +312,38 @@ public:
         co_return std::optional<ProfileEntity>(ProfileEntity(std::move(remote)));
     }
     state::Subscription watchActiveProfile(Listener<std::optional<ProfileEntity>>) override { return {}; }
-    state::Subscription watchAll(Listener<std::vector<ProfileEntity>>, ProfilesSort, SortMode) override { return {}; }
+    // A few profiles for the profile list: with figures (usable, far off, expired, used up) and local.
+    state::Subscription watchAll(Listener<std::vector<ProfileEntity>> listener, ProfilesSort, SortMode) override {
+        const QDateTime now = QDateTime::currentDateTime();
+        std::vector<ProfileEntity> list;
+        const auto remote = [&](const char* id, const char* name, bool active, qint64 used, qint64 total, QDateTime expire) {
+            RemoteProfileEntity r;
+            r.id = QString::fromLatin1(id);
+            r.active = active;
+            r.name = QString::fromUtf8(name);
+            r.url = QStringLiteral("https://sub.example.net/link/") + r.id;
+            r.lastUpdate = now;
+            SubscriptionInfo info;
+            info.upload = used / 5;
+            info.download = used - used / 5;
+            info.total = total;
+            info.expire = expire;
+            r.subInfo = info;
+            list.emplace_back(std::move(r));
+        };
+        constexpr qint64 gib = 1LL << 30;
+        remote("1", "Europe Plus", true, 8 * gib + gib / 2, 100 * gib, now.addDays(46));
+        remote("2", "Unlimited Premium Worldwide Subscription With A Long Name", false, 320 * gib, 20LL * 1024 * gib, now.addDays(800));
+        remote("3", "Trial", false, 2 * gib, 10 * gib, now.addDays(-2));
+        remote("4", "Monthly 50 GB", false, 50 * gib, 50 * gib, now.addDays(12));
+        LocalProfileEntity local;
+        local.id = QStringLiteral("5");
+        local.name = QStringLiteral("Home server");
+        local.lastUpdate = now;
+        list.emplace_back(std::move(local));
+        listener(std::move(list));
+        return {};
+    }
     QCoro::Task<ProfileResult<QString>> getRawConfig(QString) override { co_return config(); }
     QCoro::Task<ProfileResult<QString>> generateConfig(QString) override { co_return config(); }
     QCoro::Task<ProfileResult<void>> upsertRemote(QString, std::optional<UserOverride>, std::optional<CancelToken>) override {
@@ -335,32 +369,53 @@ private:
     }
 };
 
+// A container over the pictures' repository in a temporary home, its texts in the shot's language
+// loaded, and the shot's look for a window.
+struct PictureStack {
+    explicit PictureStack(const Shot& shot) : shot(shot) {
+        auto store = PreferencesStore::open(QDir(home.path()).filePath(QStringLiteral("preferences.json")));
+        if (!store) return;
+        (void)(*store)->set(LocalePreferences::kKey, appLocaleName(shot.locale));
+        container = std::make_unique<state::Container>(std::vector<state::Override>{
+            sharedPreferencesProvider.overrideWithValue(*store),
+            platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())),
+            profileRepositoryProvider.overrideWithValue(std::make_shared<PictureRepository>())});
+        while (!container->read(translationsProvider).hasValue()) settle(10);
+    }
+    void style(QWidget& window) const {
+        const ui::ColorScheme scheme =
+            ui::ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), shot.mode == AppThemeMode::dark);
+        window.setObjectName(QStringLiteral("app"));
+        window.setAttribute(Qt::WA_StyledBackground);
+        window.setPalette(ui::palette(scheme));
+        window.setStyleSheet(ui::styleSheet(scheme, QString()));
+        window.resize(shot.size);
+    }
+
+    // Shows `page` filling `window`; gives the start of the pictures' file names.
+    QString show(QWidget& window, QWidget* page, const QString& outDir, const QString& what) const {
+        page->resize(shot.size);
+        window.show();
+        settle(120);
+        return outDir + QLatin1Char('/') + appLocaleName(shot.locale) + QLatin1Char('-') + appThemeModeName(shot.mode) +
+               QLatin1Char('-') + shot.sizeName + QLatin1Char('-') + what + QLatin1Char('-');
+    }
+
+    Shot shot;
+    QTemporaryDir home;
+    std::unique_ptr<state::Container> container;
+};
+
 // The profile details page of a remote profile, its JSON editor with a row's options menu open,
 // the text mode with text that does not decode, and a search in the tree.
 int renderProfileDetails(const QString& outDir, const Shot& shot) {
-    QTemporaryDir home;
-    auto store = PreferencesStore::open(QDir(home.path()).filePath(QStringLiteral("preferences.json")));
-    if (!store) return 0;
-    (void)(*store)->set(LocalePreferences::kKey, appLocaleName(shot.locale));
-    state::Container container({sharedPreferencesProvider.overrideWithValue(*store),
-                                platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())),
-                                profileRepositoryProvider.overrideWithValue(std::make_shared<PictureRepository>())});
-    while (!container.read(translationsProvider).hasValue()) settle(10);
-
-    const bool dark = shot.mode == AppThemeMode::dark;
-    const ui::ColorScheme scheme = ui::ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), dark);
+    PictureStack stack(shot);
+    if (!stack.container) return 0;
+    state::Container& container = *stack.container;
     QWidget window;
-    window.setObjectName(QStringLiteral("app"));
-    window.setAttribute(Qt::WA_StyledBackground);
-    window.setPalette(ui::palette(scheme));
-    window.setStyleSheet(ui::styleSheet(scheme, QString()));
-    window.resize(shot.size);
+    stack.style(window);
     auto* page = new ProfileDetailsPage(container, QStringLiteral("1"), [] {}, &window);
-    page->resize(shot.size);
-    window.show();
-    settle(120);
-    const QString prefix = outDir + QLatin1Char('/') + appLocaleName(shot.locale) + QLatin1Char('-') +
-                           appThemeModeName(shot.mode) + QLatin1Char('-') + shot.sizeName + QStringLiteral("-profileDetails-");
+    const QString prefix = stack.show(window, page, outDir, QStringLiteral("profileDetails"));
     int written = 0;
     json_editor::JsonEditor* editor = page->jsonEditor();
     QModelIndex outbound;
@@ -428,6 +483,31 @@ public:
     QCoro::Task<ProxyResult<void>> urlTest(QString) override { co_return ProxyResult<void>(); }
 };
 
+// The profile list with tiles of every kind, and a tile's actions menu.
+int renderProfilesList(const QString& outDir, const Shot& shot) {
+    PictureStack stack(shot);
+    if (!stack.container) return 0;
+    state::Container& container = *stack.container;
+    while (!container.read(profileRepositoryProvider).hasValue()) settle(10);
+    if (shot.locale == AppLocale::fa) QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    QWidget window;
+    stack.style(window);
+    auto* page = new ProfilesPage(container, {}, &window);
+    const QString prefix = stack.show(window, page, outDir, QStringLiteral("profiles"));
+    int written = 0;
+    if (window.grab().save(prefix + QStringLiteral("list.png"))) ++written;
+    QMenu* menu = page->openMenu(1);
+    menu->adjustSize();
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    const QRect tile = page->list()->visualRect(page->model()->index(1));
+    painter.drawPixmap(page->list()->viewport()->mapTo(&window, tile.bottomLeft()), menu->grab());
+    painter.end();
+    if (picture.save(prefix + QStringLiteral("menu.png"))) ++written;
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    return written;
+}
+
 // The active-outbound card and the delay pill on a page, with the address hidden and revealed.
 int renderProxyFooter(const QString& outDir) {
     int written = 0;
@@ -486,6 +566,7 @@ int main(int argc, char** argv) {
                 written += render(outDir, shot, true);
                 written += render(outDir, shot, false);
                 written += renderProfileDetails(outDir, shot);
+                written += renderProfilesList(outDir, shot);
             }
     for (AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);

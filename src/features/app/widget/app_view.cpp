@@ -13,7 +13,11 @@
 #include "features/system_tray/widget/system_tray.h"
 #include "features/window/notifier/window_notifier.h"
 #include "features/window/widget/window_wrapper.h"
+#include "features/app/widget/bottom_sheets_notifier.h"
 #include "features/profile/overview/profile_details_page.h"
+#include "features/profile/overview/profiles_page.h"
+#include "features/profile/widget/sort_profiles_dialog.h"
+#include "ui/overlay/dialog_notifier.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
 #include "ui/overlay/notice_layer.h"
 #include "ui/overlay/overlay_layer.h"
@@ -177,6 +181,28 @@ void App::applicationStateChanged(Qt::ApplicationState next) {
     if (next == Qt::ApplicationActive && previous != Qt::ApplicationActive) _options.onResumed(_container);
 }
 
+namespace {
+
+// Where the profile list's actions lead: the window's dialogs, sheets and routes.
+ProfilesPage::Navigation profilesNavigation(state::Container& container, QPointer<ui::Router> at) {
+    state::Container* c = &container;
+    ProfilesPage::Navigation nav;
+    nav.goHome = [at] { if (at) at->go(QStringLiteral("/home")); };
+    nav.openDetails = [at](const QString& id) { if (at) at->go(QStringLiteral("/profiles/profile-details/") + id); };
+    nav.openAddProfile = [c] { startDetached(c->read(bottomSheetsNotifierProvider)->showAddProfile()); };
+    nav.openSort = [c] {
+        auto dialogs = c->read(ui::dialogNotifierProvider);
+        startDetached(dialogs->template show<bool>(new SortProfilesDialog(*c, *dialogs->texts())));
+    };
+    nav.showQr = [c](const QString& link, const QString& name) { startDetached(c->read(ui::dialogNotifierProvider)->showQrCode(link, name)); };
+    nav.confirm = [c](QString title, QString message) {
+        return c->read(ui::dialogNotifierProvider)->showConfirmation(std::move(title), std::move(message));
+    };
+    return nav;
+}
+
+}  // namespace
+
 QWidget* App::makePage(ui::Router& router, const RouteDef& route, const QHash<QString, QString>& params, int depth) {
     if (route.page.isEmpty()) {
         auto* empty = new QWidget();
@@ -190,6 +216,7 @@ QWidget* App::makePage(ui::Router& router, const RouteDef& route, const QHash<QS
     if (depth > 0) back = [at] { if (at) at->pop(); };
     if (route.name == u"profileDetails") return new ProfileDetailsPage(_container, params.value(QStringLiteral("id")), back);
     if (route.name == u"logs") return new LogsPage(_container, back);
+    if (route.name == u"profiles") return new ProfilesPage(_container, profilesNavigation(_container, at));
     QString titleKey = route.titleKey;
     if (route.name == u"genericList")
         titleKey = QStringLiteral("pages.settings.routing.routeRule.rule.tileTitle.") + params.value(QStringLiteral("ruleEnum"));

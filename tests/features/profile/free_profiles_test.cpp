@@ -1,0 +1,127 @@
+// The free profile list: downloading and reading it, the region filter, and adding an entry after
+// its consent.
+
+#include "core/dialog/recording_dialog_service.h"
+#include "core/preferences/config_options.h"
+#include "features/profile/notifier/add_profile_notifier.h"
+#include "features/profile/notifier/free_profiles_notifier.h"
+
+#include "features/profile/profile_test_env.h"
+
+#include <gtest/gtest.h>
+
+namespace zarvo {
+namespace {
+
+nlohmann::json entry(const char* title, std::vector<std::string> regions, std::optional<std::vector<std::string>> features = {}) {
+    nlohmann::json out{{"region", regions},
+                       {"title", {{"en", title}, {"fa", std::string("fa ") + title}}},
+                       {"sublink", std::string("https://sub.example.com/") + title},
+                       {"tags", {{"en", {"fast", "free"}}, {"fa", {"fa tag"}}}},
+                       {"consent", {{"en", "Agree to [terms](https://terms.example.com)"}, {"fa", "fa consent"}}}};
+    if (features) out["needed_features"] = *features;
+    return out;
+}
+
+class FreeProfilesTest : public test::ProfileStackTest {
+protected:
+    std::vector<state::Override> extraOverrides() override {
+        return {freeProfilesAddressProvider.overrideWithValue(server.url(QStringLiteral("/free.json"))),
+                dialogServiceProvider.overrideWithValue(std::static_pointer_cast<DialogService>(dialogs))};
+    }
+    void publish(const nlohmann::json& document, int status = 200) {
+        server.serve("/free.json", test::SubscriptionServer::Route{status, {}, document.dump(), false});
+    }
+    // The settled state of `provider` while one observer holds it.
+    template <class P>
+    auto settled(const P& provider) {
+        auto observed = container->listen(provider, [](const auto&, const auto&) {});
+        test::waitUntil([&] { return !container->read(provider).isLoading(); });
+        auto out = container->read(provider);
+        observed.close();
+        scheduler.runDue();  // released: the next showing downloads again
+        return out;
+    }
+    std::vector<QString> titles(const std::vector<FreeProfile>& list) {
+        std::vector<QString> out;
+        for (const auto& p : list) out.push_back(p.title.en);
+        return out;
+    }
+
+    std::shared_ptr<RecordingDialogService> dialogs = std::make_shared<RecordingDialogService>();
+};
+
+TEST_F(FreeProfilesTest, TheListIsReadInOrderAndOtherStatusesGiveEmptyOrFailed) {
+    publish({{"profiles", {entry("One", {"ir"}), entry("Two", {}, std::vector<std::string>{"fragment"})}}});
+    auto list = settled(freeProfilesNotifierProvider);
+    ASSERT_TRUE(list.isData());
+    ASSERT_EQ(titles(*list.valueOrNull()), (std::vector<QString>{QStringLiteral("One"), QStringLiteral("Two")}));
+    const FreeProfile& two = list.valueOrNull()->at(1);
+    EXPECT_EQ(two.tags.en, (QStringList{QStringLiteral("fast"), QStringLiteral("free")}));
+    EXPECT_EQ(two.neededFeatures, QStringList{QStringLiteral("fragment")});
+    EXPECT_EQ(list.valueOrNull()->at(0).neededFeatures, std::nullopt);
+
+    // A success other than 200 is the empty list; a missing list fails; so does a title without "fa".
+    publish({{"profiles", {entry("One", {})}}}, 204);
+    EXPECT_TRUE(settled(freeProfilesNotifierProvider).valueOrNull()->empty());
+    server.serve("/free.json", test::SubscriptionServer::Route{404, {}, "Not Found", false});
+    EXPECT_TRUE(settled(freeProfilesNotifierProvider).hasError());
+    auto noPersian = entry("Bad", {});
+    noPersian["title"].erase("fa");
+    publish({{"profiles", {entry("One", {}), noPersian}}});
+    EXPECT_TRUE(settled(freeProfilesNotifierProvider).hasError());
+    server.serve("/free.json", test::SubscriptionServer::Route{200, {}, "<html>", false});
+    EXPECT_TRUE(settled(freeProfilesNotifierProvider).hasError());
+}
+
+TEST_F(FreeProfilesTest, TheRegionFilterKeepsTheRegionsEntriesAndThoseForEveryRegion) {
+    publish({{"profiles", {entry("Iran", {"ir"}), entry("Russia", {"ru", "cn"}), entry("All", {})}}});
+    container->notifier(ConfigOptions::region)->update(Region::ir);
+    auto observed = container->listen(freeProfilesFilteredByRegionProvider, [](const auto&, const auto&) {});
+    ASSERT_TRUE(test::waitUntil([&] { return container->read(freeProfilesFilteredByRegionProvider).isData(); }));
+    EXPECT_EQ(titles(*container->read(freeProfilesFilteredByRegionProvider).valueOrNull()),
+              (std::vector<QString>{QStringLiteral("Iran"), QStringLiteral("All")}));
+    // Another region filters again without downloading again.
+    container->notifier(ConfigOptions::region)->update(Region::cn);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto value = container->read(freeProfilesFilteredByRegionProvider);
+        const auto* list = value.valueOrNull();
+        return list && list->size() == 2 && list->front().title.en == QStringLiteral("Russia");
+    }));
+    EXPECT_EQ(server.hits("/free.json"), 1u);
+    container->notifier(ConfigOptions::region)->update(Region::tr);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto value = container->read(freeProfilesFilteredByRegionProvider);
+        const auto* list = value.valueOrNull();
+        return list && titles(*list) == std::vector<QString>{QStringLiteral("All")};
+    }));
+}
+
+TEST_F(FreeProfilesTest, AnEntryIsAddedOnlyAfterItsConsentWithItsOverride) {
+    server.serve("/sub", test::fixture(QStringLiteral("plain_links.txt")));
+    auto withFragment = entry("Frag", {}, std::vector<std::string>{"fragment", "unknown"});
+    withFragment["sublink"] = server.url(QStringLiteral("/sub")).toStdString();
+    auto parsed = parseFreeProfiles(nlohmann::json{{"profiles", {withFragment, entry("Plain", {})}}});
+    ASSERT_TRUE(parsed);
+    auto observed = container->listen(addProfileNotifierProvider, [](const auto&, const auto&) {});
+
+    dialogs->answers = {false};
+    EXPECT_FALSE(run(addFreeProfile(container.get(), parsed->at(0), QStringLiteral("en"))));
+    EXPECT_TRUE(profiles().empty());
+    EXPECT_EQ(server.hits("/sub"), 0u);
+
+    dialogs->answers = {true};
+    EXPECT_TRUE(run(addFreeProfile(container.get(), parsed->at(0), QStringLiteral("fa"))));
+    ASSERT_TRUE(test::waitUntil([&] { return profiles().size() == 1; }));
+    const auto added = profiles().front();
+    ASSERT_TRUE(added.userOverride());
+    EXPECT_EQ(*added.userOverride(), (UserOverride{.version = 1, .name = QStringLiteral("fa Frag"), .isAutoUpdateDisable = false,
+                                                   .updateInterval = 12, .enableWarp = false, .enablePsiphon = false,
+                                                   .enableFragment = true}));
+    // Without "needed_features" the three switches stay unset.
+    EXPECT_EQ(parsed->at(1).userOverride(QStringLiteral("en")),
+              (UserOverride{.version = 1, .name = QStringLiteral("Plain"), .updateInterval = 12}));
+}
+
+}  // namespace
+}  // namespace zarvo
