@@ -9,7 +9,6 @@
 #include "features/app/widget/app_view.h"
 #include "support/test_env.h"
 #include "ui/router/router.h"
-#include "widget_bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

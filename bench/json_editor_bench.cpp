@@ -5,7 +5,6 @@
 #include "features/profile/details/profile_config_text.h"
 #include "features/profile/widget/json_editor/json_editor.h"
 #include "features/profile/widget/json_editor/json_text_form.h"
-#include "widget_bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

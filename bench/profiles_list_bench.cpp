@@ -5,7 +5,7 @@
 #include "core/localization/translations_loader.h"
 #include "features/profile/widget/profile_tile.h"
 #include "profile_bench_store.h"
-#include "widget_bench_support.h"
+#include "bench_support.h"
 
 #include <QElapsedTimer>
 #include <QListView>

@@ -9,7 +9,6 @@
 #include "core/preferences/shared_preferences_provider.h"
 #include "support/test_env.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
-#include "widget_bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
