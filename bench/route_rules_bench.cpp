@@ -12,6 +12,7 @@
 #include "core/dialog/recording_dialog_service.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/profile/data/profile_data_providers.h"
+#include "features/profile/notifier/profile_stream_providers.h"
 #include "features/route_rules/notifier/rules_notifier.h"
 #include "features/settings/data/config_options.h"
 #include "features/settings/notifier/config_option_notifier.h"
@@ -80,9 +81,25 @@ void BM_OptionChangeToReconnect(benchmark::State& state) {
     };
     auto keepConnection = container->listen(connectionNotifierProvider, [](const auto&, const auto&) {});
     auto keepOptions = container->listen(configOptionNotifierProvider, [](const auto&, const auto&) {});
-    if (!b.ok || !bench::runTask(addProfile(container)) || !bench::runTask(toggle(container)) ||
-        !bench::spinUntil(connected, 20'000, 1)) {
-        state.SkipWithError("the stand-in core, the profile or the connection could not be set up");
+    if (!b.ok) {
+        state.SkipWithError("the stand-in core could not be set up");
+        return;
+    }
+    // The connect reads the active profile as its stream has it: wait until the added profile is
+    // there, or the toggle finds no profile and does nothing.
+    auto keepProfile = container->listen(activeProfileProvider, [](const auto&, const auto&) {});
+    const auto hasActiveProfile = [&] {
+        const auto s = container->read(activeProfileProvider);
+        return s.isData() && s.valueOrNull()->has_value();
+    };
+    if (!bench::runTask(addProfile(container)) || !bench::spinUntil(hasActiveProfile, 20'000, 1)) {
+        state.SkipWithError("the profile could not be added");
+        return;
+    }
+    if (!bench::runTask(toggle(container)) || !bench::spinUntil(connected, 20'000, 1)) {
+        const auto s = container->read(connectionNotifierProvider);
+        std::fprintf(stderr, "connection: %s\n", s.isData() ? s.valueOrNull()->toString().toStdString().c_str() : "not yet known");
+        state.SkipWithError("the connection did not reach Connected");
         return;
     }
     std::vector<double> ms;

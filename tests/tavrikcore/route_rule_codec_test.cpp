@@ -1,6 +1,7 @@
 #include "tavrikcore/route_rule/field_number_json.h"
 #include "tavrikcore/route_rule/route_rule_codec.h"
 
+#include <google/protobuf/util/json_util.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -103,6 +104,54 @@ TEST(RouteRuleCodec, TextsAreEscapedOnlyWhereJsonRequires) {
     const auto text = codec::toFieldNumberJson(rule);
     EXPECT_EQ(text, "{\"3\":\"Ключ \\\"q\\\" \\\\ \\n\\u0001 日本\"}");
     EXPECT_EQ(codec::ruleFromJson(text)->name(), rule.name());
+}
+
+// The document's rule list is written field by field; it must stay the text the protocol's own
+// JSON printer gives, for every field, for values the enumerations do not know and for texts that
+// need escaping.
+TEST(RouteRuleCodec, Proto3JsonIsWhatTheProtocolPrinterWrites) {
+    const auto printed = [](const google::protobuf::Message& message) {
+        google::protobuf::util::JsonPrintOptions options;
+        options.preserve_proto_field_names = true;
+        std::string text;
+        EXPECT_TRUE(google::protobuf::util::MessageToJsonString(message, &text, options).ok());
+        return nlohmann::ordered_json::parse(text).dump();
+    };
+    config::Rule full;
+    full.set_list_order(4'000'000'000u);
+    full.set_enabled(false);
+    full.set_name("Ключ \"q\" \n 日本");
+    full.set_outbound(config::direct_with_fragment);
+    full.set_network(config::udp);
+    const auto fillTexts = [](google::protobuf::RepeatedPtrField<std::string>* list, const char* stem) {
+        list->Add(std::string(stem) + "-1");
+        list->Add(std::string(stem) + "-2");
+    };
+    for (auto* list : {full.mutable_rule_set(), full.mutable_package_name(), full.mutable_process_name(),
+                       full.mutable_process_path(), full.mutable_port_range(), full.mutable_source_port_range(),
+                       full.mutable_ip_cidr(), full.mutable_source_ip_cidr(), full.mutable_domain(),
+                       full.mutable_domain_suffix(), full.mutable_domain_keyword(), full.mutable_domain_regex()})
+        fillTexts(list, "v");
+    full.add_protocol(config::bittorrent);
+    full.add_protocol(config::tls);
+
+    config::Rule unknown;
+    unknown.set_outbound(static_cast<config::Outbound>(9));
+    unknown.set_network(static_cast<config::Network>(7));
+    unknown.add_protocol(static_cast<config::Protocol>(6));
+
+    config::Rule defaults;
+    defaults.set_list_order(0);
+    defaults.set_outbound(config::proxy);
+    defaults.set_network(config::all);
+
+    for (const auto& rule : {full, unknown, defaults, config::Rule()}) {
+        SCOPED_TRACE(rule.ShortDebugString());
+        EXPECT_EQ(codec::toProto3Json(rule).dump(), printed(rule));
+    }
+    const auto list = routeRuleOf({full, unknown, defaults, config::Rule()});
+    EXPECT_EQ(codec::toProto3Json(list).dump(), printed(list));
+    EXPECT_EQ(codec::toProto3Json(std::vector<config::Rule>{full, defaults}).dump(), printed(routeRuleOf({full, defaults})));
 }
 
 TEST(RouteRuleCodec, ProtocolValueOf) {

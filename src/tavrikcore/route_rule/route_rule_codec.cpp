@@ -2,19 +2,66 @@
 
 #include "tavrikcore/route_rule/field_number_json.h"
 
-#include <google/protobuf/util/json_util.h>
+#include <utility>
 
 namespace zarvo::route_rule_codec {
 
 namespace {
 
-nlohmann::ordered_json proto3Json(const google::protobuf::Message& message) {
-    google::protobuf::util::JsonPrintOptions options;
-    options.preserve_proto_field_names = true;
-    std::string text;
-    // Printing a valid message cannot fail; an empty object stands in should it ever do.
-    if (!google::protobuf::util::MessageToJsonString(message, &text, options).ok()) return nlohmann::ordered_json::object();
-    return nlohmann::ordered_json::parse(text, nullptr, false);
+// An enumeration value by its name; a number the enumeration does not know stays a number, as
+// the protocol's JSON printer writes it.
+template <class E>
+nlohmann::ordered_json enumJson(E value, const std::string& (*nameOf)(E), bool (*isValid)(int)) {
+    const int number = static_cast<int>(value);
+    if (!isValid(number)) return number;
+    return nameOf(value);
+}
+
+nlohmann::ordered_json outboundJson(int value) {
+    return enumJson(static_cast<config::Outbound>(value), &config::Outbound_Name<config::Outbound>, &config::Outbound_IsValid);
+}
+
+nlohmann::ordered_json networkJson(int value) {
+    return enumJson(static_cast<config::Network>(value), &config::Network_Name<config::Network>, &config::Network_IsValid);
+}
+
+nlohmann::ordered_json protocolJson(int value) {
+    return enumJson(static_cast<config::Protocol>(value), &config::Protocol_Name<config::Protocol>, &config::Protocol_IsValid);
+}
+
+void putTexts(nlohmann::ordered_json& object, const char* key, const google::protobuf::RepeatedPtrField<std::string>& texts) {
+    if (texts.empty()) return;
+    auto& list = object[key] = nlohmann::ordered_json::array();
+    for (const auto& text : texts) list.push_back(text);
+}
+
+// Written field by field in field-number order, with the field names as keys: the same text the
+// protocol's JSON printer gives (set fields only, empty lists left out), without printing and
+// parsing it again.
+nlohmann::ordered_json ruleJson(const config::Rule& rule) {
+    auto object = nlohmann::ordered_json::object();
+    if (rule.has_list_order()) object["list_order"] = rule.list_order();
+    if (rule.has_enabled()) object["enabled"] = rule.enabled();
+    if (rule.has_name()) object["name"] = rule.name();
+    if (rule.has_outbound()) object["outbound"] = outboundJson(rule.outbound());
+    putTexts(object, "rule_set", rule.rule_set());
+    putTexts(object, "package_name", rule.package_name());
+    putTexts(object, "process_name", rule.process_name());
+    putTexts(object, "process_path", rule.process_path());
+    if (rule.has_network()) object["network"] = networkJson(rule.network());
+    putTexts(object, "port_range", rule.port_range());
+    putTexts(object, "source_port_range", rule.source_port_range());
+    if (!rule.protocol().empty()) {
+        auto& list = object["protocol"] = nlohmann::ordered_json::array();
+        for (const int protocol : rule.protocol()) list.push_back(protocolJson(protocol));
+    }
+    putTexts(object, "ip_cidr", rule.ip_cidr());
+    putTexts(object, "source_ip_cidr", rule.source_ip_cidr());
+    putTexts(object, "domain", rule.domain());
+    putTexts(object, "domain_suffix", rule.domain_suffix());
+    putTexts(object, "domain_keyword", rule.domain_keyword());
+    putTexts(object, "domain_regex", rule.domain_regex());
+    return object;
 }
 
 template <class M>
@@ -22,6 +69,17 @@ std::expected<M, QString> fromFieldNumberJson(std::string_view text) {
     M message;
     if (auto merged = field_number_json::mergeText(text, message); !merged) return std::unexpected(merged.error());
     return message;
+}
+
+template <class Rules>
+nlohmann::ordered_json rulesJson(const Rules& rules) {
+    auto object = nlohmann::ordered_json::object();
+    if (rules.empty()) return object;
+    nlohmann::ordered_json::array_t list;
+    list.reserve(static_cast<std::size_t>(rules.size()));
+    for (const auto& rule : rules) list.push_back(ruleJson(rule));
+    object["rules"] = std::move(list);
+    return object;
 }
 
 }  // namespace
@@ -50,9 +108,11 @@ std::expected<config::Rule, QString> ruleFromJson(std::string_view text) {
     return fromFieldNumberJson<config::Rule>(text);
 }
 
-nlohmann::ordered_json toProto3Json(const config::RouteRule& routeRule) { return proto3Json(routeRule); }
+nlohmann::ordered_json toProto3Json(const std::vector<config::Rule>& rules) { return rulesJson(rules); }
 
-nlohmann::ordered_json toProto3Json(const config::Rule& rule) { return proto3Json(rule); }
+nlohmann::ordered_json toProto3Json(const config::RouteRule& routeRule) { return rulesJson(routeRule.rules()); }
+
+nlohmann::ordered_json toProto3Json(const config::Rule& rule) { return ruleJson(rule); }
 
 std::optional<config::Protocol> protocolValueOf(int number) {
     if (!config::Protocol_IsValid(number)) return std::nullopt;

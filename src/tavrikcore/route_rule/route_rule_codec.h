@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zarvo {
 
@@ -33,6 +34,8 @@ std::expected<config::Rule, QString> ruleFromJson(std::string_view text);
 // Keys are the field names ("list_order"), enumeration values their names ("direct_with_fragment");
 // unset fields and empty lists are left out, so an empty list of rules is the empty object.
 nlohmann::ordered_json toProto3Json(const config::RouteRule& routeRule);
+// The same for a list of rules, without copying them into a message first.
+nlohmann::ordered_json toProto3Json(const std::vector<config::Rule>& rules);
 nlohmann::ordered_json toProto3Json(const config::Rule& rule);
 
 // The protocol with that number, or none outside 0 to 5.

@@ -27,6 +27,13 @@ const QStringList kDeepLinkKeys = {
     QStringLiteral("dialogs.confirmation.importRouteRuleByDeepLinkWarning.message"),
 };
 
+// The notices of the rule file and of a partial import, in English until they are translated.
+const QStringList kUntranslatedNoticeKeys = {
+    QStringLiteral("common.msg.import.partial"),
+    QStringLiteral("pages.settings.routing.routeRule.fileDamaged"),
+    QStringLiteral("pages.settings.routing.routeRule.saveFailure"),
+};
+
 // Expects `actual` to hold exactly the keys of `expected`, naming the keys on either side only.
 void expectSameKeys(const QStringList& actual, const QStringList& expected) {
     QStringList unexpected, missing;
@@ -148,8 +155,8 @@ TEST(TextsFrIdTest, FrenchKeysReadingAsEnglish) {
         "components.subscriptionInfo.profileSupport", "dialogs.noActiveProfile.helpBtn.url",
     };
     ASSERT_EQ(expected.size(), 48);
-    // Every other key has a French text; the four deep-link texts are not translated.
-    expectSameKeys(test::keysReadingAsEnglish(*fr), expected + kDeepLinkKeys);
+    // Every other key has a French text; the four deep-link texts and the new notices are not translated.
+    expectSameKeys(test::keysReadingAsEnglish(*fr), expected + kDeepLinkKeys + kUntranslatedNoticeKeys);
 }
 
 TEST(TextsFrIdTest, FrenchTextForm) {
@@ -261,7 +268,7 @@ TEST(TextsFrIdTest, IndonesianKeysReadingAsEnglish) {
         "dialogs.proxyInfo.port", "dialogs.proxyInfo.host", "dialogs.proxyInfo.ip", "dialogs.proxyInfo.asn",
     };
     ASSERT_EQ(expected.size(), 56);
-    expectSameKeys(test::keysReadingAsEnglish(*id), expected);
+    expectSameKeys(test::keysReadingAsEnglish(*id), expected + kUntranslatedNoticeKeys);
 }
 
 TEST(TextsFrIdTest, IndonesianTextForm) {

@@ -184,7 +184,7 @@ TEST_F(ConfigOptionNotifierTest, ImportReportsWhatItDid) {
 
     clipboard->content = QStringLiteral(R"({"mixed-port": "abc", "mtu": 1300, "log-level": "loud", "chain-status": "unblocker"})");
     ASSERT_TRUE(awaitBool(options()->importFromClipboard()));
-    EXPECT_EQ(toasts->successes.last(), QStringLiteral("Imported successfully"));
+    EXPECT_EQ(toasts->successes.last(), QStringLiteral("Imported, but some entries could not be read and were skipped"));
     EXPECT_TRUE(logs.contains(kNotifier, QStringLiteral("options imported, [2] entries skipped")));
     EXPECT_TRUE(logs.anyContains(QStringLiteral("error updating [mixed-port]: ")));
     EXPECT_TRUE(logs.anyContains(QStringLiteral("error updating [log-level]: ")));

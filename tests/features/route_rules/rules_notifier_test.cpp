@@ -92,7 +92,8 @@ TEST_F(RouteRulesTest, ADamagedFileIsSetAsideAndTheListStartsEmpty) {
     EXPECT_TRUE(list().empty());
     EXPECT_FALSE(QFile::exists(ruleFile()));
     EXPECT_TRUE(QFile::exists(ruleFile() + QStringLiteral(".damaged")));
-    EXPECT_EQ(toasts->errors.size(), 1);
+    EXPECT_EQ(toasts->errors,
+              QStringList{QStringLiteral("Saved rules could not be read. They were set aside and the rule list starts empty")});
     EXPECT_TRUE(logs.anyContains(QStringLiteral("route rule file could not be read, moved to [")));
     // The option document is built all the same.
     EXPECT_TRUE(container->read(settings::ConfigOptions::singboxConfigOptions).routeRule.json().empty());
@@ -108,7 +109,7 @@ TEST_F(RouteRulesTest, AFailedWriteIsReportedAndTheListKeepsWhatIsOnDisk) {
     const auto result = rules()->addRule(named(QStringLiteral("lost")));
     EXPECT_FALSE(result.has_value());
     EXPECT_EQ(names(list()), QStringList{QStringLiteral("0:kept")});
-    EXPECT_EQ(toasts->errors, QStringList{QStringLiteral("Failed to create file")});
+    EXPECT_EQ(toasts->errors, QStringList{QStringLiteral("Failed to save rules")});
 }
 
 TEST_F(RouteRulesTest, TheOptionDocumentCarriesTheRulesAsProto3Json) {

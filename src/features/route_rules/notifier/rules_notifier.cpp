@@ -74,10 +74,7 @@ RuleList RulesNotifier::build(state::Ref& ref) {
                          (moved ? QStringLiteral("moved to [%1]").arg(aside) : QStringLiteral("left in place")),
                      decoded.error());
     const auto texts = ref.read(translationsProvider);
-    // The text tree has no notice of its own for this yet; the import failure says the rules were not read.
-    const QString notice = texts.hasValue() ? texts.requireValue()->common().msg().import_().failure()
-                                            : QStringLiteral("Failed to import");
-    showError(ref, notice);
+    if (texts.hasValue()) showError(ref, texts.requireValue()->pages().settings().routing().routeRule().fileDamaged());
     return {};
 }
 
@@ -102,8 +99,7 @@ RuleStoreResult RulesNotifier::publishAndWrite(std::vector<config::Rule> rules) 
     logger().warning(QStringLiteral("error writing route rules"), written.error());
     setState(RuleList{_onDisk});
     const auto texts = ref().read(translationsProvider);
-    showError(ref(), texts.hasValue() ? texts.requireValue()->common().msg().export_().file().failure()
-                                      : QStringLiteral("Failed to create file"));
+    if (texts.hasValue()) showError(ref(), texts.requireValue()->pages().settings().routing().routeRule().saveFailure());
     return std::unexpected(written.error());
 }
 

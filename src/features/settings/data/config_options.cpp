@@ -3,6 +3,8 @@
 #include "features/route_rules/notifier/rules_notifier.h"
 #include "tavrikcore/route_rule/route_rule_codec.h"
 
+#include <utility>
+
 namespace zarvo::settings {
 
 namespace {
@@ -13,8 +15,7 @@ SingboxConfigOption buildDocument(state::Ref& ref) {
     const auto watch = [&ref](const auto& preference) { return ref.watch(preference); };
     const ServiceMode serviceMode = watch(O::serviceMode);
     // The user's routing rules in the store's order, disabled ones included.
-    config::RouteRule routeRule;
-    for (const auto& rule : ref.watch(rulesNotifierProvider).rules) *routeRule.add_rules() = rule;
+    auto routeRule = route_rule_codec::toProto3Json(ref.watch(rulesNotifierProvider).rules);
     return SingboxConfigOption{
         .region = EnumInfo<Region>::name(watch(O::region)),
         .balancerStrategy = watch(O::balancerStrategy),
@@ -48,7 +49,7 @@ SingboxConfigOption buildDocument(state::Ref& ref) {
         .lanSharingPassword = watch(O::lanSharingPassword),
         .enableFakeDns = watch(O::enableFakeDns),
         .independentDnsCache = watch(O::independentDnsCache),
-        .routeRule = ReadOnlyJsonMap(route_rule_codec::toProto3Json(routeRule)),
+        .routeRule = ReadOnlyJsonMap(std::move(routeRule)),
         .tlsTricks = {.enableFragment = watch(O::enableTlsFragment),
                       .fragmentSize = watch(O::tlsFragmentSize),
                       .fragmentSleep = watch(O::tlsFragmentSleep),

@@ -244,8 +244,11 @@ exchange::StepResult ConfigOptionNotifier::importStep(const QString& text, const
     if (!mounted()) return std::unexpected(QStringLiteral("the options are gone"));
     const auto report = importJson(text);
     if (!report) return std::unexpected(report.error());
-    // The skipped entries are logged one by one; the text tree has no notice of its own for them yet.
-    if (report->skipped > 0) logger().info(QStringLiteral("options imported, [%1] entries skipped").arg(report->skipped));
+    // The skipped entries are logged one by one above; the notice says that some were skipped.
+    if (report->skipped > 0) {
+        logger().info(QStringLiteral("options imported, [%1] entries skipped").arg(report->skipped));
+        return t.common().msg().import_().partial();
+    }
     return t.common().msg().import_().success();
 }
 
