@@ -122,12 +122,15 @@ ProfilesPage::ProfilesPage(state::Container& container, Navigation navigation, Q
 
     _model = new ProfilesListModel(this);
     _delegate = new ProfileTileDelegate(this);
-    _list = makeProfilesListView(_body, _model, _delegate);
+    _list = makeProfilesListView(_body, _model, _delegate, !sheet);
     _list->viewport()->installEventFilter(this);
     _list->installEventFilter(this);
     _body->addWidget(_list);
     column->addWidget(_body, 1);
     if (sheet) {
+        // On the sheet's own surface, without scroll bars or room for a floating button.
+        _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+        _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         // The title bar's actions become the sheet's two buttons under the list.
         title->hide();
         _update->hide();

@@ -69,7 +69,8 @@ QCoro::Task<> addFromFile(state::Container* container, QString title, QString no
 
 }  // namespace
 
-FixBtn::FixBtn(int size, const QString& label, const QString& icon, bool mobile, QWidget* parent) : QToolButton(parent) {
+FixBtn::FixBtn(int size, const QString& label, const QString& icon, bool mobile, QWidget* parent)
+    : QToolButton(parent), _icon(icon), _mobile(mobile) {
     setProperty("role", QStringLiteral("outlinedBox"));
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setCursor(Qt::PointingHandCursor);
@@ -77,17 +78,27 @@ FixBtn::FixBtn(int size, const QString& label, const QString& icon, bool mobile,
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const int iconSize = mobile ? 32 : 40;
     setIconSize(QSize(iconSize, iconSize + (mobile ? 4 : 8)));
-    // The gap under the icon is drawn as part of it.
-    QPixmap glyph(iconSize, iconSize + (mobile ? 4 : 8));
-    glyph.fill(Qt::transparent);
-    {
-        QPainter painter(&glyph);
-        painter.drawPixmap(0, 0, ui::Icons::icon(icon, palette().color(QPalette::Highlight), iconSize).pixmap(iconSize, iconSize));
-    }
-    setIcon(QIcon(glyph));
+    paintIcon();
     setText(label);
     setAccessibleName(label);
     setStyleSheet(QStringLiteral("padding: 8px 4px;"));
+}
+
+void FixBtn::paintIcon() {
+    const int iconSize = _mobile ? 32 : 40;
+    // The gap under the icon is drawn as part of it.
+    QPixmap glyph(iconSize, iconSize + (_mobile ? 4 : 8));
+    glyph.fill(Qt::transparent);
+    {
+        QPainter painter(&glyph);
+        painter.drawPixmap(0, 0, ui::Icons::icon(_icon, palette().color(QPalette::Highlight), iconSize).pixmap(iconSize, iconSize));
+    }
+    setIcon(QIcon(glyph));
+}
+
+void FixBtn::changeEvent(QEvent* event) {
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) paintIcon();
 }
 
 AddProfileManual::AddProfileManual(state::Container& container, std::shared_ptr<const Translations> texts, QWidget* parent)
@@ -372,11 +383,15 @@ int AddProfileModal::heightForWidth(int width) const {
     return page->hasHeightForWidth() ? page->heightForWidth(width) : page->sizeHint().height();
 }
 
-void AddProfileModal::showEvent(QShowEvent* event) {
-    ui::BottomSheet::showEvent(event);
-    // The source buttons fill the width the sheet was given.
+void AddProfileModal::resizeEvent(QResizeEvent* event) {
+    ui::BottomSheet::resizeEvent(event);
+    // The source buttons are as high as a third of the width the sheet was given.
     const int size = buttonSize(width());
     for (auto* button : _fixBtns->findChildren<FixBtn*>()) button->setFixedHeight(size);
+}
+
+void AddProfileModal::showEvent(QShowEvent* event) {
+    ui::BottomSheet::showEvent(event);
     if (_shownOnce) return;
     _shownOnce = true;
     if (!_url || _loadingAtFirstBuild) return;

@@ -29,6 +29,16 @@ class FixBtn final : public QToolButton {
     Q_OBJECT
 public:
     FixBtn(int size, const QString& label, const QString& icon, bool mobile, QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Draws the icon in the primary colour of the palette of the moment.
+    void paintIcon();
+
+    QString _icon;
+    bool _mobile;
 };
 
 // The manual page: name, URL, the automatic-update switch with the interval slider, and Add. The
@@ -90,6 +100,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* makeOptions();

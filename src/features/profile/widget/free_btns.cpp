@@ -49,9 +49,12 @@ QWidget* feature(const QString& label, const QString& icon, QWidget* parent) {
     auto* row = new QHBoxLayout(badge);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    const QColor primary = parent->palette().color(QPalette::Highlight);
-    auto* glyph = new QLabel(badge);
-    glyph->setPixmap(ui::Icons::icon(icon, primary, kBadgeIcon).pixmap(kBadgeIcon, kBadgeIcon));
+    // The icon font's glyph as text, so that it takes the primary colour of the theme of the moment.
+    auto* glyph = new QLabel(icon, badge);
+    glyph->setTextFormat(Qt::PlainText);
+    glyph->setStyleSheet(QStringLiteral("QLabel { color: palette(highlight); font-family: \"%1\"; font-size: %2px; }")
+                             .arg(ui::Icons::fontFamily())
+                             .arg(kBadgeIcon));
     row->addWidget(glyph);
     auto* text = new QLabel(label, badge);
     text->setTextFormat(Qt::PlainText);

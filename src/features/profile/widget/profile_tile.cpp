@@ -197,13 +197,13 @@ void ProfileTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->restore();
 }
 
-QListView* makeProfilesListView(QWidget* parent, ProfilesListModel* model, ProfileTileDelegate* delegate) {
+QListView* makeProfilesListView(QWidget* parent, ProfilesListModel* model, ProfileTileDelegate* delegate, bool roomForButton) {
     // The margins around the tiles are the view's own viewport margins.
     class ProfilesListView final : public QListView {
     public:
-        explicit ProfilesListView(QWidget* parent) : QListView(parent) { setViewportMargins(6, 6, 6, 78); }
+        ProfilesListView(QWidget* parent, int bottom) : QListView(parent) { setViewportMargins(6, 6, 6, bottom); }
     };
-    auto* list = new ProfilesListView(parent);
+    auto* list = new ProfilesListView(parent, roomForButton ? 78 : 6);
     list->setObjectName(QStringLiteral("profilesList"));
     list->setModel(model);
     list->setItemDelegate(delegate);

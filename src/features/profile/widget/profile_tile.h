@@ -70,7 +70,9 @@ private:
 };
 
 // The list view of profile tiles as the profile list shows it: per-pixel scrolling, 12 pixels
-// between tiles and around them, 84 under the last one (room for the floating button).
-QListView* makeProfilesListView(QWidget* parent, ProfilesListModel* model, ProfileTileDelegate* delegate);
+// between tiles and around them, and with `roomForButton` 84 under the last one (room for the
+// floating button).
+QListView* makeProfilesListView(QWidget* parent, ProfilesListModel* model, ProfileTileDelegate* delegate,
+                                bool roomForButton = true);
 
 }  // namespace zarvo
