@@ -1,5 +1,5 @@
-// The profile list with 10,000 stored profiles: from the ordered list query to the first painted
-// frame of the list (query, rows to profiles, model, first paint), and the longest frame while
+// The profile list with 10,000 stored profiles: opening it (the first painted frame, the frame
+// with the rows, the longest stall of the event loop in between), and the longest frame while
 // scrolling through the whole list. Goals: first paint under 100 ms, no frame over 16 ms.
 
 #include "core/localization/translations_loader.h"
@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QListView>
 #include <QScrollBar>
+#include <QThread>
 
 using namespace zarvo;
 
@@ -37,26 +38,62 @@ struct ListWindow {
     }
 };
 
+// Opening the list: subscribing to the live list query (which reads away from the event loop),
+// the first frame (still without rows), then every turn of the event loop until the rows are
+// painted. The longest turn is the longest stall the user could feel while the list opens.
 void BM_FirstPaintOf10000Profiles(benchmark::State& state) {
     bench::store();
-    double longest = 0, total = 0, query = 0;
+    double firstPaint = 0, rowsShown = 0, longestStall = 0;
     for (auto _ : state) {
         ListWindow w;
+        bool filled = false;
         QElapsedTimer t;
         t.start();
-        auto profiles = listed();
-        query += t.nsecsElapsed() / 1e6;
-        w.model.setProfiles(std::move(profiles));
+        // As the repository does: rows read and mapped away from the event loop.
+        auto subscription = bench::store().dao.watchAllProfiles(
+            ProfilesSort::lastUpdate, SortMode::descending,
+            [&](const db::DbResult<ProfileDataSource::ProfilesOrReason>& profiles) {
+                if (!profiles || !*profiles) qFatal("the list failed");
+                w.model.setProfiles(**profiles);
+                filled = true;
+            });
         w.window.show();
         w.view->viewport()->repaint();
-        QCoreApplication::processEvents();
-        const double ms = t.nsecsElapsed() / 1e6;
-        longest = std::max(longest, ms);
-        total += ms;
+        firstPaint += t.nsecsElapsed() / 1e6;
+        double stall = t.nsecsElapsed() / 1e6;
+        // Each turn handles what is pending and returns: its length is work done on the loop.
+        while (!filled) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (filled) w.view->viewport()->repaint();
+            stall = std::max(stall, turn.nsecsElapsed() / 1e6);
+            if (!filled) QThread::msleep(1);
+        }
+        rowsShown += t.nsecsElapsed() / 1e6;
+        longestStall = std::max(longestStall, stall);
+        subscription.close();
     }
-    state.counters["first_paint_ms"] = total / double(state.iterations());
-    state.counters["of_which_query_ms"] = query / double(state.iterations());
-    state.counters["longest_first_paint_ms"] = longest;
+    // For comparison: the same query and mapping run on the event loop, as the list once did.
+    QElapsedTimer t;
+    t.start();
+    auto rows = bench::store().dao.getAll(ProfilesSort::lastUpdate, SortMode::descending, QDateTime::currentDateTimeUtc());
+    state.counters["query_ms"] = t.nsecsElapsed() / 1e6;
+    t.restart();
+    auto mapped = toEntities(rows.value());
+    state.counters["mapping_ms"] = t.nsecsElapsed() / 1e6;
+    ListWindow fresh;
+    fresh.window.show();
+    t.restart();
+    fresh.model.setProfiles(std::move(*mapped));
+    state.counters["model_ms"] = t.nsecsElapsed() / 1e6;
+    t.restart();
+    fresh.view->viewport()->repaint();
+    QCoreApplication::processEvents();
+    state.counters["paint_ms"] = t.nsecsElapsed() / 1e6;
+    state.counters["first_paint_ms"] = firstPaint / double(state.iterations());
+    state.counters["rows_painted_ms"] = rowsShown / double(state.iterations());
+    state.counters["longest_stall_ms"] = longestStall;
 }
 BENCHMARK(BM_FirstPaintOf10000Profiles)->Unit(benchmark::kMillisecond)->Iterations(5);
 

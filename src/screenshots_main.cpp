@@ -15,7 +15,12 @@
 #include "ui/overlay/dialog_notifier.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/overview/profile_details_page.h"
+#include "core/state/one_shot.h"
+#include "features/profile/notifier/add_profile_notifier.h"
+#include "features/profile/notifier/add_profile_page_notifier.h"
+#include "features/profile/notifier/free_profiles_notifier.h"
 #include "features/profile/overview/profiles_page.h"
+#include "features/profile/widget/profile_sheets.h"
 #include "features/profile/widget/profile_tile.h"
 #include "features/profile/widget/json_editor/json_editor.h"
 #include "features/connection/notifier/service_running.h"
@@ -346,7 +351,10 @@ public:
     }
     QCoro::Task<ProfileResult<QString>> getRawConfig(QString) override { co_return config(); }
     QCoro::Task<ProfileResult<QString>> generateConfig(QString) override { co_return config(); }
+    // A download that never ends: the add sheet's loading view stays in the picture.
     QCoro::Task<ProfileResult<void>> upsertRemote(QString, std::optional<UserOverride>, std::optional<CancelToken>) override {
+        auto never = _never;
+        co_await *never;
         co_return ProfileResult<void>{};
     }
     QCoro::Task<ProfileResult<void>> addLocal(QString) override { co_return ProfileResult<void>{}; }
@@ -356,6 +364,8 @@ public:
     QCoro::Task<ProfileResult<void>> setAsActive(QString) override { co_return ProfileResult<void>{}; }
 
 private:
+    std::shared_ptr<state::OneShot<int>> _never = std::make_shared<state::OneShot<int>>();
+
     static QString config() {
         return QStringLiteral(R"({"outbounds":[{"type":"selector","tag":"select"},)"
                               R"({"type":"vless","tag":"Frankfurt","server":"de.example.net","server_port":443,"flow":"xtls-rprx-vision",)"
@@ -372,15 +382,22 @@ private:
 // A container over the pictures' repository in a temporary home, its texts in the shot's language
 // loaded, and the shot's look for a window.
 struct PictureStack {
-    explicit PictureStack(const Shot& shot) : shot(shot) {
+    explicit PictureStack(const Shot& shot, std::vector<state::Override> extra = {}) : shot(shot) {
         auto store = PreferencesStore::open(QDir(home.path()).filePath(QStringLiteral("preferences.json")));
         if (!store) return;
         (void)(*store)->set(LocalePreferences::kKey, appLocaleName(shot.locale));
-        container = std::make_unique<state::Container>(std::vector<state::Override>{
-            sharedPreferencesProvider.overrideWithValue(*store),
-            platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())),
-            profileRepositoryProvider.overrideWithValue(std::make_shared<PictureRepository>())});
+        extra.push_back(sharedPreferencesProvider.overrideWithValue(*store));
+        extra.push_back(platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())));
+        extra.push_back(profileRepositoryProvider.overrideWithValue(std::make_shared<PictureRepository>()));
+        container = std::make_unique<state::Container>(std::move(extra));
         while (!container->read(translationsProvider).hasValue()) settle(10);
+    }
+    // Waits for the profiles and turns the layout to the shot's language; false without a container.
+    bool readyForProfiles() const {
+        if (!container) return false;
+        while (!container->read(profileRepositoryProvider).hasValue()) settle(10);
+        if (shot.locale == AppLocale::fa) QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        return true;
     }
     void style(QWidget& window) const {
         const ui::ColorScheme scheme =
@@ -486,15 +503,14 @@ public:
 // The profile list with tiles of every kind, and a tile's actions menu.
 int renderProfilesList(const QString& outDir, const Shot& shot) {
     PictureStack stack(shot);
-    if (!stack.container) return 0;
+    if (!stack.readyForProfiles()) return 0;
     state::Container& container = *stack.container;
-    while (!container.read(profileRepositoryProvider).hasValue()) settle(10);
-    if (shot.locale == AppLocale::fa) QGuiApplication::setLayoutDirection(Qt::RightToLeft);
     QWidget window;
     stack.style(window);
     auto* page = new ProfilesPage(container, {}, &window);
     const QString prefix = stack.show(window, page, outDir, QStringLiteral("profiles"));
     int written = 0;
+    page->model()->setUpdating(QStringLiteral("4"), true);
     if (window.grab().save(prefix + QStringLiteral("list.png"))) ++written;
     QMenu* menu = page->openMenu(1);
     menu->adjustSize();
@@ -504,6 +520,77 @@ int renderProfilesList(const QString& outDir, const Shot& shot) {
     painter.drawPixmap(page->list()->viewport()->mapTo(&window, tile.bottomLeft()), menu->grab());
     painter.end();
     if (picture.save(prefix + QStringLiteral("menu.png"))) ++written;
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    return written;
+}
+
+// A published free list of three entries, one needing two features.
+std::vector<FreeProfile> sampleFreeProfiles() {
+    const auto entry = [](const char* en, const char* fa, std::vector<std::string> tags, std::optional<std::vector<std::string>> features) {
+        nlohmann::json out{{"region", nlohmann::json::array()},
+                           {"title", {{"en", en}, {"fa", fa}}},
+                           {"sublink", "https://free.example.net/sub"},
+                           {"tags", {{"en", tags}, {"fa", tags}}},
+                           {"consent", {{"en", "Free to use"}, {"fa", "Free to use"}}}};
+        if (features) out["needed_features"] = *features;
+        return out;
+    };
+    const nlohmann::json document{
+        {"profiles",
+         {entry("Community Free", "رایگان همگانی", {"Fast", "Shared", "Europe"}, std::vector<std::string>{"warp_over_proxies", "fragment"}),
+          entry("Student Net", "شبکه دانشجویی", {"Slow", "Asia", "No logs", "Daily limit 1 GB"}, std::nullopt),
+          entry("Volunteer Relay", "رله داوطلبانه", {"Experimental"}, std::vector<std::string>{"psiphon_over_proxies"})}}};
+    auto parsed = parseFreeProfiles(document);
+    return parsed ? *parsed : std::vector<FreeProfile>{};
+}
+
+// The add-profile sheet (options, with the free list, the manual form, the loading view) and, on
+// the mobile size, the profile list's sheet, each at the bottom of a page.
+int renderProfileSheets(const QString& outDir, const Shot& shot) {
+    const auto free = sampleFreeProfiles();
+    PictureStack stack(shot, {freeProfilesNotifierProvider.overrideWithValue(free),
+                              freeProfilesFilteredByRegionProvider.overrideWithValue(free)});
+    if (!stack.readyForProfiles()) return 0;
+    state::Container& container = *stack.container;
+    QWidget window;
+    stack.style(window);
+    // The overlay's dimmed barrier under the sheets.
+    auto* barrier = new QWidget(&window);
+    barrier->setAttribute(Qt::WA_StyledBackground);
+    barrier->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 82);"));
+    barrier->setGeometry(QRect(QPoint(0, 0), shot.size));
+    window.show();
+    const QString prefix = outDir + QLatin1Char('/') + appLocaleName(shot.locale) + QLatin1Char('-') +
+                           appThemeModeName(shot.mode) + QLatin1Char('-') + shot.sizeName + QStringLiteral("-sheet-");
+    int written = 0;
+    const auto shoot = [&](ui::BottomSheet* sheet, const QString& name) {
+        settle(80);
+        const int w = std::min(ui::BottomSheet::kMaxWidth, window.width());
+        const int wanted = sheet->hasHeightForWidth() ? sheet->heightForWidth(w) : sheet->sizeHint().height();
+        const int h = std::min({wanted, sheet->maximumHeightIn(window.height()), window.height()});
+        sheet->setGeometry((window.width() - w) / 2, window.height() - h, w, h);
+        sheet->show();
+        sheet->raise();
+        settle(80);
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        if (window.grab().save(prefix + name + QStringLiteral(".png"))) ++written;
+    };
+    auto* add = new AddProfileModal(container, std::nullopt, &window);
+    shoot(add, QStringLiteral("addProfile"));
+    container.notifier(freeSwitchNotifierProvider)->onChange(true);
+    shoot(add, QStringLiteral("addProfileFree"));
+    container.notifier(freeSwitchNotifierProvider)->onChange(false);
+    container.notifier(addProfilePageNotifierProvider)->goManual();
+    shoot(add, QStringLiteral("addProfileManual"));
+    container.notifier(addProfilePageNotifierProvider)->goOptions();
+    startDetached(container.notifier(addProfileNotifierProvider)->addClipboard(QStringLiteral("https://sub.example.net/link/new")));
+    shoot(add, QStringLiteral("addProfileLoading"));
+    delete add;
+    if (shot.sizeName == u"mobile") {
+        auto* list = new ProfilesModal(container, {}, &window);
+        shoot(list, QStringLiteral("profiles"));
+        delete list;
+    }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     return written;
 }
@@ -567,6 +654,7 @@ int main(int argc, char** argv) {
                 written += render(outDir, shot, false);
                 written += renderProfileDetails(outDir, shot);
                 written += renderProfilesList(outDir, shot);
+                written += renderProfileSheets(outDir, shot);
             }
     for (AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);

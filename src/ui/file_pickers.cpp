@@ -8,7 +8,12 @@ namespace zarvo::ui {
 
 namespace {
 
-QString filterOf(const QString& extension) { return QStringLiteral("%1 (*.%1)").arg(extension); }
+// "txt json" -> "txt json (*.txt *.json)".
+QString filterOf(const QString& extensions) {
+    QStringList patterns;
+    for (const QString& extension : extensions.split(QLatin1Char(' '), Qt::SkipEmptyParts)) patterns << QStringLiteral("*.") + extension;
+    return QStringLiteral("%1 (%2)").arg(extensions, patterns.join(QLatin1Char(' ')));
+}
 
 QWidget* window() { return QApplication::activeWindow(); }
 

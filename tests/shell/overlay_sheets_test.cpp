@@ -56,7 +56,7 @@ TEST_F(BottomSheetsTest, ASheetIsAtMost456WideAtTheBottomAndScrollControlledAsIt
     EXPECT_EQ(modal->geometry().bottom(), 759);
     EXPECT_NEAR(modal->geometry().center().x(), 550, 1) << "centred";
     EXPECT_TRUE(modal->scrollControlled());
-    EXPECT_EQ(modal->findChild<QLabel*>(QStringLiteral("addProfileUrl"))->text(), QStringLiteral("https://example.com/sub"));
+    EXPECT_EQ(modal->url(), QStringLiteral("https://example.com/sub"));
     at.layer->dismissTop();
     ASSERT_TRUE(test::waitUntil([&] { return add->done; }));
 

@@ -54,7 +54,7 @@ TEST_F(ShortcutTest, CtrlVOpensTheAddProfileSheetWithTheClipboard) {
     QGuiApplication::clipboard()->setText(QStringLiteral("https://example.com/sub"));
     QTest::keyClick(&at.window, Qt::Key_V, Qt::ControlModifier);
     ASSERT_TRUE(test::waitUntil([&] { return sheet() != nullptr; }));
-    EXPECT_EQ(sheet()->findChild<QLabel*>(QStringLiteral("addProfileUrl"))->text(), QStringLiteral("https://example.com/sub"));
+    EXPECT_EQ(sheet()->url(), QStringLiteral("https://example.com/sub"));
     at.layer->dismissTop();
     ASSERT_TRUE(test::waitUntil([&] { return at.layer->panels().empty(); }));
 
@@ -62,7 +62,7 @@ TEST_F(ShortcutTest, CtrlVOpensTheAddProfileSheetWithTheClipboard) {
     at.window.setFocus();
     QTest::keyClick(&at.window, Qt::Key_V, Qt::ControlModifier);
     ASSERT_TRUE(test::waitUntil([&] { return sheet() != nullptr; }));
-    EXPECT_EQ(sheet()->findChild<QLabel*>(QStringLiteral("addProfileUrl"))->text(), QString());
+    EXPECT_EQ(sheet()->url().value_or(QStringLiteral("-")), QString());
 }
 
 TEST_F(ShortcutTest, ATextFieldKeepsItsOwnPaste) {

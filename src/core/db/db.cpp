@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <SQLiteCpp/Database.h>
@@ -92,7 +93,30 @@ void TransactionScope::commit() {
 
 Db::Db(QString path, QObject* parent) : QObject(parent), _path(std::move(path)) {}
 
-Db::~Db() = default;
+Db::~Db() {
+    // A read still running hands its outcome to nobody: the queued call dies with this object.
+    if (_pool) _pool->waitForDone();
+}
+
+void Db::readInBackground(BackgroundRead body) {
+    if (!_pool) {
+        _pool = std::make_unique<QThreadPool>();
+        _pool->setMaxThreadCount(1);
+        _pool->setObjectName(QStringLiteral("db reads"));
+    }
+    _pool->start([this, path = _path.toStdString(), body = std::move(body)] {
+        std::unique_ptr<SQLite::Database> connection;
+        std::optional<DbError> failed;
+        try {
+            connection = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX);
+        } catch (...) {
+            failed = DbError::fromCurrentException();
+        }
+        std::function<void()> then = failed ? body(std::unexpected(*failed)) : body(std::ref(*connection));
+        connection.reset();
+        QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
+    });
+}
 
 DbResult<void> Db::open() {
     try {

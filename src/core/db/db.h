@@ -7,6 +7,7 @@
 #include "core/state/container.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,8 @@
 namespace SQLite {
 class Database;
 }
+
+class QThreadPool;
 
 namespace zarvo::db {
 
@@ -73,6 +76,20 @@ public:
     state::Subscription watch(const QStringList& tables, std::function<DbResult<T>()> query,
                               std::function<void(const DbResult<T>&)> onResult, bool distinct = false);
 
+    // A live query too long for the event loop: `query` runs on a thread of the database's own
+    // over a read-only connection of its own (it sees what has been committed), and its result is
+    // handed to `onResult` on the event loop. The first result arrives on a later turn of the loop.
+    // Changes announced while a query runs make one more run after its result (however many they
+    // were). Closing the subscription stops it; a result still on its way is dropped.
+    template <class T>
+    state::Subscription watchInBackground(const QStringList& tables, std::function<DbResult<T>(SQLite::Database&)> query,
+                                          std::function<void(const DbResult<T>&)> onResult);
+
+    // Runs `body` on the database's thread with a read-only connection of its own (or the error of
+    // opening one); what `body` gives back then runs on the event loop, unless this Db has gone.
+    using BackgroundRead = std::function<std::function<void()>(DbResult<std::reference_wrapper<SQLite::Database>>)>;
+    void readInBackground(BackgroundRead body);
+
 signals:
     void tableChanged(const QString& table);
 
@@ -86,6 +103,7 @@ private:
     QSet<QString> _changedInTransaction;
     QSet<QString> _pendingAnnouncements;
     bool _flushScheduled = false;
+    std::unique_ptr<QThreadPool> _pool;
 };
 
 // ---- templates ---------------------------------------------------------------------------------
@@ -175,6 +193,65 @@ state::Subscription Db::watch(const QStringList& tables, std::function<DbResult<
     });
     run();
     return state::Subscription([connection] { QObject::disconnect(connection); });
+}
+
+template <class T>
+state::Subscription Db::watchInBackground(const QStringList& tables, std::function<DbResult<T>(SQLite::Database&)> query,
+                                          std::function<void(const DbResult<T>&)> onResult) {
+    struct Live : std::enable_shared_from_this<Live> {
+        QPointer<Db> db;
+        std::function<DbResult<T>(SQLite::Database&)> query;
+        std::function<void(const DbResult<T>&)> onResult;
+        bool closed = false;
+        bool running = false;
+        bool again = false;
+
+        void run() {
+            if (closed || !db) return;
+            if (running) {
+                again = true;
+                return;
+            }
+            // The file is opened, made and brought up to date on the event loop first.
+            if (auto conn = db->connection(); !conn) {
+                onResult(DbResult<T>(std::unexpect, conn.error()));
+                return;
+            }
+            running = true;
+            auto self = this->shared_from_this();
+            db->readInBackground([self](DbResult<std::reference_wrapper<SQLite::Database>> conn) -> std::function<void()> {
+                auto result = std::make_shared<DbResult<T>>(std::unexpect, DbError{});
+                if (!conn) {
+                    *result = DbResult<T>(std::unexpect, conn.error());
+                } else {
+                    try {
+                        *result = self->query(conn->get());
+                    } catch (...) {
+                        *result = DbResult<T>(std::unexpect, DbError::fromCurrentException());
+                    }
+                }
+                return [self, result] {
+                    self->running = false;
+                    if (self->closed) return;
+                    self->onResult(*result);
+                    // Changes made while it ran: once more, for all of them.
+                    if (std::exchange(self->again, false)) self->run();
+                };
+            });
+        }
+    };
+    auto live = std::make_shared<Live>();
+    live->db = this;
+    live->query = std::move(query);
+    live->onResult = std::move(onResult);
+    auto connection = QObject::connect(this, &Db::tableChanged, this, [tables, live](const QString& table) {
+        if (tables.contains(table)) live->run();
+    });
+    live->run();
+    return state::Subscription([connection, live] {
+        live->closed = true;
+        QObject::disconnect(connection);
+    });
 }
 
 }  // namespace zarvo::db

@@ -31,7 +31,8 @@ public:
     virtual ~FilePickerService() = default;
     // The path chosen to save to, offering files of `extension` ("json"); none when cancelled.
     virtual QCoro::Task<std::optional<QString>> pickSaveFile(QString title, QString suggestedName, QString extension) = 0;
-    // One existing file of `extension` chosen to open; none when cancelled.
+    // One existing file of `extension` chosen to open (several extensions separated by blanks:
+    // "txt json"); none when cancelled.
     virtual QCoro::Task<std::optional<QString>> pickOpenFile(QString title, QString extension) = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "core/state/one_shot.h"
 #include "core/state/providers.h"
 
+#include <QHash>
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 #include <QVariant>
@@ -63,6 +64,8 @@ struct RootNavKey {
     QPointer<OverlayLayer> layer;
     QPointer<NoticeLayer> notices;
     std::function<void(const QString& routeName)> goNamed;
+    // The same with the route's path parameters.
+    std::function<void(const QString& routeName, const QHash<QString, QString>& params)> goNamedWith;
 };
 extern const state::Provider<std::shared_ptr<RootNavKey>> rootNavKeyProvider;
 

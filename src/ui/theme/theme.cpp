@@ -55,6 +55,12 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("QPushButton[role=\"flat\"] { background: transparent; color: %1; border-radius: 12px; padding: 0; }\n")
              .arg(css(c.onSurface));
     s += QStringLiteral("QPushButton[role=\"flat\"]:hover { background: %1; }\n").arg(css(c.surfaceContainerHigh));
+    // Bordered boxes that are tap targets (the add sheet's source buttons, the free list's entries).
+    s += QStringLiteral("[role=\"outlinedBox\"] { background: transparent; color: %1; border: 1px solid %2;"
+                        " border-radius: 18px; }\n").arg(css(c.primary), css(c.outlineVariant));
+    s += QStringLiteral("[role=\"outlinedBox\"]:hover { background: %1; }\n").arg(css(c.surfaceContainer));
+    s += QStringLiteral("[role=\"outlinedBox\"]:focus { border: 2px solid %1; }\n").arg(css(c.primary));
+    s += QStringLiteral("QLabel[role=\"primarySmall\"] { color: %1; font-size: 11px; }\n").arg(css(c.primary));
     s += QStringLiteral("QMenu { background: %1; color: %2; border-radius: 4px; padding: 8px 0; }\n")
              .arg(css(c.surfaceContainer), css(c.onSurface));
     s += QStringLiteral("QMenu::item { padding: 12px 24px; }\nQMenu::item:selected { background: %1; }\n")

@@ -28,4 +28,12 @@ QToolButton* makeBackButton(QWidget* page, std::function<void()> back) {
     return button;
 }
 
+QFrame* makeDivider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setProperty("role", QStringLiteral("divider"));
+    return line;
+}
+
 }  // namespace zarvo::ui

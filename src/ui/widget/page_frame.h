@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -14,5 +15,8 @@ QVBoxLayout* setUpPage(QWidget* page, const QString& name);
 // The back arrow of a page's top bar (pointing the way the layout reads), named "back", calling
 // `back` when clicked.
 QToolButton* makeBackButton(QWidget* page, std::function<void()> back);
+
+// A plain horizontal line in the divider role.
+QFrame* makeDivider(QWidget* parent);
 
 }  // namespace zarvo::ui

@@ -6,6 +6,7 @@
 #include "features/profile/notifier/add_profile_notifier.h"
 #include "features/profile/notifier/free_profiles_notifier.h"
 
+#include "features/profile/free_profile_samples.h"
 #include "features/profile/profile_test_env.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,7 @@
 namespace zarvo {
 namespace {
 
-nlohmann::json entry(const char* title, std::vector<std::string> regions, std::optional<std::vector<std::string>> features = {}) {
-    nlohmann::json out{{"region", regions},
-                       {"title", {{"en", title}, {"fa", std::string("fa ") + title}}},
-                       {"sublink", std::string("https://sub.example.com/") + title},
-                       {"tags", {{"en", {"fast", "free"}}, {"fa", {"fa tag"}}}},
-                       {"consent", {{"en", "Agree to [terms](https://terms.example.com)"}, {"fa", "fa consent"}}}};
-    if (features) out["needed_features"] = *features;
-    return out;
-}
+using test::freeEntry;
 
 class FreeProfilesTest : public test::ProfileStackTest {
 protected:
@@ -52,7 +45,7 @@ protected:
 };
 
 TEST_F(FreeProfilesTest, TheListIsReadInOrderAndOtherStatusesGiveEmptyOrFailed) {
-    publish({{"profiles", {entry("One", {"ir"}), entry("Two", {}, std::vector<std::string>{"fragment"})}}});
+    publish({{"profiles", {freeEntry("One", {"ir"}), freeEntry("Two", {}, std::vector<std::string>{"fragment"})}}});
     auto list = settled(freeProfilesNotifierProvider);
     ASSERT_TRUE(list.isData());
     ASSERT_EQ(titles(*list.valueOrNull()), (std::vector<QString>{QStringLiteral("One"), QStringLiteral("Two")}));
@@ -62,20 +55,20 @@ TEST_F(FreeProfilesTest, TheListIsReadInOrderAndOtherStatusesGiveEmptyOrFailed) 
     EXPECT_EQ(list.valueOrNull()->at(0).neededFeatures, std::nullopt);
 
     // A success other than 200 is the empty list; a missing list fails; so does a title without "fa".
-    publish({{"profiles", {entry("One", {})}}}, 204);
+    publish({{"profiles", {freeEntry("One", {})}}}, 204);
     EXPECT_TRUE(settled(freeProfilesNotifierProvider).valueOrNull()->empty());
     server.serve("/free.json", test::SubscriptionServer::Route{404, {}, "Not Found", false});
     EXPECT_TRUE(settled(freeProfilesNotifierProvider).hasError());
-    auto noPersian = entry("Bad", {});
+    auto noPersian = freeEntry("Bad", {});
     noPersian["title"].erase("fa");
-    publish({{"profiles", {entry("One", {}), noPersian}}});
+    publish({{"profiles", {freeEntry("One", {}), noPersian}}});
     EXPECT_TRUE(settled(freeProfilesNotifierProvider).hasError());
     server.serve("/free.json", test::SubscriptionServer::Route{200, {}, "<html>", false});
     EXPECT_TRUE(settled(freeProfilesNotifierProvider).hasError());
 }
 
 TEST_F(FreeProfilesTest, TheRegionFilterKeepsTheRegionsEntriesAndThoseForEveryRegion) {
-    publish({{"profiles", {entry("Iran", {"ir"}), entry("Russia", {"ru", "cn"}), entry("All", {})}}});
+    publish({{"profiles", {freeEntry("Iran", {"ir"}), freeEntry("Russia", {"ru", "cn"}), freeEntry("All", {})}}});
     container->notifier(ConfigOptions::region)->update(Region::ir);
     auto observed = container->listen(freeProfilesFilteredByRegionProvider, [](const auto&, const auto&) {});
     ASSERT_TRUE(test::waitUntil([&] { return container->read(freeProfilesFilteredByRegionProvider).isData(); }));
@@ -99,9 +92,9 @@ TEST_F(FreeProfilesTest, TheRegionFilterKeepsTheRegionsEntriesAndThoseForEveryRe
 
 TEST_F(FreeProfilesTest, AnEntryIsAddedOnlyAfterItsConsentWithItsOverride) {
     server.serve("/sub", test::fixture(QStringLiteral("plain_links.txt")));
-    auto withFragment = entry("Frag", {}, std::vector<std::string>{"fragment", "unknown"});
+    auto withFragment = freeEntry("Frag", {}, std::vector<std::string>{"fragment", "unknown"});
     withFragment["sublink"] = server.url(QStringLiteral("/sub")).toStdString();
-    auto parsed = parseFreeProfiles(nlohmann::json{{"profiles", {withFragment, entry("Plain", {})}}});
+    auto parsed = parseFreeProfiles(nlohmann::json{{"profiles", {withFragment, freeEntry("Plain", {})}}});
     ASSERT_TRUE(parsed);
     auto observed = container->listen(addProfileNotifierProvider, [](const auto&, const auto&) {});
 

@@ -76,6 +76,7 @@ TEST_F(ProfileDaoTest, ListsActiveFirstThenUsableThenUsedUpOrExpired) {
         auto sub = dao.watchAll(c.sort, c.mode, [&](const DbResult<std::vector<ProfileEntry>>& rows) {
             for (const auto& e : rows.value()) order += e.id;
         });
+        ASSERT_TRUE(test::waitUntil([&] { return !order.isEmpty(); }));
         EXPECT_EQ(order, c.order) << enumText(c.sort).toStdString() << " " << enumText(c.mode).toStdString();
     }
 }
@@ -199,25 +200,28 @@ TEST_F(ProfileDaoTest, LiveQueriesFollowEveryWrite) {
                            [&](const DbResult<std::vector<ProfileEntry>>& r) { listSizes.push_back(r.value().size()); });
     EXPECT_EQ(counts, std::vector<qint64>{0});
     EXPECT_EQ(active, std::vector<std::optional<QString>>{std::nullopt});
-    EXPECT_EQ(listSizes, std::vector<std::size_t>{0});
+    EXPECT_TRUE(listSizes.empty()) << "the list is read away from the event loop";
 
-    auto settle = [&] {
+    // Each write is followed until the list has been read again.
+    auto settle = [&](std::size_t lists) {
+        ASSERT_TRUE(test::waitUntil([&] { return listSizes.size() == lists; }));
         test::drainEvents();
         test::drainEvents();
     };
+    settle(1);
     insert(row("1", "one", true));
-    ASSERT_TRUE(test::waitUntil([&] { return listSizes.size() == 2; }));
+    settle(2);
     insert(row("2", "two"));
-    settle();
+    settle(3);
     ProfileEntriesCompanion rename;
     rename.name = QString("two!");
     ASSERT_TRUE(dao.edit("2", rename));
-    settle();
+    settle(4);
     rename.name = QString("one!");
     ASSERT_TRUE(dao.edit("1", rename));
-    settle();
+    settle(5);
     ASSERT_TRUE(dao.deleteById("1", true));
-    settle();
+    settle(6);
 
     EXPECT_EQ(counts, (std::vector<qint64>{0, 1, 2, 1})) << "equal counts are delivered once";
     EXPECT_EQ(active, (std::vector<std::optional<QString>>{std::nullopt, "one", "one!", "two!"}));

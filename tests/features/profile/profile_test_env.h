@@ -121,6 +121,7 @@ protected:
     std::vector<ProfileEntity> profiles() {
         std::optional<ProfileResult<std::vector<ProfileEntity>>> out;
         auto sub = repository()->watchAll([&](const auto& r) { out = r; });
+        test::waitUntil([&] { return out.has_value(); });
         if (!out || !*out) throw std::runtime_error("the profile list cannot be read");
         return **out;
     }

@@ -16,7 +16,6 @@
 #include "features/app/widget/bottom_sheets_notifier.h"
 #include "features/profile/overview/profile_details_page.h"
 #include "features/profile/overview/profiles_page.h"
-#include "features/profile/widget/sort_profiles_dialog.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
 #include "ui/overlay/notice_layer.h"
@@ -129,6 +128,9 @@ App::App(state::Container& container, Options options, QWidget* parent)
     navKey->goNamed = [router](const QString& name) {
         if (router) router->goNamed(name);
     };
+    navKey->goNamedWith = [router](const QString& name, const QHash<QString, QString>& params) {
+        if (router) router->goNamed(name, params);
+    };
 
     state::observe(this, container, translationsProvider, [this](const auto&, const auto& next) {
         if (next.hasValue()) {
@@ -185,20 +187,9 @@ namespace {
 
 // Where the profile list's actions lead: the window's dialogs, sheets and routes.
 ProfilesPage::Navigation profilesNavigation(state::Container& container, QPointer<ui::Router> at) {
-    state::Container* c = &container;
-    ProfilesPage::Navigation nav;
-    nav.goHome = [at] { if (at) at->go(QStringLiteral("/home")); };
-    nav.openDetails = [at](const QString& id) { if (at) at->go(QStringLiteral("/profiles/profile-details/") + id); };
-    nav.openAddProfile = [c] { startDetached(c->read(bottomSheetsNotifierProvider)->showAddProfile()); };
-    nav.openSort = [c] {
-        auto dialogs = c->read(ui::dialogNotifierProvider);
-        startDetached(dialogs->template show<bool>(new SortProfilesDialog(*c, *dialogs->texts())));
-    };
-    nav.showQr = [c](const QString& link, const QString& name) { startDetached(c->read(ui::dialogNotifierProvider)->showQrCode(link, name)); };
-    nav.confirm = [c](QString title, QString message) {
-        return c->read(ui::dialogNotifierProvider)->showConfirmation(std::move(title), std::move(message));
-    };
-    return nav;
+    return zarvo::profilesNavigation(
+        container, [at] { if (at) at->go(QStringLiteral("/home")); },
+        [at](const QString& id) { if (at) at->go(QStringLiteral("/profiles/profile-details/") + id); });
 }
 
 }  // namespace

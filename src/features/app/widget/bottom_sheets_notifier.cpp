@@ -3,6 +3,7 @@
 #include "core/state/entry_link.h"
 #include "features/app/notifier/go_router_notifier.h"
 #include "features/profile/widget/profile_sheets.h"
+#include "features/profile/widget/sort_profiles_dialog.h"
 #include "features/settings/widget/routing_sheets.h"
 #include "singbox/options/config_options.h"
 #include "ui/overlay/dialog_notifier.h"
@@ -31,6 +32,7 @@ QCoro::Task<> BottomSheetsNotifier::showAddProfile(std::optional<QString> url, b
     // What is needed after the first wait is copied first: the holder may be released meanwhile.
     const std::shared_ptr<ui::RootNavKey> key = _deps.key;
     const std::shared_ptr<const Translations> texts = _deps.texts();
+    state::Container* container = _deps.container;
     if (url && triggeredByDeepLink) {
         const std::shared_ptr<DialogService> dialogs = _deps.dialogs;
         const QString host = deepLinkHost(*url);
@@ -43,12 +45,35 @@ QCoro::Task<> BottomSheetsNotifier::showAddProfile(std::optional<QString> url, b
     }
     // The layer of now (the window may have been built while the user was asked).
     const QPointer<ui::OverlayLayer> now = key->layer;
-    auto shown = ui::showOnLayer(now, new AddProfileModal(url, *texts));
+    auto shown = ui::showOnLayer(now, new AddProfileModal(*container, url));
     co_await shown;
 }
 
+ProfilesPage::Navigation profilesNavigation(state::Container& container, std::function<void()> goHome,
+                                            std::function<void(QString id)> openDetails) {
+    state::Container* c = &container;
+    ProfilesPage::Navigation nav;
+    nav.goHome = std::move(goHome);
+    nav.openDetails = std::move(openDetails);
+    nav.openAddProfile = [c] { startDetached(c->read(bottomSheetsNotifierProvider)->showAddProfile()); };
+    nav.openSort = [c] {
+        auto dialogs = c->read(ui::dialogNotifierProvider);
+        startDetached(dialogs->template show<bool>(new SortProfilesDialog(*c, *dialogs->texts())));
+    };
+    nav.showQr = [c](const QString& link, const QString& name) { startDetached(c->read(ui::dialogNotifierProvider)->showQrCode(link, name)); };
+    nav.confirm = [c](QString title, QString message) {
+        return c->read(ui::dialogNotifierProvider)->showConfirmation(std::move(title), std::move(message));
+    };
+    return nav;
+}
+
 QCoro::Task<> BottomSheetsNotifier::showProfilesOverview() {
-    auto shown = ui::showOnLayer(_deps.key->layer, new ProfilesModal(*_deps.texts()));
+    const std::shared_ptr<ui::RootNavKey> key = _deps.key;
+    // Leaving the list closes the sheet (the sheet's own doing); "Edit" opens the details page.
+    auto nav = profilesNavigation(*_deps.container, {}, [key](const QString& id) {
+        if (key->goNamedWith) key->goNamedWith(QStringLiteral("profileDetails"), {{QStringLiteral("id"), id}});
+    });
+    auto shown = ui::showOnLayer(key->layer, new ProfilesModal(*_deps.container, std::move(nav)));
     co_await shown;
 }
 
@@ -69,6 +94,7 @@ const state::Provider<std::shared_ptr<BottomSheetsNotifier>> bottomSheetsNotifie
         deps.dialogs = ref.read(dialogServiceProvider);
         const auto dialogs = ref.read(ui::dialogNotifierProvider);
         deps.texts = [dialogs] { return dialogs->texts(); };
+        deps.container = &ref.container();
         return std::make_shared<BottomSheetsNotifier>(std::move(deps));
     });
 

@@ -8,6 +8,7 @@
 #include "core/localization/translations.h"
 #include "core/model/per_app_proxy_mode.h"
 #include "core/state/providers.h"
+#include "features/profile/overview/profiles_page.h"
 #include "ui/overlay/overlay_layer.h"
 
 #include <QString>
@@ -28,6 +29,8 @@ public:
         std::shared_ptr<DialogService> dialogs;
         // The texts of the language of the moment.
         std::function<std::shared_ptr<const Translations>()> texts;
+        // Where the profile sheets find their state.
+        state::Container* container = nullptr;
     };
 
     explicit BottomSheetsNotifier(Deps deps) : _deps(std::move(deps)) {}
@@ -49,6 +52,11 @@ public:
 private:
     Deps _deps;
 };
+
+// The profile list's actions that open dialogs and sheets, the same on its page and in its sheet,
+// with where leaving the list (`goHome`) and "Edit" (`openDetails`) lead.
+ProfilesPage::Navigation profilesNavigation(state::Container& container, std::function<void()> goHome,
+                                            std::function<void(QString id)> openDetails);
 
 // Released when no view holds it.
 extern const state::Provider<std::shared_ptr<BottomSheetsNotifier>> bottomSheetsNotifierProvider;

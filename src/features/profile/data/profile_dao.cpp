@@ -1,5 +1,7 @@
 #include "features/profile/data/profile_dao.h"
 
+#include "features/profile/data/profile_mapping.h"
+
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -162,15 +164,24 @@ state::Subscription ProfileDao::watchActiveProfile(Listener<std::optional<db::Pr
 }
 
 state::Subscription ProfileDao::watchAll(ProfilesSort sort, SortMode mode, Listener<std::vector<db::ProfileEntry>> listener) {
-    db::Db* database = _db.get();
-    // The time is taken once: every run of the live query judges expiry against it.
+    // The time is taken once: every run of the live query judges expiry against it. Thousands of
+    // rows take longer than a frame, so the query runs away from the event loop.
     const QDateTime now = _clock();
-    return _db->watch<std::vector<db::ProfileEntry>>(
+    return _db->watchInBackground<std::vector<db::ProfileEntry>>(
+        {kTable}, [sort, mode, now](SQLite::Database& c) { return selectOrdered(c, sort, mode, now); },
+        std::move(listener));
+}
+
+state::Subscription ProfileDao::watchAllProfiles(ProfilesSort sort, SortMode mode, Listener<ProfilesOrReason> listener) {
+    const QDateTime now = _clock();
+    return _db->watchInBackground<ProfilesOrReason>(
         {kTable},
-        [database, sort, mode, now] {
-            return database->read([&](SQLite::Database& c) { return selectOrdered(c, sort, mode, now); });
+        [sort, mode, now](SQLite::Database& c) -> DbResult<ProfilesOrReason> {
+            auto rows = selectOrdered(c, sort, mode, now);
+            if (!rows) return std::unexpected(rows.error());
+            return toEntities(*rows);
         },
-        std::move(listener), false);
+        std::move(listener));
 }
 
 state::Subscription ProfileDao::watchProfilesCount(Listener<qint64> listener) {

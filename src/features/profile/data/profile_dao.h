@@ -26,6 +26,7 @@ public:
 
     state::Subscription watchActiveProfile(Listener<std::optional<db::ProfileEntry>> listener) override;
     state::Subscription watchAll(ProfilesSort sort, SortMode mode, Listener<std::vector<db::ProfileEntry>> listener) override;
+    state::Subscription watchAllProfiles(ProfilesSort sort, SortMode mode, Listener<ProfilesOrReason> listener) override;
     state::Subscription watchProfilesCount(Listener<qint64> listener) override;
 
     db::DbResult<void> insert(const db::ProfileEntriesCompanion& row) override;

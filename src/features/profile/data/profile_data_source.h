@@ -3,10 +3,12 @@
 #include "core/db/db_error.h"
 #include "core/db/profile_entry.h"
 #include "core/state/container.h"
+#include "features/profile/model/profile_entity.h"
 #include "features/profile/model/profiles_sort.h"
 
 #include <QString>
 
+#include <expected>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -35,9 +37,14 @@ public:
     // The active row or none; a result equal to the last one is not delivered again.
     virtual state::Subscription watchActiveProfile(Listener<std::optional<db::ProfileEntry>> listener) = 0;
     // Every row: the active one first, then the usable ones (within their allowance and time),
-    // then the others, each group ordered by `sort` in direction `mode`.
+    // then the others, each group ordered by `sort` in direction `mode`. Delivered on a later turn
+    // of the event loop (the query runs away from it), and again after every change.
     virtual state::Subscription watchAll(ProfilesSort sort, SortMode mode,
                                          Listener<std::vector<db::ProfileEntry>> listener) = 0;
+    // The list of `watchAll` as profiles, read and mapped away from the event loop; a row that
+    // cannot be mapped fails the whole list with its reason.
+    using ProfilesOrReason = std::expected<std::vector<ProfileEntity>, QString>;
+    virtual state::Subscription watchAllProfiles(ProfilesSort sort, SortMode mode, Listener<ProfilesOrReason> listener) = 0;
     // The number of rows; a count equal to the last one is not delivered again.
     virtual state::Subscription watchProfilesCount(Listener<qint64> listener) = 0;
 

@@ -35,7 +35,8 @@ public:
     // The active profile or none, at once and after every change.
     virtual state::Subscription watchActiveProfile(Listener<std::optional<ProfileEntity>> listener) = 0;
     // Every profile: the active one, then the usable ones, then the used-up or expired ones, each
-    // group ordered by `sort` in direction `mode`; at once and after every change.
+    // group ordered by `sort` in direction `mode`; soon after subscribing (not during the call) and
+    // after every change.
     virtual state::Subscription watchAll(Listener<std::vector<ProfileEntity>> listener,
                                          ProfilesSort sort = ProfilesSort::lastUpdate,
                                          SortMode mode = SortMode::ascending) = 0;

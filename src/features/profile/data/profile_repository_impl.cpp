@@ -75,17 +75,16 @@ state::Subscription ProfileRepositoryImpl::watchActiveProfile(Listener<std::opti
 
 state::Subscription ProfileRepositoryImpl::watchAll(Listener<std::vector<ProfileEntity>> listener, ProfilesSort sort,
                                                     SortMode mode) {
-    return _dataSource->watchAll(sort, mode, [listener = std::move(listener)](const auto& rows) {
-        if (!rows) {
-            listener(failWith(rows.error()));
+    return _dataSource->watchAllProfiles(sort, mode, [listener = std::move(listener)](const auto& profiles) {
+        if (!profiles) {
+            listener(failWith(profiles.error()));
             return;
         }
-        auto entities = toEntities(*rows);
-        if (!entities) {
-            listener(failWith(entities.error()));
+        if (!*profiles) {
+            listener(failWith(profiles->error()));
             return;
         }
-        listener(std::move(*entities));
+        listener(**profiles);
     });
 }
 

@@ -11,6 +11,7 @@
 #include "ui/texts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
+#include "ui/widget/vertical_arrows_move_focus.h"
 #include "utils/byte_formatter.h"
 #include "utils/date_time_formatter.h"
 #include "utils/detached_task.h"
@@ -40,14 +41,6 @@ namespace {
 constexpr std::chrono::milliseconds kIntervalAnimation{300};
 constexpr int kMaxIntervalHours = 96;
 
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setProperty("role", QStringLiteral("divider"));
-    return line;
-}
-
 QLabel* keyed(QLabel* label, const char* key) {
     label->setProperty("textKey", QString::fromLatin1(key));
     return label;
@@ -59,23 +52,6 @@ QLabel* plain(const QString& text, QWidget* parent, const QString& name = {}) {
     if (!name.isEmpty()) label->setObjectName(name);
     return label;
 }
-
-// Arrow up and down on the slider move the focus instead of the value.
-class VerticalArrowsMoveFocus final : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Up && key != Qt::Key_Down) return false;
-        auto* widget = static_cast<QWidget*>(watched);
-        QWidget* next = key == Qt::Key_Down ? widget->nextInFocusChain() : widget->previousInFocusChain();
-        while (next && next != widget && !(next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)))
-            next = key == Qt::Key_Down ? next->nextInFocusChain() : next->previousInFocusChain();
-        if (next && next != widget) next->setFocus(key == Qt::Key_Down ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        return true;
-    }
-};
 
 // The save: the holder answers; on success the page says so and is left, if it is still there.
 QCoro::Task<> saveAndLeave(std::shared_ptr<ProfileDetailsNotifier> notifier, std::shared_ptr<ToastService> toasts,
@@ -218,7 +194,7 @@ void ProfileDetailsPage::buildForm(const ProfileDetailsState& state) {
         url->setWordWrap(true);
         _column->addWidget(url);
     }
-    _column->addWidget(divider(_content));
+    _column->addWidget(ui::makeDivider(_content));
     if (remote) _column->addWidget(makeAutoUpdateBlock(state));
 
     auto* lastUpdate = new QWidget(_content);
@@ -238,10 +214,10 @@ void ProfileDetailsPage::buildForm(const ProfileDetailsState& state) {
     _column->addWidget(lastUpdate);
 
     if (remote && remote->subInfo) {
-        _column->addWidget(divider(_content));
+        _column->addWidget(ui::makeDivider(_content));
         _column->addWidget(makeSubscriptionBlock(*remote->subInfo));
     }
-    _column->addWidget(divider(_content));
+    _column->addWidget(ui::makeDivider(_content));
     _column->addWidget(makeEditorBox(state.configContent));
 
     scroll->setWidget(_content);
@@ -270,7 +246,7 @@ QWidget* ProfileDetailsPage::makeAutoUpdateBlock(const ProfileDetailsState& stat
     _intervalBlock->setObjectName(QStringLiteral("intervalBlock"));
     auto* inner = new QVBoxLayout(_intervalBlock);
     inner->setContentsMargins(0, 0, 0, 0);
-    inner->addWidget(divider(_intervalBlock));
+    inner->addWidget(ui::makeDivider(_intervalBlock));
     auto* row = new QHBoxLayout();
     row->addWidget(keyed(new QLabel(_intervalBlock), "pages.profileDetails.form.autoUpdateInterval"), 1);
     _intervalText = plain({}, _intervalBlock, QStringLiteral("intervalText"));
@@ -287,7 +263,7 @@ QWidget* ProfileDetailsPage::makeAutoUpdateBlock(const ProfileDetailsState& stat
                                                                remote->options->updateInterval).count())
                                                  : 0;
     _slider->setValue(int(std::clamp<qint64>(override.updateInterval.value_or(own), 0, kMaxIntervalHours)));
-    _slider->installEventFilter(new VerticalArrowsMoveFocus(_slider));
+    _slider->installEventFilter(new ui::VerticalArrowsMoveFocus(_slider));
     connect(_slider, &QSlider::valueChanged, this, [this](int hours) {
         setOverride([&](UserOverride& o) { o.updateInterval = hours; });
     });
@@ -295,7 +271,7 @@ QWidget* ProfileDetailsPage::makeAutoUpdateBlock(const ProfileDetailsState& stat
     _sliderValue = plain({}, _intervalBlock, QStringLiteral("sliderValue"));
     sliderRow->addWidget(_sliderValue);
     inner->addLayout(sliderRow);
-    inner->addWidget(divider(_intervalBlock));
+    inner->addWidget(ui::makeDivider(_intervalBlock));
     column->addWidget(_intervalBlock);
     showInterval(!override.isAutoUpdateDisable, false);
     return block;

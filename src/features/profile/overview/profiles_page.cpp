@@ -68,13 +68,16 @@ QCoro::Task<> confirmAndDelete(state::Container* container, std::function<QCoro:
 
 }  // namespace
 
-ProfilesPage::ProfilesPage(state::Container& container, Navigation navigation, QWidget* parent)
+ProfilesPage::ProfilesPage(state::Container& container, Navigation navigation, QWidget* parent, Form form)
     : QWidget(parent), _container(container), _nav(std::move(navigation)) {
+    const bool sheet = form == Form::sheet;
     setObjectName(QStringLiteral("ProfilesPage"));
-    setProperty("role", QStringLiteral("page"));
-    setAttribute(Qt::WA_StyledBackground);
+    if (!sheet) {
+        setProperty("role", QStringLiteral("page"));
+        setAttribute(Qt::WA_StyledBackground);
+    }
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 12, 0, 0);
+    column->setContentsMargins(0, sheet ? 6 : 12, 0, 0);
     column->setSpacing(4);
 
     auto* bar = new QHBoxLayout();
@@ -99,7 +102,7 @@ ProfilesPage::ProfilesPage(state::Container& container, Navigation navigation, Q
     _sort->setIcon(ui::Icons::icon(QStringLiteral("sort"), iconColor));
     connect(_sort, &QToolButton::clicked, this, [this] { if (_nav.openSort) _nav.openSort(); });
     bar->addWidget(_sort);
-    column->addLayout(bar);
+    if (!sheet) column->addLayout(bar);
 
     _body = new QStackedWidget(this);
     _loading = new QWidget(_body);
@@ -119,11 +122,40 @@ ProfilesPage::ProfilesPage(state::Container& container, Navigation navigation, Q
 
     _model = new ProfilesListModel(this);
     _delegate = new ProfileTileDelegate(this);
-    _list = makeProfilesListView(_body, _model, _delegate);
+    _list = makeProfilesListView(_body, _model, _delegate, !sheet);
     _list->viewport()->installEventFilter(this);
     _list->installEventFilter(this);
     _body->addWidget(_list);
     column->addWidget(_body, 1);
+    if (sheet) {
+        // On the sheet's own surface, without scroll bars or room for a floating button.
+        _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+        _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The title bar's actions become the sheet's two buttons under the list.
+        title->hide();
+        _update->hide();
+        _sort->hide();
+        delete bar;
+        auto* buttons = new QHBoxLayout();
+        buttons->setContentsMargins(16, 0, 16, 8);
+        buttons->setSpacing(8);
+        buttons->addStretch(1);
+        const QColor onPrimary = palette().color(QPalette::HighlightedText);
+        auto* sortButton = new QPushButton(this);
+        sortButton->setObjectName(QStringLiteral("sortButton"));
+        sortButton->setProperty("textKey", QStringLiteral("common.sort"));
+        sortButton->setIcon(ui::Icons::icon(QStringLiteral("sort"), onPrimary, 18));
+        connect(sortButton, &QPushButton::clicked, _sort, &QToolButton::click);
+        buttons->addWidget(sortButton);
+        auto* updateButton = new QPushButton(this);
+        updateButton->setObjectName(QStringLiteral("updateSubscriptionsButton"));
+        updateButton->setProperty("textKey", QStringLiteral("pages.profiles.updateSubscriptions"));
+        updateButton->setIcon(ui::Icons::icon(QStringLiteral("update"), onPrimary, 18));
+        connect(updateButton, &QPushButton::clicked, _update, &QToolButton::click);
+        buttons->addWidget(updateButton);
+        buttons->addStretch(1);
+        column->addLayout(buttons);
+    }
 
     _add = new QPushButton(this);
     _add->setObjectName(QStringLiteral("addProfile"));
@@ -132,6 +164,7 @@ ProfilesPage::ProfilesPage(state::Container& container, Navigation navigation, Q
     _add->setCursor(Qt::PointingHandCursor);
     connect(_add, &QPushButton::clicked, this, [this] { if (_nav.openAddProfile) _nav.openAddProfile(); });
     _add->raise();
+    if (sheet) _add->hide();
 
     state::observe(this, container, translationsProvider, [this](const auto&, const auto& next) {
         if (!next.hasValue()) return;
@@ -227,6 +260,19 @@ void ProfilesPage::select(const ProfileEntity& profile) {
     if (_nav.goHome) _nav.goHome();
 }
 
+void ProfilesPage::followUpdate(const QString& id) {
+    if (_updates.contains(id)) return;
+    // The tile shows the update while its holder runs it; the holder is followed until then.
+    _updates.emplace(id, _container.listen(updateProfileNotifierProvider(id), [this, id](const auto&, const ProfileActionState& next) {
+        _model->setUpdating(id, next.isLoading());
+        if (next.isLoading()) return;
+        // Not from inside the holder's own notification.
+        QTimer::singleShot(0, this, [this, id] {
+            if (!_model->isUpdating(id)) _updates.erase(id);
+        });
+    }));
+}
+
 QMenu* ProfilesPage::openMenu(int row) {
     if (_menu) _menu->deleteLater();
     const ProfileEntity* profile = _model->profileAt(row);
@@ -243,8 +289,10 @@ QMenu* ProfilesPage::buildMenu(const ProfileEntity& profile) {
     std::vector<Item> share;
     if (const auto* remote = profile.asRemote()) {
         const RemoteProfileEntity copy = *remote;
+        QPointer<ProfilesPage> page(this);
         items.push_back(Item{text(_texts, u"common.update", QStringLiteral("Update")), icon("update"), false,
-                             Item::action([container, copy] {
+                             Item::action([container, copy, page] {
+                                 if (page) page->followUpdate(copy.id);
                                  auto holder = container->notifier(updateProfileNotifierProvider(copy.id));
                                  startDetached(holder->updateProfile(copy));
                              }),

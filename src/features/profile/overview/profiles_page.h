@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -42,7 +43,11 @@ public:
         std::function<QCoro::Task<bool>(QString title, QString message)> confirm;
     };
 
-    ProfilesPage(state::Container& container, Navigation navigation, QWidget* parent = nullptr);
+    // The full page (a title bar with the two actions, the floating add button), or the body of
+    // the list's bottom sheet (the two actions as buttons under the list).
+    enum class Form { page, sheet };
+
+    ProfilesPage(state::Container& container, Navigation navigation, QWidget* parent = nullptr, Form form = Form::page);
 
     QListView* list() const { return _list; }
     ProfilesListModel* model() const { return _model; }
@@ -51,6 +56,8 @@ public:
     void tap(int row, bool actions);
     // The actions menu of the tile in `row`, open or not (tests, screenshots).
     QMenu* openMenu(int row);
+    // Shows on the tile of `id` while its update runs.
+    void followUpdate(const QString& id);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,6 +82,7 @@ private:
     QToolButton* _sort = nullptr;
     QPushButton* _add = nullptr;
     QPointer<QMenu> _menu;
+    std::map<QString, state::Subscription> _updates;
     std::shared_ptr<std::set<QString>> _selecting = std::make_shared<std::set<QString>>();
 };
 

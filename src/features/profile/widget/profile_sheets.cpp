@@ -1,31 +1,30 @@
 #include "features/profile/widget/profile_sheets.h"
 
-#include "ui/texts.h"
-
-#include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zarvo {
 
-AddProfileModal::AddProfileModal(std::optional<QString> url, const Translations& texts, QWidget* parent)
-    : ui::BottomSheet(true, parent), _url(std::move(url)) {
-    setObjectName(QStringLiteral("addProfileModal"));
-    setHeader(ui::textAt(texts, u"pages.profiles.add", QStringLiteral("Add profile")),
-              ui::textAt(texts, u"common.close", QStringLiteral("Close")));
-    if (_url) {
-        auto* link = new QLabel(*_url, this);
-        link->setObjectName(QStringLiteral("addProfileUrl"));
-        link->setTextFormat(Qt::PlainText);
-        link->setWordWrap(true);
-        link->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        content()->addWidget(link);
-    }
+ProfilesModal::ProfilesModal(state::Container& container, ProfilesPage::Navigation navigation, QWidget* parent)
+    : ui::BottomSheet(true, parent) {
+    setObjectName(QStringLiteral("profilesModal"));
+    content()->setContentsMargins(0, 12, 0, 0);
+    // Leaving the list (a profile chosen, the last one deleted) closes the sheet.
+    QPointer<ProfilesModal> self(this);
+    auto leave = navigation.goHome;
+    navigation.goHome = [self, leave] {
+        if (self) QTimer::singleShot(0, self, [self] { self->dismiss(); });
+    };
+    // The details page opens once the sheet has gone.
+    auto details = navigation.openDetails;
+    navigation.openDetails = [self, details](const QString& id) {
+        if (self) self->dismiss();
+        if (details) details(id);
+    };
+    _list = new ProfilesPage(container, std::move(navigation), this, ProfilesPage::Form::sheet);
+    content()->addWidget(_list);
 }
 
-ProfilesModal::ProfilesModal(const Translations& texts, QWidget* parent) : ui::BottomSheet(true, parent) {
-    setObjectName(QStringLiteral("profilesModal"));
-    setHeader(ui::textAt(texts, u"pages.profiles.title", QStringLiteral("Profiles")),
-              ui::textAt(texts, u"common.close", QStringLiteral("Close")));
-}
+int ProfilesModal::maximumHeightIn(int available) const { return int(available * kHeightShare); }
 
 }  // namespace zarvo

@@ -1,31 +1,31 @@
 #pragma once
 
-// The profiles' bottom sheets, opened through `BottomSheetsNotifier`. Their content is the short
-// form (a title, the link to add, a close action) until the profile pages bring their own.
+// The profiles' bottom sheets, opened through `BottomSheetsNotifier`: adding a profile
+// (`AddProfileModal`) and the list of profiles.
 
 #include "core/localization/translations.h"
+#include "features/profile/overview/profiles_page.h"
+#include "features/profile/widget/add_profile_modal.h"
 #include "ui/overlay/bottom_sheet.h"
-
-#include <optional>
 
 namespace zarvo {
 
-// Adding a profile, given the link or address to add when there is one.
-class AddProfileModal final : public ui::BottomSheet {
-    Q_OBJECT
-public:
-    AddProfileModal(std::optional<QString> url, const Translations& texts, QWidget* parent = nullptr);
-    const std::optional<QString>& url() const { return _url; }
-
-private:
-    std::optional<QString> _url;
-};
-
-// The list of profiles.
+// The list of profiles on the mobile class: the profile tiles with "Sort" and "Update
+// subscriptions" under them, 0.6 of the window's height. Choosing a profile, or the list becoming
+// empty, closes it.
 class ProfilesModal final : public ui::BottomSheet {
     Q_OBJECT
 public:
-    explicit ProfilesModal(const Translations& texts, QWidget* parent = nullptr);
+    static constexpr double kHeightShare = 0.6;
+
+    ProfilesModal(state::Container& container, ProfilesPage::Navigation navigation, QWidget* parent = nullptr);
+
+    ProfilesPage* list() const { return _list; }
+    int maximumHeightIn(int available) const override;
+    QSize sizeHint() const override { return {kMaxWidth, QWIDGETSIZE_MAX / 2}; }
+
+private:
+    ProfilesPage* _list = nullptr;
 };
 
 }  // namespace zarvo

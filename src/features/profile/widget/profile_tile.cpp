@@ -55,6 +55,19 @@ void ProfilesListModel::setProfiles(std::vector<ProfileEntity> profiles) {
     }
 }
 
+void ProfilesListModel::setUpdating(const QString& id, bool updating) {
+    if (updating == _updating.contains(id)) return;
+    if (updating)
+        _updating.insert(id);
+    else
+        _updating.remove(id);
+    for (std::size_t i = 0; i < _profiles.size(); ++i) {
+        if (_profiles[i].id() != id) continue;
+        emit dataChanged(index(int(i)), index(int(i)));
+        return;
+    }
+}
+
 ProfileTileDelegate::ProfileTileDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 QRect ProfileTileDelegate::actionsArea(const QRect& tile, Qt::LayoutDirection direction) {
@@ -101,8 +114,16 @@ void ProfileTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     // The actions area and, for the active profile, its divider.
     const QRect actions = actionsArea(option.rect, direction);
-    const QIcon more = ui::Icons::icon(QStringLiteral("more_vert"), scheme.onSurfaceVariant, 24);
-    more.paint(painter, QRect(actions.center() - QPoint(11, 11), QSize(24, 24)));
+    const bool updating = model->isUpdating(profile->id());
+    QColor moreColor = scheme.onSurfaceVariant;
+    if (updating) moreColor.setAlphaF(0.38);
+    const QIcon more = ui::Icons::icon(QStringLiteral("more_vert"), moreColor, 24);
+    const QRect glyph(actions.center() - QPoint(11, 11), QSize(24, 24));
+    more.paint(painter, glyph);
+    if (updating) {  // an update is running: a ring around the actions button
+        painter->setPen(QPen(scheme.primary, 2.5, Qt::SolidLine, Qt::RoundCap));
+        painter->drawArc(QRectF(glyph).adjusted(-6, -6, 6, 6), 90 * 16, -270 * 16);
+    }
     if (active) {
         painter->setPen(QPen(scheme.outline, 1));
         const int x = direction == Qt::RightToLeft ? actions.left() : actions.right() + 1;
@@ -176,13 +197,13 @@ void ProfileTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->restore();
 }
 
-QListView* makeProfilesListView(QWidget* parent, ProfilesListModel* model, ProfileTileDelegate* delegate) {
+QListView* makeProfilesListView(QWidget* parent, ProfilesListModel* model, ProfileTileDelegate* delegate, bool roomForButton) {
     // The margins around the tiles are the view's own viewport margins.
     class ProfilesListView final : public QListView {
     public:
-        explicit ProfilesListView(QWidget* parent) : QListView(parent) { setViewportMargins(6, 6, 6, 78); }
+        ProfilesListView(QWidget* parent, int bottom) : QListView(parent) { setViewportMargins(6, 6, 6, bottom); }
     };
-    auto* list = new ProfilesListView(parent);
+    auto* list = new ProfilesListView(parent, roomForButton ? 78 : 6);
     list->setObjectName(QStringLiteral("profilesList"));
     list->setModel(model);
     list->setItemDelegate(delegate);

@@ -9,6 +9,7 @@
 
 #include <QAbstractListModel>
 #include <QDateTime>
+#include <QSet>
 #include <QStyledItemDelegate>
 
 class QListView;
@@ -33,13 +34,19 @@ public:
     const ProfileEntity* profileAt(int row) const;
     const std::vector<ProfileEntity>& profiles() const { return _profiles; }
 
+    // Whether the profile `id` is being updated (its tile shows it); repaints its row.
+    void setUpdating(const QString& id, bool updating);
+    bool isUpdating(const QString& id) const { return _updating.contains(id); }
+
 private:
     std::vector<ProfileEntity> _profiles;
+    QSet<QString> _updating;
 };
 
 // Paints a list-form profile tile: the card (outlined when active, raised otherwise, radius 16),
-// the 48-pixel actions area at the start side, the name, and for a remote profile with figures the
-// traffic bar and the traffic and remaining-time line.
+// the 48-pixel actions area at the start side (ringed while the profile is being updated), the
+// name, and for a remote profile with figures the traffic bar and the traffic and remaining-time
+// line.
 class ProfileTileDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -63,7 +70,9 @@ private:
 };
 
 // The list view of profile tiles as the profile list shows it: per-pixel scrolling, 12 pixels
-// between tiles and around them, 84 under the last one (room for the floating button).
-QListView* makeProfilesListView(QWidget* parent, ProfilesListModel* model, ProfileTileDelegate* delegate);
+// between tiles and around them, and with `roomForButton` 84 under the last one (room for the
+// floating button).
+QListView* makeProfilesListView(QWidget* parent, ProfilesListModel* model, ProfileTileDelegate* delegate,
+                                bool roomForButton = true);
 
 }  // namespace zarvo
