@@ -3,6 +3,7 @@
 #include "core/state/entry_link.h"
 #include "features/app/notifier/go_router_notifier.h"
 #include "features/profile/widget/profile_sheets.h"
+#include "features/route_rules/notifier/rules_notifier.h"
 #include "features/settings/widget/routing_sheets.h"
 #include "singbox/options/config_options.h"
 #include "ui/overlay/dialog_notifier.h"
@@ -53,7 +54,7 @@ QCoro::Task<> BottomSheetsNotifier::showProfilesOverview() {
 }
 
 QCoro::Task<> BottomSheetsNotifier::showPredefinedRules() {
-    auto shown = ui::showOnLayer(_deps.key->layer, new PredefinedRulesModal(*_deps.texts()));
+    auto shown = ui::showOnLayer(_deps.key->layer, new PredefinedRulesModal(*_deps.texts(), _deps.addRule));
     co_await shown;
 }
 
@@ -69,6 +70,10 @@ const state::Provider<std::shared_ptr<BottomSheetsNotifier>> bottomSheetsNotifie
         deps.dialogs = ref.read(dialogServiceProvider);
         const auto dialogs = ref.read(ui::dialogNotifierProvider);
         deps.texts = [dialogs] { return dialogs->texts(); };
+        const state::EntryLink link(ref);
+        deps.addRule = [link](const config::Rule& rule) {
+            if (link.alive()) link.notifier(rulesNotifierProvider)->addRule(rule);
+        };
         return std::make_shared<BottomSheetsNotifier>(std::move(deps));
     });
 

@@ -9,6 +9,7 @@
 #include "core/model/per_app_proxy_mode.h"
 #include "core/state/providers.h"
 #include "ui/overlay/overlay_layer.h"
+#include "v2/config/route_rule.pb.h"
 
 #include <QString>
 
@@ -28,6 +29,8 @@ public:
         std::shared_ptr<DialogService> dialogs;
         // The texts of the language of the moment.
         std::function<std::shared_ptr<const Translations>()> texts;
+        // Adds a routing rule (the predefined-rules sheet).
+        std::function<void(const config::Rule&)> addRule;
     };
 
     explicit BottomSheetsNotifier(Deps deps) : _deps(std::move(deps)) {}
