@@ -112,7 +112,7 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("QFrame[role=\"divider\"] { background: %1; border: none; }\n").arg(css(c.outlineVariant));
     s += QStringLiteral("QLabel[role=\"titleSmall\"] { font-size: 14px; font-weight: 500; }\n");
     s += QStringLiteral("QPushButton[role=\"sheetEntry\"] { background: transparent; color: %1; border-radius: 0; text-align: left;"
-                        " padding: 0 16px; font-size: 16px; font-weight: 500; }\n").arg(css(c.onSurface));
+                        " padding: 0 16px; font-size: 16px; font-weight: 500; min-height: 56px; }\n").arg(css(c.onSurface));
     s += QStringLiteral("QPushButton[role=\"sheetEntry\"]:hover { background: %1; }\n").arg(css(c.surfaceContainer));
     s += QStringLiteral("QFrame[role=\"sheetGrip\"] { background: %1; border-radius: 2px; }\n").arg(css(c.onSurfaceVariant));
     return s;

@@ -200,7 +200,8 @@ void RuleTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     QFont titleFont = chipFont(option.font);
     painter->setFont(titleFont);
     painter->setPen(scheme.onSurfaceVariant);
-    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    // At the reading start whatever the text's own direction (a Latin name in a Persian list).
+    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     const QString outbound = _texts ? ruleOutboundText(*rule, *_texts) : QString::fromStdString(config::Outbound_Name(rule->outbound()));
     painter->drawText(parts.title, align, QFontMetrics(titleFont).elidedText(outbound, Qt::ElideRight, parts.title.width()));
     QFont nameFont = option.font;
@@ -283,7 +284,7 @@ RuleListView::RuleListView(RulesListModel* model, RuleTileDelegate* delegate, Ac
     setItemDelegate(delegate);
     setFrameShape(QFrame::NoFrame);
     setSpacing(4);
-    setViewportMargins(8, 4, 8, kBottomSpace);
+    setViewportMargins(8, 4, 8, 0);
     setUniformItemSizes(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -465,6 +466,15 @@ QMenu* RuleListView::contextMenuAt(const QPoint& pos) {
 void RuleListView::contextMenuEvent(QContextMenuEvent* event) {
     const QPoint pos = viewport()->mapFromGlobal(event->globalPos());
     if (contextMenuAt(pos)) event->accept();
+}
+
+void RuleListView::updateGeometries() {
+    QListView::updateGeometries();
+    if (_model->rowCount() == 0) return;
+    const QRect last = visualRect(_model->index(_model->rowCount() - 1));
+    const int content = last.bottom() + 1 + spacing() + verticalOffset();
+    const int needed = content + kBottomSpace - viewport()->height();
+    if (needed > verticalScrollBar()->maximum()) verticalScrollBar()->setMaximum(needed);
 }
 
 void RuleListView::paintEvent(QPaintEvent* event) {

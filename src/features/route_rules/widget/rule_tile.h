@@ -136,6 +136,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // The free room below the last tile is scrolled to, not a margin that would cut tiles off.
+    void updateGeometries() override;
 
 private:
     void scrollStripOf(int row, int direction);

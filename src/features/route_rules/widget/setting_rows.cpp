@@ -78,12 +78,15 @@ SettingDetailChips::SettingDetailChips(QWidget* parent) : QWidget(parent) {
     _area->setFrameShape(QFrame::NoFrame);
     _area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _area->setWidgetResizable(false);
+    // The row follows its chips' sizes (they change once the style is applied); wider than the
+    // strip, it scrolls.
+    _area->setWidgetResizable(true);
     _area->setFocusPolicy(Qt::NoFocus);
     _row = new QWidget();
     _rowLayout = new QHBoxLayout(_row);
     _rowLayout->setContentsMargins(16, 0, 16, 0);
     _rowLayout->setSpacing(8);
+    _rowLayout->addStretch(1);
     _area->setWidget(_row);
 
     const auto makeButton = [this](const QString& name) {
@@ -117,13 +120,12 @@ void SettingDetailChips::setValues(const std::vector<ChipValue>& values, const Q
         chip->setObjectName(QStringLiteral("detailChip"));
         chip->setProperty("role", QStringLiteral("chip"));
         chip->setFixedHeight(24);
-        _rowLayout->addWidget(chip);
+        _rowLayout->insertWidget(_rowLayout->count() - 1, chip);
         chip->show();
         _chips.push_back(chip);
     }
     for (std::size_t i = 0; i < values.size(); ++i) _chips[i]->setText(chipLabel(values[i], shorten, texts));
-    _row->adjustSize();
-    _row->resize(_row->sizeHint().width(), kHeight);
+    _rowLayout->activate();
     updateFlags();
 }
 
@@ -239,10 +241,30 @@ SettingRow::SettingRow(QString title, QWidget* parent) : QPushButton(parent) {
     column->addWidget(_title);
     column->addWidget(_subtitle);
     setAccessibleName(title);
+    alignTexts();
 }
 
 QString SettingRow::title() const { return _title->text(); }
 QString SettingRow::subtitle() const { return _subtitle->text(); }
+
+void SettingRow::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) alignTexts();
+}
+
+void SettingRow::alignTexts() {
+    // Texts start at the reading start of the page, whatever their own direction.
+    const Qt::Alignment align = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    _title->setAlignment(align);
+    _subtitle->setAlignment(align);
+}
+
+QSize SettingRow::sizeHint() const {
+    const QSize content = layout() ? layout()->sizeHint() : QPushButton::sizeHint();
+    return {content.width(), std::max(content.height(), ui::sizes::rowMinHeight)};
+}
+
+QSize SettingRow::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
 void SettingRow::setTitle(const QString& title) {
     _title->setText(title);

@@ -103,9 +103,14 @@ public:
     QString title() const;
     QString subtitle() const;
     void setTitle(const QString& title);
+    // As tall as its content (a push button's own hint ignores its layout), 48 at least.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void setSubtitleText(const QString& text);
+    void changeEvent(QEvent* event) override;
+    void alignTexts();
     QLabel* _title = nullptr;
     QLabel* _subtitle = nullptr;
 };
