@@ -105,13 +105,17 @@ void RulesListModel::setRules(std::vector<config::Rule> rules) {
         endResetModel();
         return;
     }
+    // One signal over the rows that changed (a reorder changes many at once).
+    int first = -1, last = -1;
     for (std::size_t i = 0; i < rules.size(); ++i) {
-        if (sameRule(rules[i], _rules[i]) && rules[i].enabled() == _rules[i].enabled() &&
-            rules[i].has_enabled() == _rules[i].has_enabled())
+        if (rules[i].enabled() == _rules[i].enabled() && rules[i].has_enabled() == _rules[i].has_enabled() &&
+            sameRule(rules[i], _rules[i]))
             continue;
         _rules[i] = std::move(rules[i]);
-        emit dataChanged(index(int(i)), index(int(i)));
+        if (first < 0) first = int(i);
+        last = int(i);
     }
+    if (first >= 0) emit dataChanged(index(first), index(last));
 }
 
 const config::Rule* RulesListModel::ruleAt(int row) const {
