@@ -150,6 +150,37 @@ TEST_F(RoutingOptionsPageTest, TheSwitchWritesAtOnceAndDeletingAsksFirst) {
     EXPECT_TRUE(routes.isEmpty()) << "the long press does not open the rule";
 }
 
+TEST_F(RoutingOptionsPageTest, AStripScrolledByItsArrowGoesBackToItsStartWhenTheListChanges) {
+    config::Rule wide;
+    wide.set_name("many fields");
+    for (int i = 0; i < 12; ++i) wide.add_domain(QStringLiteral("host-%1.example.com").arg(i).toStdString());
+    for (const char* s : {".ir", ".cn"}) wide.add_domain_suffix(s);
+    wide.add_rule_set("https://example.com/a.srs");
+    wide.add_port_range("443");
+    wide.add_source_port_range("1:1024");
+    wide.add_ip_cidr("10.0.0.0/8");
+    wide.add_source_ip_cidr("192.168.0.0/16");
+    wide.add_domain_keyword("ads");
+    wide.add_domain_regex("^x");
+    wide.set_network(config::udp);
+    ASSERT_TRUE(rules()->addRule(wide).has_value());
+    addRules(1);
+    at.window.resize(420, 760);
+    auto* page = open();
+    page->resize(420, 760);
+    test::drainEvents();
+    RuleListView* view = page->list();
+    EXPECT_EQ(view->partAt(partOf(page, 0, &RuleTileDelegate::Parts::back)), RuleListView::Part::body) << "no arrow back at the start";
+    ASSERT_EQ(view->partAt(partOf(page, 0, &RuleTileDelegate::Parts::forward)), RuleListView::Part::forward);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, partOf(page, 0, &RuleTileDelegate::Parts::forward));
+    EXPECT_EQ(view->tileDelegate()->offsetOf(0), SettingDetailChips::kStep);
+    EXPECT_EQ(view->partAt(partOf(page, 0, &RuleTileDelegate::Parts::back)), RuleListView::Part::back);
+    EXPECT_TRUE(routes.isEmpty()) << "the arrow does not open the rule";
+    // Another rule switched off: every strip starts again at its start.
+    ASSERT_TRUE(rules()->updateEnabled(false, 1).has_value());
+    EXPECT_EQ(view->tileDelegate()->offsetOf(0), 0);
+}
+
 TEST_F(RoutingOptionsPageTest, PredefinedRulesAreAppendedWithConsecutiveOrders) {
     addRules(1);
     auto* page = open();

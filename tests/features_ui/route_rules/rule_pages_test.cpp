@@ -89,6 +89,22 @@ TEST_F(RulePagesTest, TheCheckMarkFollowsWhetherTheStoredRuleWasEdited) {
     EXPECT_EQ(names(), (QStringList{QStringLiteral("0:r0"), QStringLiteral("1:r1")}));
 }
 
+TEST_F(RulePagesTest, TheOutboundDialogsResetChoosesDirect) {
+    addRules(1);
+    auto* page = openRule(0);
+    EXPECT_EQ(page->rowOf(RuleEnum::outbound)->subtitle(), QStringLiteral("Proxy")) << "unset reads as proxy";
+    page->rowOf(RuleEnum::outbound)->click();
+    auto* dialog = waitTop<ui::SettingRadioDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QPushButton* reset = nullptr;
+    for (QPushButton* button : dialog->buttons())
+        if (button->property("textKey").toString() == QStringLiteral("common.reset")) reset = button;
+    ASSERT_NE(reset, nullptr);
+    reset->click();
+    ASSERT_TRUE(test::waitUntil([&] { return page->rowOf(RuleEnum::outbound)->subtitle() == QStringLiteral("Direct"); }));
+    EXPECT_TRUE(page->saveButton()->isEnabled());
+}
+
 TEST_F(RulePagesTest, LeavingAnEditedRuleSavesItOnceWithTheNoticeAndTheCheckMarkSavesNothingTwice) {
     addRules(1);
     const auto hook = container().read(ruleExitHookProvider);
