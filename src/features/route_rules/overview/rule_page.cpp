@@ -86,12 +86,12 @@ QLabel* pageTitle(QWidget* page) {
 }
 
 // The rows of the rule page, in order: a field, or a divider (with its title key, if any).
-struct RowSpec {
+struct RowPlan {
     std::optional<RuleEnum> field;
     bool tunDivider = false;
 };
 constexpr std::optional<RuleEnum> kDivider = std::nullopt;
-const RowSpec kRows[] = {
+const RowPlan kRows[] = {
     {RuleEnum::name, false},          {RuleEnum::outbound, false},      {kDivider, false},
     {RuleEnum::ruleSet, false},       {kDivider, true},                 {RuleEnum::processName, false},
     {RuleEnum::processPath, false},   {kDivider, false},                {RuleEnum::network, false},
@@ -164,16 +164,16 @@ RulePage::RulePage(state::Container& container, RuleOrderId orderId, RuleEditorN
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(8, 0, 8, 16);
     rows->setSpacing(0);
-    for (const RowSpec& spec : kRows) {
+    for (const RowPlan& plan : kRows) {
         QWidget* row = nullptr;
-        if (!spec.field) {
-            row = spec.tunDivider ? new SettingDivider(QStringLiteral(" "), body) : new SettingDivider(body);
-            if (spec.tunDivider) {
+        if (!plan.field) {
+            row = plan.tunDivider ? new SettingDivider(QStringLiteral(" "), body) : new SettingDivider(body);
+            if (plan.tunDivider) {
                 _tunDivider = row;
                 _tunDividerTitle = row->findChild<QLabel*>(QStringLiteral("dividerTitle"));
             }
         } else {
-            const RuleEnum field = *spec.field;
+            const RuleEnum field = *plan.field;
             SettingRow* fieldRow = nullptr;
             if (field == RuleEnum::name) {
                 auto* text = new SettingText(container, QString(), body);
