@@ -34,6 +34,8 @@
 // The overlay's dialogs, sheets and notices.
 #include "features/app/widget/bottom_sheets_notifier.h"
 #include "features/profile/widget/sort_profiles_dialog.h"
+#include "features/route_rules/notifier/rules_notifier.h"
+#include "features/route_rules/overview/routing_options_page.h"
 #include "ui/notice_widgets.h"
 #include "ui/overlay/in_app_notification_controller.h"
 #include "ui/overlay/overlay_layer.h"
@@ -165,6 +167,65 @@ int render(const QString& outDir, const Shot& shot, bool introCompleted) {
             app.router()->go(exampleLocation(route));
             save(branch.name + QLatin1Char('.') + route.name);
         }
+    return written;
+}
+
+// The routing page with 30 rules (some with long lists), its action button open, the rule page
+// and the list editor of a stored rule, and the predefined-rules sheet.
+int renderRouting(const QString& outDir, const Shot& shot) {
+    std::vector<state::Override> overrides = noticeWidgetOverrides();
+    for (const auto& o : overlayFeatureOverrides()) overrides.push_back(o);
+    Scene scene;
+    if (!scene.open(outDir, shot, true, overrides)) return 0;
+    state::Container& container = *scene.container;
+    App& app = *scene.app;
+    const auto keepRules = container.listen(rulesNotifierProvider, [](const auto&, const auto&) {});
+    while (!container.read(appDirectoriesProvider).hasValue()) settle(10);
+    const auto rules = container.notifier(rulesNotifierProvider);
+    const char* names[] = {"Block ads", "Bypass LAN", "Streaming direct", "Work VPN", "Games", "Local network"};
+    for (int i = 0; i < 30; ++i) {
+        config::Rule rule;
+        rule.set_name(QStringLiteral("%1 %2").arg(QString::fromLatin1(names[i % 6])).arg(i + 1).toStdString());
+        rule.set_outbound(config::Outbound(i % 4));
+        if (i % 3 == 0) rule.set_network(config::tcp);
+        for (int d = 0; d < (i % 5) * 3; ++d) rule.add_domain(QStringLiteral("host-%1.example.com").arg(d).toStdString());
+        if (i % 2 == 1) {
+            rule.add_domain_suffix(".ir");
+            rule.add_port_range("443");
+            rule.add_protocol(config::quic);
+            rule.add_rule_set("https://example.com/rule-sets/geosite-category-ads-all.srs");
+        }
+        if (i % 4 == 1) {
+            rule.add_ip_cidr("10.0.0.0/8");
+            rule.add_source_ip_cidr("192.168.1.0/24");
+            rule.add_domain_keyword("tracker");
+        }
+        (void)rules->addRule(rule);
+        if (i == 7) (void)rules->updateEnabled(false, i);
+    }
+    int written = 0;
+    auto save = [&](const QString& name) {
+        settle(80);
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        if (app.grab().save(scene.prefix + QStringLiteral("routing-") + name + QStringLiteral(".png"))) ++written;
+    };
+    app.router()->go(QStringLiteral("/settings/routing-options"));
+    save(QStringLiteral("rules"));
+    if (auto* fab = app.findChild<ExpandableFab*>()) {
+        fab->toggle();
+        save(QStringLiteral("fab"));
+        fab->close();
+    }
+    startDetached(container.read(bottomSheetsNotifierProvider)->showPredefinedRules());
+    save(QStringLiteral("predefined"));
+    container.read(ui::rootNavKeyProvider)->layer->dismissTop();
+    settle();
+    app.router()->go(QStringLiteral("/settings/routing-options/rule/1"));
+    save(QStringLiteral("rule"));
+    app.router()->go(QStringLiteral("/settings/routing-options/rule/1/generic-list/ruleSet"));
+    save(QStringLiteral("list"));
+    app.router()->go(QStringLiteral("/settings/routing-options/rule/0/generic-list/domain"));
+    save(QStringLiteral("list-empty"));
     return written;
 }
 
@@ -655,6 +716,7 @@ int main(int argc, char** argv) {
                 written += renderProfileDetails(outDir, shot);
                 written += renderProfilesList(outDir, shot);
                 written += renderProfileSheets(outDir, shot);
+                written += renderRouting(outDir, shot);
             }
     for (AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);

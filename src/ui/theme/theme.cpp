@@ -92,6 +92,35 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
                         " { color: %1; background: transparent; }\n").arg(css(c.onPrimary));
     s += QStringLiteral("QWidget[role=\"jsonEditorHeader\"] QLineEdit { background: %1; color: %2; border: none;"
                         " border-radius: 4px; padding: 2px 4px; }\n").arg(css(c.surface), css(c.onSurface));
+    // The routing pages: rule rows, chips and their scroll arrows, the action button with its
+    // items, the general options' tab and bar, dividers and the predefined-rules sheet.
+    s += QStringLiteral("QPushButton[role=\"settingRow\"] { background: transparent; color: %1; border-radius: 12px; padding: 0;"
+                        " text-align: left; min-height: 0; }\n").arg(css(c.onSurface));
+    s += QStringLiteral("QPushButton[role=\"settingRow\"]:hover { background: %1; }\n").arg(css(c.surfaceContainer));
+    s += QStringLiteral("QPushButton[role=\"settingRow\"]:focus { border: 2px solid %1; }\n").arg(css(c.primary));
+    s += QStringLiteral("QLabel[role=\"chip\"] { background: %1; color: %2; border-radius: 8px; padding: 0 8px; font-size: 12px;"
+                        " font-weight: 500; }\n").arg(css(c.surfaceContainerHigh), css(c.onSurface));
+    s += QStringLiteral("QScrollArea[role=\"chipStrip\"], QScrollArea[role=\"chipStrip\"] > QWidget > QWidget"
+                        " { background: transparent; border: none; }\n");
+    s += QStringLiteral("QPushButton[role=\"scrollBtnLeft\"], QPushButton[role=\"scrollBtnRight\"] { background: %1; color: %2;"
+                        " border-radius: 0; padding: 0; min-height: 0; }\n").arg(css(c.primaryContainer), css(c.onPrimaryContainer));
+    s += QStringLiteral("QPushButton[role=\"scrollBtnLeft\"] { border-top-right-radius: 4px; border-bottom-right-radius: 4px; }\n");
+    s += QStringLiteral("QPushButton[role=\"scrollBtnRight\"] { border-top-left-radius: 4px; border-bottom-left-radius: 4px; }\n");
+    s += QStringLiteral("QPushButton[role=\"fab\"], QPushButton[role=\"fabItem\"] { background: %1; color: %2; border-radius: 16px;"
+                        " padding: 0 16px; min-height: 0; }\n").arg(css(c.primaryContainer), css(c.onPrimaryContainer));
+    s += QStringLiteral("QPushButton[role=\"fabItem\"] { border-radius: 12px; padding: 0; }\n");
+    s += QStringLiteral("QLabel[role=\"fabLabel\"] { background: %1; color: %2; border-radius: 8px; padding: 6px 12px; font-size: 12px;"
+                        " font-weight: 500; }\n").arg(css(c.surfaceContainerHigh), css(c.onSurface));
+    s += QStringLiteral("QPushButton[role=\"generalTab\"] { background: %1; color: %2; border-radius: 0; border-top-left-radius: 12px;"
+                        " border-top-right-radius: 12px; padding: 0 12px; min-height: 0; }\n")
+             .arg(css(c.primaryContainer), css(c.onPrimaryContainer));
+    s += QStringLiteral("[role=\"generalBar\"] { background: %1; }\n").arg(css(c.primaryContainer));
+    s += QStringLiteral("QFrame[role=\"divider\"] { background: %1; border: none; }\n").arg(css(c.outlineVariant));
+    s += QStringLiteral("QLabel[role=\"titleSmall\"] { font-size: 14px; font-weight: 500; }\n");
+    s += QStringLiteral("QPushButton[role=\"sheetEntry\"] { background: transparent; color: %1; border-radius: 0; text-align: left;"
+                        " padding: 0 16px; font-size: 16px; font-weight: 500; min-height: 56px; }\n").arg(css(c.onSurface));
+    s += QStringLiteral("QPushButton[role=\"sheetEntry\"]:hover { background: %1; }\n").arg(css(c.surfaceContainer));
+    s += QStringLiteral("QFrame[role=\"sheetGrip\"] { background: %1; border-radius: 2px; }\n").arg(css(c.onSurfaceVariant));
     return s;
 }
 

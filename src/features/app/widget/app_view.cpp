@@ -16,6 +16,7 @@
 #include "features/app/widget/bottom_sheets_notifier.h"
 #include "features/profile/overview/profile_details_page.h"
 #include "features/profile/overview/profiles_page.h"
+#include "features/route_rules/overview/routing_routes.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
 #include "ui/overlay/notice_layer.h"
@@ -113,7 +114,10 @@ App::App(state::Container& container, Options options, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     _router = new ui::Router(_routerState.get(),
                              [this](ui::Router& r, const RouteDef& route, const QHash<QString, QString>& params,
-                                    const QUrl&, int depth) { return makePage(r, route, params, depth); },
+                                    const QUrl& location, int depth) {
+                                 if (QWidget* page = makeRoutingPage(_container, r, route, params, location, depth)) return page;
+                                 return makePage(r, route, params, depth);
+                             },
                              this);
     layout->addWidget(_router);
     // Dialogs and sheets stand over the routed content (the layer is not in the layout: it covers

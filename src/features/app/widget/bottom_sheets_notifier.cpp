@@ -4,6 +4,7 @@
 #include "features/app/notifier/go_router_notifier.h"
 #include "features/profile/widget/profile_sheets.h"
 #include "features/profile/widget/sort_profiles_dialog.h"
+#include "features/route_rules/notifier/rules_notifier.h"
 #include "features/settings/widget/routing_sheets.h"
 #include "singbox/options/config_options.h"
 #include "ui/overlay/dialog_notifier.h"
@@ -78,7 +79,7 @@ QCoro::Task<> BottomSheetsNotifier::showProfilesOverview() {
 }
 
 QCoro::Task<> BottomSheetsNotifier::showPredefinedRules() {
-    auto shown = ui::showOnLayer(_deps.key->layer, new PredefinedRulesModal(*_deps.texts()));
+    auto shown = ui::showOnLayer(_deps.key->layer, new PredefinedRulesModal(*_deps.texts(), _deps.addRule));
     co_await shown;
 }
 
@@ -95,6 +96,10 @@ const state::Provider<std::shared_ptr<BottomSheetsNotifier>> bottomSheetsNotifie
         const auto dialogs = ref.read(ui::dialogNotifierProvider);
         deps.texts = [dialogs] { return dialogs->texts(); };
         deps.container = &ref.container();
+        const state::EntryLink link(ref);
+        deps.addRule = [link](const config::Rule& rule) {
+            if (link.alive()) link.notifier(rulesNotifierProvider)->addRule(rule);
+        };
         return std::make_shared<BottomSheetsNotifier>(std::move(deps));
     });
 

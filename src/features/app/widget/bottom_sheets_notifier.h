@@ -10,6 +10,7 @@
 #include "core/state/providers.h"
 #include "features/profile/overview/profiles_page.h"
 #include "ui/overlay/overlay_layer.h"
+#include "v2/config/route_rule.pb.h"
 
 #include <QString>
 
@@ -31,6 +32,8 @@ public:
         std::function<std::shared_ptr<const Translations>()> texts;
         // Where the profile sheets find their state.
         state::Container* container = nullptr;
+        // Adds a routing rule (the predefined-rules sheet).
+        std::function<void(const config::Rule&)> addRule;
     };
 
     explicit BottomSheetsNotifier(Deps deps) : _deps(std::move(deps)) {}

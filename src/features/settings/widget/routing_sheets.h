@@ -1,19 +1,45 @@
 #pragma once
 
-// The routing settings' bottom sheets, opened through `BottomSheetsNotifier`. Their content is the
-// short form (a title and a close action) until the routing pages bring their own.
+// The routing settings' bottom sheets, opened through `BottomSheetsNotifier`.
 
 #include "core/localization/translations.h"
 #include "core/model/per_app_proxy_mode.h"
 #include "ui/overlay/bottom_sheet.h"
+#include "v2/config/route_rule.pb.h"
+
+#include <functional>
+#include <vector>
+
+class QPushButton;
 
 namespace zarvo {
 
-// The predefined routing rules.
+// The ready-made rules, named in the current language: "Block ads" and "Bypass LAN", both
+// switched on with the outbound direct and their rule sets, nothing else set.
+std::vector<config::Rule> predefinedRules(const Translations& texts);
+
+// The predefined routing rules: a tap on one adds it (through `add`) and closes the sheet. It
+// opens at 60% of the window's height and can be dragged up to 85%.
 class PredefinedRulesModal final : public ui::BottomSheet {
     Q_OBJECT
 public:
-    explicit PredefinedRulesModal(const Translations& texts, QWidget* parent = nullptr);
+    static constexpr double kInitialShare = 0.6;
+    static constexpr double kMaxShare = 0.85;
+
+    PredefinedRulesModal(const Translations& texts, std::function<void(const config::Rule&)> add, QWidget* parent = nullptr);
+
+    int maximumHeightIn(int available) const override;
+    QSize sizeHint() const override;
+    QList<QPushButton*> entries() const { return _entries; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QList<QPushButton*> _entries;
+    double _share = kInitialShare;
+    int _dragFrom = -1;
+    double _shareFrom = kInitialShare;
 };
 
 // The automatic selection of per-app proxy entries for a mode.

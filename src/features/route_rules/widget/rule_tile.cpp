@@ -1,0 +1,496 @@
+#include "features/route_rules/widget/rule_tile.h"
+
+#include "core/theme/app_theme.h"
+#include "features/route_rules/model/rule_enum.h"
+#include "features/route_rules/notifier/rules_notifier.h"
+#include "ui/theme/color_scheme.h"
+#include "ui/theme/icons.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+namespace zarvo {
+
+namespace {
+
+constexpr int kChipHeight = 24;
+constexpr int kChipPadding = 8;
+constexpr int kChipGap = 8;
+constexpr int kStripInset = 16;
+constexpr int kScrollBtnWidth = 48;
+constexpr int kScrollBtnHeight = 24;
+constexpr int kTopRow = 56;
+
+ui::ColorScheme tileScheme(const QPalette& palette) {
+    return ui::ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), palette.color(QPalette::Text).lightness() > 128);
+}
+
+QFont chipFont(QFont font) {
+    font.setPixelSize(12);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+template <class List>
+void addCount(std::vector<ChipValue>& out, const char* field, const List& list) {
+    if (!list.empty()) out.push_back({QString::fromLatin1(field), QString::number(list.size())});
+}
+
+}  // namespace
+
+std::vector<ChipValue> detailChipsValue(const config::Rule& rule) {
+    std::vector<ChipValue> out;
+    addCount(out, "rule_set", rule.rule_set());
+    addCount(out, "package_name", rule.package_name());
+    addCount(out, "process_name", rule.process_name());
+    addCount(out, "process_path", rule.process_path());
+    if (rule.has_network()) {
+        const std::string& name = config::Network_Name(rule.network());
+        // A number the choice set lacks is written as the number, as the JSON form does.
+        out.push_back({QStringLiteral("network"),
+                       name.empty() ? QString::number(int(rule.network())) : QString::fromStdString(name)});
+    }
+    addCount(out, "port_range", rule.port_range());
+    addCount(out, "source_port_range", rule.source_port_range());
+    addCount(out, "protocol", rule.protocol());
+    addCount(out, "ip_cidr", rule.ip_cidr());
+    addCount(out, "source_ip_cidr", rule.source_ip_cidr());
+    addCount(out, "domain", rule.domain());
+    addCount(out, "domain_suffix", rule.domain_suffix());
+    addCount(out, "domain_keyword", rule.domain_keyword());
+    addCount(out, "domain_regex", rule.domain_regex());
+    return out;
+}
+
+QHash<QString, QString> mergeTranslation(const Translations& texts) {
+    const auto& rule = texts.pages().settings().routing().routeRule().rule();
+    QHash<QString, QString> out;
+    for (const auto& [key, text] : rule.tileTitle()) out.insert(key, text);
+    if (const auto suffix = rule.tileTitle().value(QStringLiteral("domain_suffixe")))
+        out.insert(QStringLiteral("domain_suffix"), *suffix);
+    for (const auto& [key, text] : rule.network()) out.insert(key, text);
+    for (const auto& [key, text] : rule.outbound()) out.insert(key, text);
+    return out;
+}
+
+QString ruleOutboundText(const config::Rule& rule, const Translations& texts) {
+    const config::Outbound outbound = rule.has_outbound() ? rule.outbound() : config::proxy;
+    const QString name = QString::fromStdString(config::Outbound_Name(outbound));
+    return texts.pages().settings().routing().routeRule().rule().outbound().value(name).value_or(name);
+}
+
+// ---- model ---------------------------------------------------------------------------------------
+
+QVariant RulesListModel::data(const QModelIndex& index, int role) const {
+    const config::Rule* rule = ruleAt(index.row());
+    if (!rule || !index.isValid()) return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return QString::fromStdString(rule->name());
+    if (role == Qt::UserRole) return int(rule->list_order());
+    return {};
+}
+
+void RulesListModel::setRules(std::vector<config::Rule> rules) {
+    bool sameShape = rules.size() == _rules.size();
+    for (std::size_t i = 0; sameShape && i < rules.size(); ++i)
+        sameShape = rules[i].list_order() == _rules[i].list_order();
+    if (!sameShape) {
+        beginResetModel();
+        _rules = std::move(rules);
+        endResetModel();
+        return;
+    }
+    // One signal over the rows that changed (a reorder changes many at once).
+    int first = -1, last = -1;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        if (rules[i].enabled() == _rules[i].enabled() && rules[i].has_enabled() == _rules[i].has_enabled() &&
+            sameRule(rules[i], _rules[i]))
+            continue;
+        _rules[i] = std::move(rules[i]);
+        if (first < 0) first = int(i);
+        last = int(i);
+    }
+    if (first >= 0) emit dataChanged(index(first), index(last));
+}
+
+const config::Rule* RulesListModel::ruleAt(int row) const {
+    if (row < 0 || row >= int(_rules.size())) return nullptr;
+    return &_rules[std::size_t(row)];
+}
+
+// ---- delegate ------------------------------------------------------------------------------------
+
+RuleTileDelegate::RuleTileDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+void RuleTileDelegate::setTexts(std::shared_ptr<const Translations> texts) {
+    _texts = std::move(texts);
+    _chipTexts = _texts ? mergeTranslation(*_texts) : QHash<QString, QString>();
+}
+
+RuleTileDelegate::Parts RuleTileDelegate::partsOf(const QRect& tile, Qt::LayoutDirection direction) {
+    const bool rtl = direction == Qt::RightToLeft;
+    Parts p;
+    const int top = tile.top() + 8;
+    p.handle = QRect(rtl ? tile.right() - kHandleWidth + 1 : tile.left(), top, kHandleWidth, kTopRow);
+    p.toggle = QRect(rtl ? tile.left() + 16 : tile.right() - 16 - kSwitchWidth + 1, top + (kTopRow - 32) / 2, kSwitchWidth, 32);
+    const int textLeft = rtl ? p.toggle.right() + 12 : p.handle.right() + 1;
+    const int textRight = rtl ? p.handle.left() - 1 : p.toggle.left() - 12;
+    p.title = QRect(QPoint(textLeft, top + 6), QPoint(textRight, top + 24));
+    p.subtitle = QRect(QPoint(textLeft, top + 26), QPoint(textRight, top + 50));
+    p.strip = QRect(tile.left(), top + kTopRow + 4, tile.width(), kStripHeight);
+    const int btnTop = p.strip.top() + (kStripHeight - kScrollBtnHeight) / 2;
+    const QRect atStart(rtl ? p.strip.right() - kScrollBtnWidth + 1 : p.strip.left(), btnTop, kScrollBtnWidth, kScrollBtnHeight);
+    const QRect atEnd(rtl ? p.strip.left() : p.strip.right() - kScrollBtnWidth + 1, btnTop, kScrollBtnWidth, kScrollBtnHeight);
+    p.back = atStart;
+    p.forward = atEnd;
+    return p;
+}
+
+int RuleTileDelegate::chipsWidth(const config::Rule& rule, const QFont& font) const {
+    const QFontMetrics metrics(chipFont(font));
+    const auto chips = detailChipsValue(rule);
+    if (chips.empty()) return 0;
+    int width = 2 * kStripInset + kChipGap * int(chips.size() - 1);
+    for (const ChipValue& chip : chips)
+        width += metrics.horizontalAdvance(chipLabel(chip, false, _chipTexts)) + 2 * kChipPadding;
+    return width;
+}
+
+bool RuleTileDelegate::scrollStrip(int row, int delta, int contentWidth, int stripWidth) {
+    const int max = std::max(0, contentWidth - stripWidth);
+    const int now = offsetOf(row);
+    const int next = std::clamp(now + delta, 0, max);
+    if (next == now) return false;
+    _offsets.insert(row, next);
+    return true;
+}
+
+QSize RuleTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {option.rect.width() > 0 ? option.rect.width() : 300, kTileHeight};
+}
+
+void RuleTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* model = qobject_cast<const RulesListModel*>(index.model());
+    const config::Rule* rule = model ? model->ruleAt(index.row()) : nullptr;
+    if (!rule) return;
+    const ui::ColorScheme scheme = tileScheme(option.palette);
+    const Qt::LayoutDirection direction = option.direction;
+    const bool rtl = direction == Qt::RightToLeft;
+    const QRect tile = option.rect;
+    const Parts parts = partsOf(tile, direction);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(tile).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    painter->fillPath(shape, scheme.surfaceContainerLow);
+    if (option.state & QStyle::State_MouseOver)
+        painter->fillPath(shape, QColor(scheme.onSurface.red(), scheme.onSurface.green(), scheme.onSurface.blue(), 14));
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(scheme.primary, 2));
+        painter->drawPath(shape);
+    }
+
+    // The drag handle.
+    const QIcon handle = ui::Icons::icon(QStringLiteral("drag_indicator"), scheme.onSurfaceVariant, 24);
+    handle.paint(painter, QRect(parts.handle.center() - QPoint(11, 11), QSize(24, 24)));
+
+    // The outbound and the name.
+    QFont titleFont = chipFont(option.font);
+    painter->setFont(titleFont);
+    painter->setPen(scheme.onSurfaceVariant);
+    // At the reading start whatever the text's own direction (a Latin name in a Persian list).
+    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    const QString outbound = _texts ? ruleOutboundText(*rule, *_texts) : QString::fromStdString(config::Outbound_Name(rule->outbound()));
+    painter->drawText(parts.title, align, QFontMetrics(titleFont).elidedText(outbound, Qt::ElideRight, parts.title.width()));
+    QFont nameFont = option.font;
+    nameFont.setPixelSize(16);
+    painter->setFont(nameFont);
+    painter->setPen(scheme.onSurface);
+    const QString name = QString::fromStdString(rule->name());
+    painter->drawText(parts.subtitle, align, QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, parts.subtitle.width()));
+
+    // The switch.
+    const bool on = rule->enabled();
+    QPainterPath track;
+    track.addRoundedRect(QRectF(parts.toggle).adjusted(1, 1, -1, -1), 15, 15);
+    if (on) {
+        painter->fillPath(track, scheme.primary);
+    } else {
+        painter->fillPath(track, scheme.surfaceContainerHigh);
+        painter->setPen(QPen(scheme.outline, 2));
+        painter->drawPath(track);
+    }
+    const int thumb = on ? 24 : 16;
+    const bool thumbAtEnd = on != rtl;
+    const int cx = thumbAtEnd ? parts.toggle.right() - 16 : parts.toggle.left() + 16;
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(on ? scheme.onPrimary : scheme.outline);
+    painter->drawEllipse(QPointF(cx, parts.toggle.center().y() + 0.5), thumb / 2.0, thumb / 2.0);
+
+    // The chips, scrolled by the strip's offset, clipped to the strip.
+    const auto chips = detailChipsValue(*rule);
+    const QFont font = chipFont(option.font);
+    const QFontMetrics metrics(font);
+    painter->setFont(font);
+    painter->save();
+    painter->setClipRect(parts.strip);
+    const int offset = offsetOf(index.row());
+    int x = kStripInset - offset;
+    const int chipTop = parts.strip.top() + (kStripHeight - kChipHeight) / 2;
+    int content = 0;
+    for (const ChipValue& chip : chips) {
+        const QString text = chipLabel(chip, false, _chipTexts);
+        const int w = metrics.horizontalAdvance(text) + 2 * kChipPadding;
+        const int left = rtl ? parts.strip.right() + 1 - x - w : parts.strip.left() + x;
+        const QRect box(left, chipTop, w, kChipHeight);
+        QPainterPath chipShape;
+        chipShape.addRoundedRect(QRectF(box), 8, 8);
+        painter->fillPath(chipShape, scheme.surfaceContainerHigh);
+        painter->setPen(scheme.onSurface);
+        painter->drawText(box, Qt::AlignCenter, text);
+        x += w + kChipGap;
+    }
+    if (!chips.empty()) content = x + offset - kChipGap + kStripInset;
+    painter->restore();
+
+    // The strip's arrows, only where it can scroll.
+    const auto drawButton = [&](const QRect& box, bool back) {
+        QPainterPath button;
+        const bool roundedAtLeft = back == rtl;  // the side facing the strip's middle
+        const QRectF r(box);
+        button.addRoundedRect(r, 4, 4);
+        QPainterPath square;
+        square.addRect(roundedAtLeft ? r.adjusted(r.width() / 2, 0, 0, 0) : r.adjusted(0, 0, -r.width() / 2, 0));
+        button = button.united(square);
+        painter->fillPath(button.translated(0, 2), QColor(0, 0, 0, 40));
+        painter->fillPath(button, scheme.primaryContainer);
+        const bool pointsLeft = back != rtl;
+        ui::Icons::icon(pointsLeft ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), scheme.onPrimaryContainer, 18)
+            .paint(painter, QRect(box.center() - QPoint(8, 8), QSize(18, 18)));
+    };
+    if (canScrollBack(index.row())) drawButton(parts.back, true);
+    if (canScrollForward(index.row(), content, parts.strip.width())) drawButton(parts.forward, false);
+    painter->restore();
+}
+
+// ---- view ----------------------------------------------------------------------------------------
+
+RuleListView::RuleListView(RulesListModel* model, RuleTileDelegate* delegate, Actions actions, QWidget* parent)
+    : QListView(parent), _model(model), _delegate(delegate), _actions(std::move(actions)) {
+    setObjectName(QStringLiteral("ruleList"));
+    setModel(model);
+    setItemDelegate(delegate);
+    setFrameShape(QFrame::NoFrame);
+    setSpacing(4);
+    setViewportMargins(8, 4, 8, 0);
+    setUniformItemSizes(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    _longPress.setSingleShot(true);
+    _longPress.setInterval(kLongPressMs);
+    connect(&_longPress, &QTimer::timeout, this, [this] {
+        const config::Rule* rule = _model->ruleAt(_pressedRow);
+        if (!rule || _dragging) return;
+        _longPressFired = true;
+        if (_actions.askDelete) _actions.askDelete(*rule);
+    });
+    // A changed list puts every strip back at its start.
+    const auto reset = [this] { _delegate->resetOffsets(); };
+    connect(model, &QAbstractItemModel::modelReset, this, reset);
+    connect(model, &QAbstractItemModel::dataChanged, this, reset);
+}
+
+RuleListView::Part RuleListView::partAt(const QPoint& pos, int* row) const {
+    const QModelIndex index = indexAt(pos);
+    if (row) *row = index.isValid() ? index.row() : -1;
+    if (!index.isValid()) return Part::none;
+    const auto parts = RuleTileDelegate::partsOf(visualRect(index), layoutDirection());
+    if (parts.handle.contains(pos)) return Part::handle;
+    if (parts.toggle.contains(pos)) return Part::toggle;
+    const config::Rule* rule = _model->ruleAt(index.row());
+    const int content = rule ? _delegate->chipsWidth(*rule, font()) : 0;
+    if (parts.back.contains(pos) && _delegate->canScrollBack(index.row())) return Part::back;
+    if (parts.forward.contains(pos) && _delegate->canScrollForward(index.row(), content, parts.strip.width())) return Part::forward;
+    return Part::body;
+}
+
+int RuleListView::dropIndexAt(const QPoint& pos) const {
+    const int count = _model->rowCount();
+    if (count == 0) return 0;
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid()) {
+        const QRect first = visualRect(_model->index(0));
+        return pos.y() < first.top() ? 0 : count;
+    }
+    const QRect r = visualRect(index);
+    return pos.y() < r.center().y() ? index.row() : index.row() + 1;
+}
+
+int RuleListView::stripWidth(int row) const {
+    return RuleTileDelegate::partsOf(visualRect(_model->index(row)), layoutDirection()).strip.width();
+}
+
+void RuleListView::scrollStripOf(int row, int direction) {
+    const config::Rule* rule = _model->ruleAt(row);
+    if (!rule) return;
+    if (_delegate->scrollStrip(row, direction * SettingDetailChips::kStep, _delegate->chipsWidth(*rule, font()), stripWidth(row)))
+        viewport()->update(visualRect(_model->index(row)));
+}
+
+void RuleListView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QListView::mousePressEvent(event);
+        return;
+    }
+    _pressPos = event->position().toPoint();
+    _pressedPart = partAt(_pressPos, &_pressedRow);
+    _longPressFired = false;
+    _dragging = false;
+    if (_pressedRow >= 0) setCurrentIndex(_model->index(_pressedRow));
+    setFocus(Qt::MouseFocusReason);
+    if (_pressedPart == Part::body) _longPress.start();
+    event->accept();
+}
+
+void RuleListView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (_pressedRow < 0 || !(event->buttons() & Qt::LeftButton)) {
+        QListView::mouseMoveEvent(event);
+        return;
+    }
+    if ((pos - _pressPos).manhattanLength() >= QApplication::startDragDistance()) _longPress.stop();
+    if (_pressedPart != Part::handle) return;
+    if (!_dragging && (pos - _pressPos).manhattanLength() < QApplication::startDragDistance()) return;
+    _dragging = true;
+    // Near an edge the list scrolls along.
+    if (pos.y() < 24) verticalScrollBar()->setValue(verticalScrollBar()->value() - 12);
+    if (pos.y() > viewport()->height() - 24) verticalScrollBar()->setValue(verticalScrollBar()->value() + 12);
+    _dropIndex = dropIndexAt(pos);
+    viewport()->update();
+}
+
+void RuleListView::mouseReleaseEvent(QMouseEvent* event) {
+    _longPress.stop();
+    const int row = _pressedRow;
+    const Part part = _pressedPart;
+    _pressedRow = -1;
+    _pressedPart = Part::none;
+    if (event->button() != Qt::LeftButton || row < 0) {
+        QListView::mouseReleaseEvent(event);
+        return;
+    }
+    if (_dragging) {
+        _dragging = false;
+        const int to = dropIndexAt(event->position().toPoint());
+        _dropIndex = -1;
+        viewport()->update();
+        if (to != row && to != row + 1 && _actions.reorder) _actions.reorder(row, to);
+        return;
+    }
+    if (_longPressFired) return;
+    int releasedRow = -1;
+    const Part releasedPart = partAt(event->position().toPoint(), &releasedRow);
+    if (releasedRow != row) return;
+    const config::Rule* rule = _model->ruleAt(row);
+    if (!rule) return;
+    switch (releasedPart == part ? part : Part::none) {
+        case Part::toggle:
+            if (_actions.setEnabled) _actions.setEnabled(*rule, !rule->enabled());
+            break;
+        case Part::back: scrollStripOf(row, -1); break;
+        case Part::forward: scrollStripOf(row, 1); break;
+        case Part::handle:
+        case Part::body:
+            if (_actions.open) _actions.open(*rule);
+            break;
+        case Part::none: break;
+    }
+}
+
+void RuleListView::keyPressEvent(QKeyEvent* event) {
+    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+    const config::Rule* rule = _model->ruleAt(row);
+    if (rule && event->modifiers() & Qt::ControlModifier && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        const bool up = event->key() == Qt::Key_Up;
+        if (up ? row > 0 : row < _model->rowCount() - 1) {
+            const int target = up ? row - 1 : row + 1;
+            if (_actions.reorder) _actions.reorder(row, up ? row - 1 : row + 2);
+            setCurrentIndex(_model->index(target));
+        }
+        event->accept();
+        return;
+    }
+    if (rule) {
+        switch (event->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (_actions.open) _actions.open(*rule);
+                return;
+            case Qt::Key_Space:
+                if (_actions.setEnabled) _actions.setEnabled(*rule, !rule->enabled());
+                return;
+            case Qt::Key_Delete:
+                if (_actions.askDelete) _actions.askDelete(*rule);
+                return;
+            case Qt::Key_Menu:
+                contextMenuAt(visualRect(currentIndex()).center());
+                return;
+            default: break;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+QMenu* RuleListView::contextMenuAt(const QPoint& pos) {
+    const QModelIndex index = indexAt(pos);
+    const config::Rule* rule = _model->ruleAt(index.row());
+    if (!rule) return nullptr;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* remove = menu->addAction(_actions.deleteText ? _actions.deleteText() : QString());
+    remove->setObjectName(QStringLiteral("deleteRule"));
+    const config::Rule kept = *rule;
+    connect(remove, &QAction::triggered, this, [this, kept] {
+        if (_actions.askDelete) _actions.askDelete(kept);
+    });
+    menu->popup(viewport()->mapToGlobal(pos));
+    return menu;
+}
+
+void RuleListView::contextMenuEvent(QContextMenuEvent* event) {
+    const QPoint pos = viewport()->mapFromGlobal(event->globalPos());
+    if (contextMenuAt(pos)) event->accept();
+}
+
+void RuleListView::updateGeometries() {
+    QListView::updateGeometries();
+    if (_model->rowCount() == 0) return;
+    const QRect last = visualRect(_model->index(_model->rowCount() - 1));
+    const int content = last.bottom() + 1 + spacing() + verticalOffset();
+    const int needed = content + kBottomSpace - viewport()->height();
+    if (needed > verticalScrollBar()->maximum()) verticalScrollBar()->setMaximum(needed);
+}
+
+void RuleListView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    if (_dropIndex < 0 || _model->rowCount() == 0) return;
+    // The drop line between two tiles.
+    const bool atEnd = _dropIndex >= _model->rowCount();
+    const QRect r = visualRect(_model->index(atEnd ? _model->rowCount() - 1 : _dropIndex));
+    const int y = atEnd ? r.bottom() + spacing() : r.top() - spacing();
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 3));
+    painter.drawLine(r.left() + 8, y, r.right() - 8, y);
+}
+
+}  // namespace zarvo
