@@ -45,7 +45,7 @@ protected:
             if (model()->tileAt(i)->tag == tag) return i;
         return -1;
     }
-    const ProxyTileData* tile(const char* tag) { return model()->tileAt(positionOf(tag)); }
+    std::optional<ProxyTileData> tile(const char* tag) { return model()->tileAt(positionOf(tag)); }
     void connectTwo() {
         ASSERT_TRUE(startCore(twoProxies(1, 2)));
         setRunning(true);
@@ -75,6 +75,8 @@ TEST_F(ProxiesPageTest, TheGridFollowsTheWidthAndATapSelectsALongPressOpensTheDe
         EXPECT_EQ(model()->columns(), columns) << width;
     }
     EXPECT_EQ(page->grid()->rowHeight(0), ProxyTileDelegate::kTileHeight);
+    // The last row is the space that keeps the floating button off the last tiles.
+    EXPECT_EQ(page->grid()->rowHeight(model()->rowCount() - 1), ProxiesOverviewPage::kBottomSpace);
 
     const int paris = positionOf("Paris");
     ASSERT_GE(paris, 0);

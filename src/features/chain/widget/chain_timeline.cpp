@@ -58,7 +58,7 @@ void ChainModeIcon::setMode(ChainMode mode) {
 ChainTimelineArrow::ChainTimelineArrow(bool arrowHead, QWidget* parent) : QWidget(parent), _arrowHead(arrowHead) {
     setObjectName(QStringLiteral("chainTimelineArrow"));
     setFixedWidth(kWidth);
-    setMinimumHeight(16);
+    setMinimumHeight(24);
 }
 
 void ChainTimelineArrow::setArrowHead(bool arrowHead) {

@@ -55,8 +55,12 @@ void ProxiesOverviewNotifier::receive(ProxyResult<std::optional<tcore::OutboundG
         logger().warning(QStringLiteral("error receiving proxies"), group.error().toString());
         next = State::error(proxyAsyncError(group.error()));
     } else {
-        if (*group) sortOutboundGroup(**group, _sort);
-        next = State::data(std::move(*group));
+        std::shared_ptr<const tcore::OutboundGroup> shared;
+        if (*group) {
+            sortOutboundGroup(**group, _sort);
+            shared = std::make_shared<const tcore::OutboundGroup>(std::move(**group));
+        }
+        next = State::data(std::move(shared));
     }
     if (_building) {
         _firstValue = std::move(next);
@@ -99,9 +103,9 @@ void ProxiesOverviewNotifier::markSelected(const QString& outboundTag) {
         }
     }
     if (found < 0) return;
-    tcore::OutboundGroup group = **held;
-    group.mutable_items(found)->set_isselected(true);
-    group.set_selected(tag);
+    auto group = std::make_shared<tcore::OutboundGroup>(**held);
+    group->mutable_items(found)->set_isselected(true);
+    group->set_selected(tag);
     setState(State::data(std::move(group)));
 }
 

@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace zarvo {
@@ -28,14 +29,15 @@ public:
 
 extern const state::NotifierProvider<ProxiesSortNotifier> proxiesSortNotifierProvider;
 
-// The outbound group of the running configuration, sorted, for the proxies page. While the
-// connection is not connected the state is the error `ServiceNotRunning` and nothing is followed;
-// a failure of the core's stream becomes an error of the state until the next group. Released 15 s
-// after its last observer.
-class ProxiesOverviewNotifier final : public state::Notifier<state::AsyncValue<std::optional<tcore::OutboundGroup>>>,
+// The outbound group of the running configuration, sorted, for the proxies page (none, a null
+// pointer, when the core reports no group; a group is shared, never copied, as it may hold tens of
+// thousands of outbounds). While the connection is not connected the state is the error
+// `ServiceNotRunning` and nothing is followed; a failure of the core's stream becomes an error of
+// the state until the next group. Released 15 s after its last observer.
+class ProxiesOverviewNotifier final : public state::Notifier<state::AsyncValue<std::shared_ptr<const tcore::OutboundGroup>>>,
                                       private log::AppLogger<ProxiesOverviewNotifier> {
 public:
-    using State = state::AsyncValue<std::optional<tcore::OutboundGroup>>;
+    using State = state::AsyncValue<std::shared_ptr<const tcore::OutboundGroup>>;
     static constexpr std::chrono::seconds kKeepAlive{15};
 
     State build(state::Ref& ref) override;

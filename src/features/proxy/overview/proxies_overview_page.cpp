@@ -8,6 +8,7 @@
 #include "ui/placeholders.h"
 #include "ui/texts.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/palette_scheme.h"
 #include "ui/widget/page_frame.h"
 #include "utils/detached_task.h"
 #include "utils/error_presenter.h"
@@ -95,11 +96,8 @@ ProxiesOverviewPage::ProxiesOverviewPage(state::Container& container, std::funct
 
     _model = new ProxyGridModel(this);
     _delegate = new ProxyTileDelegate(this);
-    class Grid final : public QTableView {
-    public:
-        explicit Grid(QWidget* parent) : QTableView(parent) { setViewportMargins(8, 4, 8, kBottomSpace); }
-    };
-    _grid = new Grid(_body);
+    _grid = new QTableView(_body);
+    _grid->setContentsMargins(8, 4, 8, 0);
     _grid->setObjectName(QStringLiteral("proxyGrid"));
     _grid->setModel(_model);
     _grid->setItemDelegate(_delegate);
@@ -117,6 +115,9 @@ ProxiesOverviewPage::ProxiesOverviewPage(state::Container& container, std::funct
     _grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     _grid->verticalHeader()->setMinimumSectionSize(1);
     _grid->verticalHeader()->setDefaultSectionSize(ProxyTileDelegate::kTileHeight);
+    // The model's last row is the empty space under the tiles.
+    connect(_model, &QAbstractItemModel::modelReset, this,
+            [this] { _grid->verticalHeader()->resizeSection(_model->rowCount() - 1, kBottomSpace); });
     _grid->viewport()->setAutoFillBackground(false);
     _grid->viewport()->installEventFilter(this);
     _grid->installEventFilter(this);
@@ -161,7 +162,7 @@ void ProxiesOverviewPage::retranslate() {
     _sort->setAccessibleName(_sort->toolTip());
     _test->setToolTip(text(_texts, u"pages.proxies.testDelay", QStringLiteral("Test delay")));
     _test->setAccessibleName(_test->toolTip());
-    _test->setIcon(ui::Icons::icon(QStringLiteral("bolt"), palette().color(QPalette::HighlightedText)));
+    _test->setIcon(ui::Icons::icon(QStringLiteral("bolt"), ui::schemeOfPalette(palette()).onPrimaryContainer));
     placeTestButton();
 }
 
@@ -186,7 +187,7 @@ void ProxiesOverviewPage::render() {
         return;
     }
     updateColumns();
-    _model->setGroup(*group);
+    _model->setGroup(group);
     _body->setCurrentWidget(_grid);
 }
 
@@ -219,7 +220,7 @@ QMenu* ProxiesOverviewPage::sortMenu() {
 }
 
 void ProxiesOverviewPage::tap(int position) {
-    const ProxyTileData* tile = _model->tileAt(position);
+    const auto tile = _model->tileAt(position);
     // The holder's own state: no copy of the group.
     const auto holder = _container.notifier(proxiesOverviewNotifierProvider);
     const auto& state = holder->state();
@@ -230,7 +231,7 @@ void ProxiesOverviewPage::tap(int position) {
 }
 
 void ProxiesOverviewPage::longPress(int position) {
-    const ProxyTileData* tile = _model->tileAt(position);
+    const auto tile = _model->tileAt(position);
     // The holder's own state: no copy of the group.
     const auto holder = _container.notifier(proxiesOverviewNotifierProvider);
     const auto& state = holder->state();

@@ -53,7 +53,8 @@ ProxyTileData ProxyTileData::of(const tcore::OutboundInfo& item, const std::stri
 }
 
 int ProxyGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : (count() + _columns - 1) / _columns;
+    // The rows of tiles, then the row of empty space.
+    return parent.isValid() ? 0 : (count() + _columns - 1) / _columns + 1;
 }
 
 int ProxyGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : _columns; }
@@ -66,22 +67,25 @@ QModelIndex ProxyGridModel::indexOf(int position) const {
     return position >= 0 && position < count() ? index(position / _columns, position % _columns) : QModelIndex();
 }
 
-const ProxyTileData* ProxyGridModel::tileAt(int position) const {
-    return position >= 0 && position < count() ? &_tiles[std::size_t(position)] : nullptr;
+std::optional<ProxyTileData> ProxyGridModel::tileAt(int position) const {
+    if (position < 0 || position >= count()) return std::nullopt;
+    return ProxyTileData::of(_group->items(position), _group->selected());
 }
 
-const ProxyTileData* ProxyGridModel::tileAt(const QModelIndex& index) const { return tileAt(positionOf(index)); }
+std::optional<ProxyTileData> ProxyGridModel::tileAt(const QModelIndex& index) const { return tileAt(positionOf(index)); }
 
 QVariant ProxyGridModel::data(const QModelIndex& index, int role) const {
-    const ProxyTileData* tile = tileAt(index);
-    if (!tile) return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return text(tile->tagDisplay);
-    if (role == Qt::UserRole) return text(tile->tag);
+    const int position = positionOf(index);
+    if (position < 0 || position >= count()) return {};
+    const auto& item = _group->items(position);
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return text(item.tagdisplay());
+    if (role == Qt::UserRole) return text(item.tag());
     return {};
 }
 
 Qt::ItemFlags ProxyGridModel::flags(const QModelIndex& index) const {
-    return tileAt(index) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    const int position = positionOf(index);
+    return position >= 0 && position < count() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
 void ProxyGridModel::setColumns(int columns) {
@@ -93,25 +97,40 @@ void ProxyGridModel::setColumns(int columns) {
 }
 
 void ProxyGridModel::clear() {
-    if (_tiles.empty()) return;
+    if (!_group) return;
     beginResetModel();
-    _tiles.clear();
+    _group.reset();
     endResetModel();
 }
 
-void ProxyGridModel::setGroup(const tcore::OutboundGroup& group) {
-    const int n = group.items_size();
-    const std::string& selected = group.selected();
-    bool sameTags = n == count();
-    for (int i = 0; sameTags && i < n; ++i) sameTags = group.items(i).tag() == _tiles[std::size_t(i)].tag;
+namespace {
+
+// Whether two items look the same on their tiles (each with its group's selection).
+bool sameLook(const tcore::OutboundInfo& a, const std::string& aSelected, const tcore::OutboundInfo& b, const std::string& bSelected) {
+    return a.urltestdelay() == b.urltestdelay() && (a.download() > 0) == (b.download() > 0) &&
+           (a.tag() == aSelected) == (b.tag() == bSelected) && a.isgroup() == b.isgroup() && a.tagdisplay() == b.tagdisplay() &&
+           a.type() == b.type() && a.groupselectedtagdisplay() == b.groupselectedtagdisplay() &&
+           a.ipinfo().country_code() == b.ipinfo().country_code() && a.ipinfo().org() == b.ipinfo().org();
+}
+
+}  // namespace
+
+void ProxyGridModel::setGroup(std::shared_ptr<const tcore::OutboundGroup> group) {
+    if (!group) {
+        clear();
+        return;
+    }
+    const auto old = _group;
+    const int n = group->items_size();
+    bool sameTags = old && n == old->items_size();
+    for (int i = 0; sameTags && i < n; ++i) sameTags = group->items(i).tag() == old->items(i).tag();
     if (!sameTags) {
         beginResetModel();
-        _tiles.clear();
-        _tiles.reserve(std::size_t(n));
-        for (int i = 0; i < n; ++i) _tiles.push_back(ProxyTileData::of(group.items(i), selected));
+        _group = std::move(group);
         endResetModel();
         return;
     }
+    _group = std::move(group);
     // Runs of changed tiles within one row are signalled together.
     int runStart = -1;
     const auto flush = [&](int end) {
@@ -120,14 +139,11 @@ void ProxyGridModel::setGroup(const tcore::OutboundGroup& group) {
         runStart = -1;
     };
     for (int i = 0; i < n; ++i) {
-        ProxyTileData next = ProxyTileData::of(group.items(i), selected);
-        auto& held = _tiles[std::size_t(i)];
         if (i % _columns == 0) flush(i);
-        if (next == held) {
+        if (sameLook(old->items(i), old->selected(), _group->items(i), _group->selected())) {
             flush(i);
             continue;
         }
-        held = std::move(next);
         if (runStart < 0) runStart = i;
     }
     flush(n);
@@ -139,7 +155,7 @@ QSize ProxyTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex
 
 void ProxyTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = qobject_cast<const ProxyGridModel*>(index.model());
-    const ProxyTileData* tile = model ? model->tileAt(index) : nullptr;
+    const auto tile = model ? model->tileAt(index) : std::nullopt;
     if (!tile) return;
     const ui::ColorScheme& scheme = cachedScheme(option.palette);
     const bool rtl = option.direction == Qt::RightToLeft;
@@ -190,7 +206,8 @@ void ProxyTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const int trailingWidth = std::max(valueMetrics.horizontalAdvance(delay), valueMetrics.horizontalAdvance(QStringLiteral("00000")));
     const int trailingLeft = rtl ? card.left() + kPadding : card.right() - kPadding - trailingWidth + 1;
     const QRect trailing(trailingLeft, card.top() + kPadding, trailingWidth, card.height() - 2 * kPadding);
-    const Qt::Alignment trailingAlign = Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight);
+    // The painter mirrors left and right in a right-to-left view: "right" is the card's end side.
+    const Qt::Alignment trailingAlign = Qt::AlignVCenter | Qt::AlignRight;
     const int half = trailing.height() / 2;
     if (!delay.isEmpty()) {
         painter->setFont(valueFont);
@@ -198,18 +215,24 @@ void ProxyTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawText(tile->used ? trailing.adjusted(0, 0, 0, -half) : trailing, trailingAlign, delay);
     }
     if (tile->used) {
-        QFont small = option.font;
-        small.setPixelSize(12);
-        painter->setFont(small);
-        painter->setPen(soft);
-        painter->drawText(delay.isEmpty() ? trailing : trailing.adjusted(0, half, 0, 0), trailingAlign, QStringLiteral("⬩"));
+        // The traffic mark, a small lozenge (the text fonts lack its character).
+        const QRect markRow = delay.isEmpty() ? trailing : trailing.adjusted(0, half, 0, 0);
+        const qreal cx = rtl ? markRow.left() + 4.5 : markRow.right() - 3.5;
+        const qreal cy = markRow.center().y() + 0.5;
+        QPainterPath mark;
+        mark.moveTo(cx, cy - 3.5);
+        mark.lineTo(cx + 2.5, cy);
+        mark.lineTo(cx, cy + 3.5);
+        mark.lineTo(cx - 2.5, cy);
+        mark.closeSubpath();
+        painter->fillPath(mark, soft);
     }
 
     // Title and subtitle between them.
     const int textLeft = rtl ? trailing.right() + 1 + 8 : flagBox.right() + 1 + 12;
     const int textRight = rtl ? flagBox.left() - 12 : trailing.left() - 8;
     const QRect textBox(textLeft, card.top() + kPadding, std::max(0, textRight - textLeft), card.height() - 2 * kPadding);
-    const Qt::Alignment textAlign = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment textAlign = Qt::AlignLeft;  // the start side (mirrored in a right-to-left view)
     QFont titleFont = option.font;
     titleFont.setPixelSize(14);
     titleFont.setWeight(QFont::Medium);

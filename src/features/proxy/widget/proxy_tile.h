@@ -1,7 +1,8 @@
 #pragma once
 
 // The outbound grid of the proxies page: a table model that lays the group's items out in rows of
-// as many tiles as the width allows (diffed by tag, so a delay update repaints the tiles whose
+// as many tiles as the width allows, followed by one row without tiles (the space the page keeps
+// under the last tiles) (diffed by tag, so a delay update repaints the tiles whose
 // values changed), and the delegate that paints one tile (`ProxyTile`). One widget for any
 // number of outbounds.
 
@@ -10,8 +11,9 @@
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 
+#include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace zarvo {
 
@@ -42,22 +44,23 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Takes the group's items in its order: with the same tags in the same order, only the tiles
-    // that changed are signalled; otherwise the grid is laid out anew.
-    void setGroup(const tcore::OutboundGroup& group);
+    // Takes the group (shared with its holder, not copied) in its order: with the same tags in the
+    // same order, only the tiles that look different are signalled; otherwise the grid is laid
+    // out anew.
+    void setGroup(std::shared_ptr<const tcore::OutboundGroup> group);
     void clear();
     void setColumns(int columns);
     int columns() const { return _columns; }
 
-    int count() const { return int(_tiles.size()); }
+    int count() const { return _group ? _group->items_size() : 0; }
     // The tile at a cell, or none for a cell past the last item.
-    const ProxyTileData* tileAt(const QModelIndex& index) const;
-    const ProxyTileData* tileAt(int position) const;
+    std::optional<ProxyTileData> tileAt(const QModelIndex& index) const;
+    std::optional<ProxyTileData> tileAt(int position) const;
     int positionOf(const QModelIndex& index) const;
     QModelIndex indexOf(int position) const;
 
 private:
-    std::vector<ProxyTileData> _tiles;
+    std::shared_ptr<const tcore::OutboundGroup> _group;
     int _columns = 1;
 };
 
