@@ -15,54 +15,57 @@ QString present(ProxiesSort value, const TextLookup& texts) {
 
 namespace {
 
-// Groups before plain outbounds; within each, `less`.
-template <class Less>
-void sortItems(tcore::OutboundGroup& group, Less less) {
-    auto* items = group.mutable_items();
-    std::stable_sort(items->pointer_begin(), items->pointer_end(), [&](const tcore::OutboundInfo* a, const tcore::OutboundInfo* b) {
-        if (a->isgroup() != b->isgroup()) return a->isgroup();
-        return less(*a, *b);
-    });
-}
-
-void sortByName(tcore::OutboundGroup& group) {
-    // The tags as UTF-16 once, then the pointers in that order.
+// Sorts the items by a key taken once from each (groups before plain outbounds, then the key
+// ascending), moving pointers only: the comparisons never reach into the messages.
+template <class Key, class MakeKey>
+void sortByKey(tcore::OutboundGroup& group, MakeKey makeKey) {
     auto* items = group.mutable_items();
     struct Keyed {
-        QString tag;
+        bool plain;
+        Key key;
         tcore::OutboundInfo* item;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(items->size()));
-    for (auto it = items->pointer_begin(); it != items->pointer_end(); ++it) keyed.push_back({QString::fromStdString((*it)->tag()), *it});
+    for (auto it = items->pointer_begin(); it != items->pointer_end(); ++it) keyed.push_back({!(*it)->isgroup(), makeKey(**it), *it});
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.item->isgroup() != b.item->isgroup()) return a.item->isgroup();
-        return QStringView(a.tag).compare(QStringView(b.tag), Qt::CaseSensitive) < 0;
+        if (a.plain != b.plain) return !a.plain;
+        return a.key < b.key;
     });
     auto out = items->pointer_begin();
     for (const auto& k : keyed) *out++ = k.item;
 }
+
+// The tags as UTF-16 text, compared code unit by code unit.
+struct Utf16Tag {
+    QString text;
+    bool operator<(const Utf16Tag& other) const { return QStringView(text).compare(QStringView(other.text), Qt::CaseSensitive) < 0; }
+};
+
+// A count ordered from the largest down.
+struct MostFirst {
+    std::int64_t value;
+    bool operator<(const MostFirst& other) const { return value > other.value; }
+};
 
 }  // namespace
 
 void sortOutboundGroup(tcore::OutboundGroup& group, ProxiesSort sort) {
     switch (sort) {
     case ProxiesSort::unsorted: return;
-    case ProxiesSort::name: sortByName(group); return;
+    case ProxiesSort::name:
+        sortByKey<Utf16Tag>(group, [](const tcore::OutboundInfo& o) { return Utf16Tag{QString::fromStdString(o.tag())}; });
+        return;
     case ProxiesSort::delay:
-        sortItems(group, [](const tcore::OutboundInfo& a, const tcore::OutboundInfo& b) {
-            const int x = a.urltestdelay(), y = b.urltestdelay();
-            if (x == 0 || y == 0) return x != 0 && y == 0;
-            return x < y;
+        // Untested (0) after every measured delay; equal among themselves.
+        sortByKey<std::pair<bool, std::int32_t>>(group, [](const tcore::OutboundInfo& o) {
+            return o.urltestdelay() == 0 ? std::pair<bool, std::int32_t>{true, 0} : std::pair<bool, std::int32_t>{false, o.urltestdelay()};
         });
         return;
     case ProxiesSort::usage:
-        sortItems(group, [](const tcore::OutboundInfo& a, const tcore::OutboundInfo& b) {
-            // Wrapping sums, as 64-bit counters add.
-            const auto total = [](const tcore::OutboundInfo& o) {
-                return std::int64_t(std::uint64_t(o.upload()) + std::uint64_t(o.download()));
-            };
-            return total(a) > total(b);
+        // Most traffic first; the sums wrap as 64-bit counters add.
+        sortByKey<MostFirst>(group, [](const tcore::OutboundInfo& o) {
+            return MostFirst{std::int64_t(std::uint64_t(o.upload()) + std::uint64_t(o.download()))};
         });
         return;
     }
