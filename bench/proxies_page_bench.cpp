@@ -71,6 +71,12 @@ void BM_ProxiesPage(benchmark::State& state) {
         return;
     }
     const double firstMs = clock.nsecsElapsed() / 1e6;
+    // The page's own share: the one group the holder and the grid share (the model keeps no copy).
+    double groupMiB = 0;
+    {
+        const auto holder = core.container->notifier(proxiesOverviewNotifierProvider);
+        if (const auto* group = holder->state().valueOrNull(); group && *group) groupMiB = double((*group)->SpaceUsedLong()) / (1 << 20);
+    }
 
     StallMeter stalls;
     std::vector<double> updateMs;
@@ -118,11 +124,13 @@ void BM_ProxiesPage(benchmark::State& state) {
     state.counters["update_longest_stall_ms"] = worstUpdateStall;
     state.counters["test_longest_stall_ms"] = testStall;
     state.counters["page_mib"] = residentAfter - residentBefore;
+    state.counters["group_mib"] = groupMiB;
     std::printf("proxies page with %d outbounds: first painted grid after %.1f ms; a group update painted after %.1f ms "
                 "(median of %zu, worst %.1f ms), longest stall %.1f ms; a delay test of all outbounds %s after %.1f ms, "
-                "longest stall %.1f ms (budget 50 ms); the page added %.1f MiB of resident memory (goal under 30 MB)\n",
+                "longest stall %.1f ms (budget 50 ms); the process grew by %.1f MiB (the in-process core's lists included), of which "
+                "the group the page holds is %.1f MiB (goal under 30 MB)\n",
                 kOutbounds, firstMs, updateMs[updateMs.size() / 2], updateMs.size(), updateMs.back(), worstUpdateStall,
-                tested ? "painted" : "NOT painted", testMs, testStall, residentAfter - residentBefore);
+                tested ? "painted" : "NOT painted", testMs, testStall, residentAfter - residentBefore, groupMiB);
 }
 BENCHMARK(BM_ProxiesPage)->Iterations(10)->Unit(benchmark::kMillisecond)->UseManualTime();
 
