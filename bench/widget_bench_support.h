@@ -1,20 +1,7 @@
 #pragma once
 
-// The main of a benchmark program that shows widgets: an offscreen application around the runs.
+// The main of a benchmark program that shows widgets (`runWidgetBenchmarks`) lives in
+// bench_support.h with the other shared pieces; this header names it for the programs that include
+// only it.
 
-#include <QApplication>
-
-#include <benchmark/benchmark.h>
-
-namespace zarvo::bench {
-
-inline int runWidgetBenchmarks(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
-
-}  // namespace zarvo::bench
+#include "bench_support.h"
