@@ -233,5 +233,62 @@ TEST_F(ProxiesOverviewTest, AnUnknownStoredOrderReadsAsByDelay) {
     EXPECT_EQ(container->read(proxiesSortNotifierProvider), ProxiesSort::delay);
 }
 
+// A core that takes every selection and reports one fixed group.
+class FixedGroupRepository final : public ProxyRepository {
+public:
+    CoreStream<ProxyResult<std::optional<tcore::OutboundGroup>>> watchProxies() override {
+        return CoreStream<ProxyResult<std::optional<tcore::OutboundGroup>>>([](auto observer) {
+            tcore::OutboundGroup group;
+            group.set_tag("select");
+            group.set_selected("a");
+            *group.add_items() = outbound("a", 10);
+            *group.add_items() = outbound("b", 20);
+            if (observer.onData) observer.onData(ProxyResult<std::optional<tcore::OutboundGroup>>(std::move(group)));
+            return state::Subscription();
+        });
+    }
+    CoreStream<ProxyResult<std::vector<tcore::OutboundGroup>>> watchActiveProxies() override {
+        return CoreStream<ProxyResult<std::vector<tcore::OutboundGroup>>>::empty();
+    }
+    QCoro::Task<ProxyResult<void>> selectProxy(QString, QString outbound) override {
+        selected << outbound;
+        co_return ProxyResult<void>();
+    }
+    QCoro::Task<ProxyResult<void>> urlTest(QString) override { co_return ProxyResult<void>(); }
+    QStringList selected;
+};
+
+TEST(ProxiesSelectionTest, ATagNoLongerInTheHeldGroupIsAskedForAndTheGridStaysAsItWas) {
+    TempHome home;
+    auto store = PreferencesStore::open(home.file(QStringLiteral("preferences.json")));
+    ASSERT_TRUE(store.has_value());
+    auto repository = std::make_shared<FixedGroupRepository>();
+    auto haptics = std::make_shared<RecordingProxyHaptics>();
+    state::Container container({sharedPreferencesProvider.overrideWithValue(*store), serviceRunningProvider.overrideWithValue(true),
+                                proxyRepositoryProvider.overrideWithValue(std::static_pointer_cast<ProxyRepository>(repository)),
+                                proxyHapticsProvider.overrideWithValue(std::static_pointer_cast<ProxyHaptics>(haptics))});
+    long long published = 0;
+    auto watching = container.listen(proxiesOverviewNotifierProvider, [&](const auto&, const auto&) { ++published; }, true);
+    const auto before = container.read(proxiesOverviewNotifierProvider);
+    ASSERT_TRUE(before.isData());
+    const auto notifier = container.notifier(proxiesOverviewNotifierProvider);
+    const long long publishedBefore = published;
+    const auto gone = awaitTask(notifier->changeProxy(QStringLiteral("select"), QStringLiteral("gone")));
+    ASSERT_TRUE(gone.has_value());
+    EXPECT_TRUE(gone->has_value());
+    EXPECT_EQ(repository->selected, QStringList{QStringLiteral("gone")});
+    EXPECT_EQ(published, publishedBefore);
+    EXPECT_EQ(container.read(proxiesOverviewNotifierProvider).requireValue(), before.requireValue());  // the same group, untouched
+
+    // A tag that is there shows as selected at once, in a new group; the held one is not changed.
+    const auto b = awaitTask(notifier->changeProxy(QStringLiteral("select"), QStringLiteral("b")));
+    ASSERT_TRUE(b.has_value());
+    const auto after = container.read(proxiesOverviewNotifierProvider).requireValue();
+    EXPECT_EQ(after->selected(), "b");
+    EXPECT_TRUE(after->items(1).isselected());
+    EXPECT_EQ(before.requireValue()->selected(), "a");
+    EXPECT_EQ(haptics->light, 2);
+}
+
 }  // namespace
 }  // namespace zarvo::test
