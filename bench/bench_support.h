@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +31,32 @@ inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60'000,
     }
     return true;
 }
+
+// The longest stretch the main thread spent away from the event loop, sampled by a 1 ms timer.
+class StallMeter {
+public:
+    StallMeter() {
+        _tick.setInterval(1);
+        QObject::connect(&_tick, &QTimer::timeout, [this] {
+            const qint64 now = _clock.nsecsElapsed();
+            _longestNs = std::max(_longestNs, now - _lastNs);
+            _lastNs = now;
+        });
+    }
+    void start() {
+        _clock.start();
+        _lastNs = 0;
+        _longestNs = 0;
+        _tick.start();
+    }
+    double longestMs() const { return _longestNs / 1e6; }
+
+private:
+    QTimer _tick;
+    QElapsedTimer _clock;
+    qint64 _lastNs = 0;
+    qint64 _longestNs = 0;
+};
 
 // A loopback port that was free a moment ago.
 inline quint16 freeLoopbackPort() {

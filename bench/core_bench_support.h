@@ -11,6 +11,7 @@
 #include "tavrikcore/tavrik_core_service_provider.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QLibrary>
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <memory>
@@ -78,6 +81,24 @@ struct CoreBench {
     std::shared_ptr<TavrikCoreService> service;
     bool ok = false;
 };
+
+// Writes a profile of `count` proxies ("server-0", "server-1", ...; addresses in 10.0.0.0/8, so
+// the stand-in core simulates their delays) into `dir`; yields its path.
+inline QString writeLargeProfile(const QTemporaryDir& dir, int count) {
+    nlohmann::json outbounds = nlohmann::json::array();
+    for (int i = 0; i < count; ++i) {
+        outbounds.push_back({{"type", "vless"},
+                             {"tag", "server-" + std::to_string(i)},
+                             {"server", "10." + std::to_string(i / 65536) + "." + std::to_string(i / 256 % 256) + "." +
+                                            std::to_string(i % 256)},
+                             {"server_port", 443},
+                             {"uuid", "4f0d1d5e-9a5b-4d0c-8f63-1f2a3b4c5d6e"}});
+    }
+    const QString path = dir.filePath(QStringLiteral("large.json"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(QByteArray::fromStdString(nlohmann::json{{"outbounds", outbounds}}.dump()));
+    return path;
+}
 
 // The main of a benchmark program over the stand-in core: an application object, then every
 // registered benchmark.

@@ -35,6 +35,7 @@ namespace {
 
 using namespace zarvo;
 using bench::spinUntil;
+using bench::StallMeter;
 
 constexpr int kOutbounds = 50'000;
 
@@ -54,32 +55,6 @@ const state::StreamProvider<std::optional<tcore::OutboundGroup>> fullGroupProvid
         ref.onDispose([subscription] { subscription->close(); });
     });
 
-// The longest stretch the main thread spent away from the event loop, sampled by a 1 ms timer.
-class StallMeter {
-public:
-    StallMeter() {
-        _tick.setInterval(1);
-        QObject::connect(&_tick, &QTimer::timeout, [this] {
-            const qint64 now = _clock.nsecsElapsed();
-            _longestNs = std::max(_longestNs, now - _lastNs);
-            _lastNs = now;
-        });
-    }
-    void start() {
-        _clock.start();
-        _lastNs = 0;
-        _longestNs = 0;
-        _tick.start();
-    }
-    double longestMs() const { return _longestNs / 1e6; }
-
-private:
-    QTimer _tick;
-    QElapsedTimer _clock;
-    qint64 _lastNs = 0;
-    qint64 _longestNs = 0;
-};
-
 // A core service over a stand-in core running the large profile, and the connection connected.
 struct Harness {
     Harness() : core({serviceRunningProvider.overrideWithValue(true)}) {
@@ -89,21 +64,7 @@ struct Harness {
              }(core.service, writeProfile()));
     }
 
-    QString writeProfile() const {
-        nlohmann::json outbounds = nlohmann::json::array();
-        for (int i = 0; i < kOutbounds; ++i) {
-            outbounds.push_back({{"type", "vless"},
-                                 {"tag", "server-" + std::to_string(i)},
-                                 {"server", "10." + std::to_string(i / 65536) + "." + std::to_string(i / 256 % 256) + "." +
-                                                std::to_string(i % 256)},
-                                 {"server_port", 443},
-                                 {"uuid", "4f0d1d5e-9a5b-4d0c-8f63-1f2a3b4c5d6e"}});
-        }
-        const QString path = core.dir.filePath(QStringLiteral("large.json"));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly)) file.write(QByteArray::fromStdString(nlohmann::json{{"outbounds", outbounds}}.dump()));
-        return path;
-    }
+    QString writeProfile() const { return bench::writeLargeProfile(core.dir, kOutbounds); }
 
     void setCounters(long long download) const {
         core.command(nlohmann::json{{"cmd", "setCounters"}, {"tag", "server-0"}, {"download", download}}.dump());

@@ -28,6 +28,9 @@
 #include "features/proxy/widget/active_proxy_delay_indicator.h"
 #include "features/proxy/widget/active_proxy_footer.h"
 #include "features/proxy/widget/ip_text.h"
+#include "features/proxy/overview/proxies_overview_page.h"
+#include "features/chain/widget/chain_timeline.h"
+#include "singbox/options/config_options.h"
 #include "ui/router/router.h"
 #include "ui/theme/color_scheme.h"
 #include "ui/theme/theme.h"
@@ -696,6 +699,147 @@ int renderProxyFooter(const QString& outDir) {
     return written;
 }
 
+// The group of the proxies page's pictures: 200 outbounds (one a member group) with flags, company
+// badges, delays of every colour, a timed-out and an untested one, traffic marks and long names.
+class ManyProxiesRepository final : public ProxyRepository {
+public:
+    CoreStream<ProxyResult<std::optional<tcore::OutboundGroup>>> watchProxies() override {
+        return CoreStream<ProxyResult<std::optional<tcore::OutboundGroup>>>([](auto observer) {
+            tcore::OutboundGroup group;
+            group.set_tag("select");
+            group.set_selected("Frankfurt 3");
+            auto* automatic = group.add_items();
+            automatic->set_tag("auto");
+            automatic->set_tagdisplay("auto");
+            automatic->set_type("urltest");
+            automatic->set_isgroup(true);
+            automatic->set_groupselectedtagdisplay(" Amsterdam 7 ");
+            automatic->set_urltestdelay(96);
+            const char* cities[] = {"Frankfurt", "Amsterdam", "Tokyo", "Paris", "New York", "Istanbul", "São Paulo", "Singapore"};
+            const char* codes[] = {"de", "nl", "jp", "fr", "us", "tr", "br", "sg"};
+            const char* orgs[] = {"Hetzner Online GmbH", "DigitalOcean, LLC", "Amazon.com", "OVH SAS", "Google LLC", "", "", ""};
+            const char* types[] = {"vless", "trojan", "shadowsocks", "hysteria2", "vmess", "tuic"};
+            const int delays[] = {128, 812, 1640, 0, 65535, 342, 1201, 57};
+            for (int i = 0; i < 199; ++i) {
+                auto* item = group.add_items();
+                const std::string city = cities[i % 8];
+                item->set_tag(city + " " + std::to_string(i / 8 + 1));
+                item->set_tagdisplay(i == 5 ? city + " " + std::to_string(i / 8 + 1) + " · Premium unlimited streaming and gaming"
+                                            : item->tag());
+                item->set_type(types[i % 6]);
+                item->set_urltestdelay(delays[i % 8] + (i / 8) % 3);
+                if (delays[i % 8] == 0) item->set_urltestdelay(0);
+                if (i % 3 == 0) item->set_download(1024 * (i + 1));
+                item->mutable_ipinfo()->set_country_code(codes[i % 8]);
+                item->mutable_ipinfo()->set_org(orgs[i % 8]);
+            }
+            if (observer.onData) observer.onData(ProxyResult<std::optional<tcore::OutboundGroup>>(std::move(group)));
+            return state::Subscription();
+        });
+    }
+    CoreStream<ProxyResult<std::vector<tcore::OutboundGroup>>> watchActiveProxies() override {
+        return CoreStream<ProxyResult<std::vector<tcore::OutboundGroup>>>::empty();
+    }
+    QCoro::Task<ProxyResult<void>> selectProxy(QString, QString) override { co_return ProxyResult<void>(); }
+    QCoro::Task<ProxyResult<void>> urlTest(QString) override { co_return ProxyResult<void>(); }
+};
+
+// A container in a temporary home with the shot's language, connected or not, over `proxies`.
+struct ProxyPictureStack {
+    ProxyPictureStack(const Shot& shot, bool running, std::shared_ptr<ProxyRepository> proxies) {
+        auto opened = PreferencesStore::open(QDir(home.path()).filePath(QStringLiteral("preferences.json")));
+        if (!opened) return;
+        store = *opened;
+        (void)store->set(LocalePreferences::kKey, appLocaleName(shot.locale));
+        container = std::make_unique<state::Container>(std::vector<state::Override>{
+            sharedPreferencesProvider.overrideWithValue(store),
+            platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())),
+            serviceRunningProvider.overrideWithValue(running), proxyRepositoryProvider.overrideWithValue(std::move(proxies))});
+        while (!container->read(translationsProvider).hasValue()) settle(10);
+    }
+    QTemporaryDir home;
+    std::shared_ptr<PreferencesStore> store;
+    std::unique_ptr<state::Container> container;
+};
+
+// A plain window in the shot's look.
+void styleWindow(QWidget& window, const Shot& shot) {
+    const ui::ColorScheme scheme = ui::ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), shot.mode == AppThemeMode::dark);
+    window.setObjectName(QStringLiteral("app"));
+    window.setAttribute(Qt::WA_StyledBackground);
+    window.setPalette(ui::palette(scheme));
+    window.setStyleSheet(ui::styleSheet(scheme, QString()));
+    window.resize(shot.size);
+}
+
+QString picturePrefix(const QString& outDir, const Shot& shot, const QString& what) {
+    return outDir + QLatin1Char('/') + appLocaleName(shot.locale) + QLatin1Char('-') + appThemeModeName(shot.mode) + QLatin1Char('-') +
+           shot.sizeName + QLatin1Char('-') + what + QLatin1Char('-');
+}
+
+// The proxies page with 200 outbounds (and its sort menu), and while disconnected.
+int renderProxiesPage(const QString& outDir, const Shot& shot) {
+    int written = 0;
+    if (shot.locale == AppLocale::fa) QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    for (bool running : {true, false}) {
+        ProxyPictureStack stack(shot, running, std::make_shared<ManyProxiesRepository>());
+        if (!stack.container) return written;
+        QWidget window;
+        styleWindow(window, shot);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* page = new ProxiesOverviewPage(*stack.container, {}, [] {}, &window);
+        column->addWidget(page);
+        window.show();
+        settle(120);
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        const QString prefix = picturePrefix(outDir, shot, QStringLiteral("proxies"));
+        if (window.grab().save(prefix + (running ? QStringLiteral("grid.png") : QStringLiteral("disconnected.png")))) ++written;
+        if (!running) continue;
+        QMenu* menu = page->sortMenu();
+        menu->adjustSize();
+        QPixmap picture = window.grab();
+        QPainter painter(&picture);
+        const QPoint at = page->sortButton()->mapTo(&window, QPoint(page->sortButton()->width() - menu->width(), page->sortButton()->height()));
+        painter.drawPixmap(QPoint(std::max(0, at.x()), at.y()), menu->grab());
+        painter.end();
+        if (picture.save(prefix + QStringLiteral("sort.png"))) ++written;
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    return written;
+}
+
+// The chain diagram with every layer off, with extra security on in WARP mode, and with the
+// unblocker on in Psiphon mode.
+int renderChainTimeline(const QString& outDir, const Shot& shot) {
+    int written = 0;
+    if (shot.locale == AppLocale::fa) QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    ProxyPictureStack stack(shot, false, std::make_shared<ManyProxiesRepository>());
+    if (!stack.container) return written;
+    state::Container& container = *stack.container;
+    QWidget window;
+    styleWindow(window, shot);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->addWidget(new ChainTimelineView(container, &window));
+    window.show();
+    const QString prefix = picturePrefix(outDir, shot, QStringLiteral("chain"));
+    auto save = [&](const QString& name) {
+        settle(80);
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        if (window.grab().save(prefix + name + QStringLiteral(".png"))) ++written;
+    };
+    save(QStringLiteral("off"));
+    container.notifier(singbox::ConfigOptions::chainStatus)->update(ChainStatus::extraSecurity);
+    container.notifier(singbox::ConfigOptions::extraSecurityMode)->update(ChainMode::warp);
+    save(QStringLiteral("extraSecurity"));
+    container.notifier(singbox::ConfigOptions::chainStatus)->update(ChainStatus::unblocker);
+    container.notifier(singbox::ConfigOptions::unblockerMode)->update(ChainMode::psiphon);
+    save(QStringLiteral("unblocker"));
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -717,6 +861,8 @@ int main(int argc, char** argv) {
                 written += renderProfilesList(outDir, shot);
                 written += renderProfileSheets(outDir, shot);
                 written += renderRouting(outDir, shot);
+                written += renderProxiesPage(outDir, shot);
+                written += renderChainTimeline(outDir, shot);
             }
     for (AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);

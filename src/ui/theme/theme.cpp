@@ -28,6 +28,7 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("[role=\"bodyLargeStrong\"] { font-size: 16px; font-weight: 700; }\n");
     s += QStringLiteral("[role=\"bodySmallStrong\"] { font-size: 12px; font-weight: 700; }\n");
     s += QStringLiteral("[role=\"titleMediumStrong\"] { font-size: 16px; font-weight: 700; }\n");
+    s += QStringLiteral("[role=\"titleMedium\"] { font-size: 16px; font-weight: 500; }\n");
     s += QStringLiteral("[role=\"labelMedium\"] { font-size: 12px; font-weight: 500; }\n");
     s += QStringLiteral("[tone=\"error\"] { color: %1; }\n").arg(css(c.error));
     s += QStringLiteral("QToolButton[role=\"destination\"] { border: none; border-radius: 16px; padding: 4px 8px;"
@@ -54,6 +55,8 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
              .arg(css(c.surfaceContainerHigh), css(c.onSurface));
     s += QStringLiteral("QPushButton[role=\"flat\"] { background: transparent; color: %1; border-radius: 12px; padding: 0; }\n")
              .arg(css(c.onSurface));
+    s += QStringLiteral("QPushButton[role=\"fab\"] { background: %1; color: %2; border-radius: 16px; padding: 0 16px; }\n")
+             .arg(css(c.primaryContainer), css(c.onPrimaryContainer));
     s += QStringLiteral("QPushButton[role=\"flat\"]:hover { background: %1; }\n").arg(css(c.surfaceContainerHigh));
     // Bordered boxes that are tap targets (the add sheet's source buttons, the free list's entries).
     s += QStringLiteral("[role=\"outlinedBox\"] { background: transparent; color: %1; border: 1px solid %2;"

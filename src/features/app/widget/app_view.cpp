@@ -17,6 +17,8 @@
 #include "features/profile/overview/profile_details_page.h"
 #include "features/profile/overview/profiles_page.h"
 #include "features/route_rules/overview/routing_routes.h"
+#include "features/proxy/overview/proxies_overview_page.h"
+#include "features/proxy/widget/proxy_info_dialog.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
 #include "ui/overlay/notice_layer.h"
@@ -196,6 +198,12 @@ ProfilesPage::Navigation profilesNavigation(state::Container& container, QPointe
         [at](const QString& id) { if (at) at->go(QStringLiteral("/profiles/profile-details/") + id); });
 }
 
+// An outbound's details over the window's dialogs.
+QCoro::Task<> openProxyInfo(std::shared_ptr<ui::DialogNotifier> dialogs, tcore::OutboundInfo info) {
+    auto showing = showProxyInfo(*dialogs, std::move(info));
+    co_await showing;
+}
+
 }  // namespace
 
 QWidget* App::makePage(ui::Router& router, const RouteDef& route, const QHash<QString, QString>& params, int depth) {
@@ -212,6 +220,12 @@ QWidget* App::makePage(ui::Router& router, const RouteDef& route, const QHash<QS
     if (route.name == u"profileDetails") return new ProfileDetailsPage(_container, params.value(QStringLiteral("id")), back);
     if (route.name == u"logs") return new LogsPage(_container, back);
     if (route.name == u"profiles") return new ProfilesPage(_container, profilesNavigation(_container, at));
+    if (route.name == u"proxies") {
+        state::Container* c = &_container;
+        return new ProxiesOverviewPage(
+            _container, [c](const tcore::OutboundInfo& info) { startDetached(openProxyInfo(c->read(ui::dialogNotifierProvider), info)); },
+            back);
+    }
     QString titleKey = route.titleKey;
     if (route.name == u"genericList")
         titleKey = QStringLiteral("pages.settings.routing.routeRule.rule.tileTitle.") + params.value(QStringLiteral("ruleEnum"));

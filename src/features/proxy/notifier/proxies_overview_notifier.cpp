@@ -1,0 +1,129 @@
+#include "features/proxy/notifier/proxies_overview_notifier.h"
+
+#include "core/preferences/preference_conversions.h"
+#include "features/connection/notifier/service_running.h"
+#include "features/proxy/notifier/active_proxy_notifier.h"
+#include "features/proxy/notifier/proxy_haptics.h"
+
+#include <memory>
+
+namespace zarvo {
+
+const PreferenceProvider<ProxiesSort, QString> proxiesSortModePreference =
+    PreferencesNotifier<ProxiesSort, QString>::create(QStringLiteral("proxies_sort_mode"), ProxiesSort::delay,
+                                                      storedByName<ProxiesSort>());
+
+ProxiesSort ProxiesSortNotifier::build(state::Ref& ref) {
+    const ProxiesSort sort = ref.read(proxiesSortModePreference);
+    logger().info(QStringLiteral("sort proxies by: [%1]").arg(EnumInfo<ProxiesSort>::name(sort)));
+    return sort;
+}
+
+void ProxiesSortNotifier::update(ProxiesSort sort) {
+    setState(sort);
+    ref().container().notifier(proxiesSortModePreference)->update(sort);
+}
+
+const state::NotifierProvider<ProxiesSortNotifier> proxiesSortNotifierProvider(QStringLiteral("proxiesSortNotifierProvider"),
+                                                                               state::Lifetime::keepAlive);
+
+ProxiesOverviewNotifier::State ProxiesOverviewNotifier::build(state::Ref& ref) {
+    ref.disposeDelay(kKeepAlive);
+    // A rebuild keeps the group shown before in its loading or error state.
+    const bool rebuilt = std::exchange(_built, true);
+    const auto kept = [&](State next) { return rebuilt ? std::move(next).withPrevious(state()) : next; };
+    if (!ref.watch(serviceRunningProvider)) return kept(State::error(proxyAsyncError(ProxyFailure::serviceNotRunning())));
+
+    _sort = ref.watch(proxiesSortNotifierProvider);
+    const auto repository = ref.watch(proxyRepositoryProvider);
+    _firstValue.reset();
+    _building = true;
+    auto subscription = std::make_shared<state::Subscription>(repository->watchProxies().listen({
+        [this](ProxyResult<std::optional<tcore::OutboundGroup>> group) { receive(std::move(group)); },
+        {},
+        {},
+    }));
+    _building = false;
+    ref.onDispose([subscription] { subscription->close(); });
+    auto first = std::exchange(_firstValue, std::nullopt);
+    return kept(first ? std::move(*first) : State::loading());
+}
+
+void ProxiesOverviewNotifier::receive(ProxyResult<std::optional<tcore::OutboundGroup>> group) {
+    State next = State::loading();
+    if (!group) {
+        logger().warning(QStringLiteral("error receiving proxies"), group.error().toString());
+        next = State::error(proxyAsyncError(group.error()));
+    } else {
+        std::shared_ptr<const tcore::OutboundGroup> shared;
+        if (*group) {
+            sortOutboundGroup(**group, _sort);
+            shared = std::make_shared<const tcore::OutboundGroup>(std::move(**group));
+        }
+        next = State::data(std::move(shared));
+    }
+    if (_building) {
+        _firstValue = std::move(next);
+        return;
+    }
+    setState(next.isData() ? std::move(next) : std::move(next).withPrevious(state()));
+}
+
+QCoro::Task<ProxyResult<void>> ProxiesOverviewNotifier::changeProxy(QString groupTag, QString outboundTag) {
+    logger().debug(QStringLiteral("changing proxy, group: [%1] - outbound: [%2]").arg(groupTag, outboundTag));
+    const auto* held = state().valueOrNull();
+    if (!held || !*held) co_return ProxyResult<void>{};
+    const auto haptics = ref().read(proxyHapticsProvider);
+    const auto repository = ref().read(proxyRepositoryProvider);
+    const auto log = logger();
+    auto tap = haptics->lightImpact();
+    co_await tap;
+    auto selecting = repository->selectProxy(groupTag, outboundTag);
+    auto outcome = co_await selecting;
+    if (!outcome) {
+        log.warning(QStringLiteral("error selecting outbound"), outcome.error().toString());
+        co_return outcome;
+    }
+    // The holder may have gone while the core answered.
+    if (mounted()) markSelected(outboundTag);
+    co_return outcome;
+}
+
+void ProxiesOverviewNotifier::markSelected(const QString& outboundTag) {
+    // The group held now: a newer group that arrived while the core answered is not replaced by
+    // an older one.
+    const auto* held = state().valueOrNull();
+    if (!held || !*held) return;
+    const std::string tag = outboundTag.toStdString();
+    int found = -1;
+    for (int i = 0; i < (*held)->items_size(); ++i) {
+        if ((*held)->items(i).tag() == tag) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 0) return;
+    auto group = std::make_shared<tcore::OutboundGroup>(**held);
+    group->mutable_items(found)->set_isselected(true);
+    group->set_selected(tag);
+    setState(State::data(std::move(group)));
+}
+
+QCoro::Task<ProxyResult<void>> ProxiesOverviewNotifier::urlTest() {
+    logger().debug(QStringLiteral("testing group: [select]"));
+    if (!state().isData()) co_return ProxyResult<void>{};
+    const auto haptics = ref().read(proxyHapticsProvider);
+    const auto repository = ref().read(proxyRepositoryProvider);
+    const auto log = logger();
+    auto tap = haptics->lightImpact();
+    co_await tap;
+    auto testing = repository->urlTest(QStringLiteral("select"));
+    auto outcome = co_await testing;
+    if (!outcome) log.error(QStringLiteral("error testing group"), outcome.error().toString());
+    co_return outcome;
+}
+
+const state::NotifierProvider<ProxiesOverviewNotifier> proxiesOverviewNotifierProvider(
+    QStringLiteral("proxiesOverviewNotifierProvider"), state::Lifetime::autoDispose);
+
+}  // namespace zarvo

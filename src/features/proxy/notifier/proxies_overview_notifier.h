@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/logger/logger.h"
+#include "core/preferences/preferences_notifier.h"
+#include "core/state/providers.h"
+#include "features/proxy/data/proxy_repository.h"
+#include "features/proxy/model/proxies_sort.h"
+
+#include "v2/tcore/core.pb.h"
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace zarvo {
+
+// "proxies_sort_mode": the order of the proxies page by its name; default `delay`.
+extern const PreferenceProvider<ProxiesSort, QString> proxiesSortModePreference;
+
+// The chosen order of the proxies page, kept for the app's life and across restarts.
+class ProxiesSortNotifier final : public state::Notifier<ProxiesSort>, private log::AppLogger<ProxiesSortNotifier> {
+public:
+    ProxiesSort build(state::Ref& ref) override;
+    // Shows the new order at once, then stores it.
+    void update(ProxiesSort sort);
+};
+
+extern const state::NotifierProvider<ProxiesSortNotifier> proxiesSortNotifierProvider;
+
+// The outbound group of the running configuration, sorted, for the proxies page (none, a null
+// pointer, when the core reports no group; a group is shared, never copied, as it may hold tens of
+// thousands of outbounds). While the connection is not connected the state is the error
+// `ServiceNotRunning` and nothing is followed; a failure of the core's stream becomes an error of
+// the state until the next group. Released 15 s after its last observer.
+class ProxiesOverviewNotifier final : public state::Notifier<state::AsyncValue<std::shared_ptr<const tcore::OutboundGroup>>>,
+                                      private log::AppLogger<ProxiesOverviewNotifier> {
+public:
+    using State = state::AsyncValue<std::shared_ptr<const tcore::OutboundGroup>>;
+    static constexpr std::chrono::seconds kKeepAlive{15};
+
+    State build(state::Ref& ref) override;
+
+    // Asks the core to use the outbound in the group and, once it has, shows it selected without
+    // waiting for the core's next group. Does nothing while no group is held; a failure changes
+    // nothing and is given back.
+    QCoro::Task<ProxyResult<void>> changeProxy(QString groupTag, QString outboundTag);
+    // Asks the core to measure the delays of the group "select"; only while the state is data.
+    // New delays arrive through the group stream.
+    QCoro::Task<ProxyResult<void>> urlTest();
+
+private:
+    void receive(ProxyResult<std::optional<tcore::OutboundGroup>> group);
+    void markSelected(const QString& outboundTag);
+
+    ProxiesSort _sort = ProxiesSort::delay;
+    std::optional<State> _firstValue;
+    bool _building = false;
+    bool _built = false;
+};
+
+extern const state::NotifierProvider<ProxiesOverviewNotifier> proxiesOverviewNotifierProvider;
+
+}  // namespace zarvo

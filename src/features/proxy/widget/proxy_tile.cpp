@@ -1,0 +1,271 @@
+#include "features/proxy/widget/proxy_tile.h"
+
+#include "features/proxy/model/proxies_sort.h"
+#include "features/proxy/widget/ip_country_flag.h"
+#include "features/proxy/widget/organisation_flag.h"
+#include "ui/theme/palette_scheme.h"
+#include "ui/theme/icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace zarvo {
+
+namespace {
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// The scheme of a palette, made once per palette text colour.
+const ui::ColorScheme& cachedScheme(const QPalette& palette) {
+    static QRgb key = 0;
+    static ui::ColorScheme scheme;
+    static bool made = false;
+    const QRgb now = palette.color(QPalette::Text).rgba();
+    if (!made || now != key) {
+        scheme = ui::schemeOfPalette(palette);
+        key = now;
+        made = true;
+    }
+    return scheme;
+}
+
+constexpr int kGap = 4;       // around each tile
+constexpr int kPadding = 12;  // inside the tile
+constexpr int kBadge = 16;
+
+}  // namespace
+
+ProxyTileData ProxyTileData::of(const tcore::OutboundInfo& item, const std::string& selectedTag) {
+    ProxyTileData d;
+    d.tag = item.tag();
+    d.tagDisplay = item.tagdisplay();
+    d.type = item.type();
+    d.groupSelectedTagDisplay = item.groupselectedtagdisplay();
+    d.countryCode = item.ipinfo().country_code();
+    d.organisation = item.ipinfo().org();
+    d.delay = item.urltestdelay();
+    d.isGroup = item.isgroup();
+    d.used = item.download() > 0;
+    d.selected = item.tag() == selectedTag;
+    return d;
+}
+
+int ProxyGridModel::rowCount(const QModelIndex& parent) const {
+    // The rows of tiles, then the row of empty space.
+    return parent.isValid() ? 0 : (count() + _columns - 1) / _columns + 1;
+}
+
+int ProxyGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : _columns; }
+
+int ProxyGridModel::positionOf(const QModelIndex& index) const {
+    return index.isValid() ? index.row() * _columns + index.column() : -1;
+}
+
+QModelIndex ProxyGridModel::indexOf(int position) const {
+    return position >= 0 && position < count() ? index(position / _columns, position % _columns) : QModelIndex();
+}
+
+std::optional<ProxyTileData> ProxyGridModel::tileAt(int position) const {
+    if (position < 0 || position >= count()) return std::nullopt;
+    return ProxyTileData::of(_group->items(position), _group->selected());
+}
+
+std::optional<ProxyTileData> ProxyGridModel::tileAt(const QModelIndex& index) const { return tileAt(positionOf(index)); }
+
+QVariant ProxyGridModel::data(const QModelIndex& index, int role) const {
+    const int position = positionOf(index);
+    if (position < 0 || position >= count()) return {};
+    const auto& item = _group->items(position);
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return text(item.tagdisplay());
+    if (role == Qt::UserRole) return text(item.tag());
+    return {};
+}
+
+Qt::ItemFlags ProxyGridModel::flags(const QModelIndex& index) const {
+    const int position = positionOf(index);
+    return position >= 0 && position < count() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void ProxyGridModel::setColumns(int columns) {
+    columns = std::max(1, columns);
+    if (columns == _columns) return;
+    beginResetModel();
+    _columns = columns;
+    endResetModel();
+}
+
+void ProxyGridModel::clear() {
+    if (!_group) return;
+    beginResetModel();
+    _group.reset();
+    endResetModel();
+}
+
+namespace {
+
+// Whether two items look the same on their tiles (each with its group's selection).
+bool sameLook(const tcore::OutboundInfo& a, const std::string& aSelected, const tcore::OutboundInfo& b, const std::string& bSelected) {
+    return a.urltestdelay() == b.urltestdelay() && (a.download() > 0) == (b.download() > 0) &&
+           (a.tag() == aSelected) == (b.tag() == bSelected) && a.isgroup() == b.isgroup() && a.tagdisplay() == b.tagdisplay() &&
+           a.type() == b.type() && a.groupselectedtagdisplay() == b.groupselectedtagdisplay() &&
+           a.ipinfo().country_code() == b.ipinfo().country_code() && a.ipinfo().org() == b.ipinfo().org();
+}
+
+}  // namespace
+
+void ProxyGridModel::setGroup(std::shared_ptr<const tcore::OutboundGroup> group) {
+    if (!group) {
+        clear();
+        return;
+    }
+    const auto old = _group;
+    const int n = group->items_size();
+    bool sameTags = old && n == old->items_size();
+    for (int i = 0; sameTags && i < n; ++i) sameTags = group->items(i).tag() == old->items(i).tag();
+    if (!sameTags) {
+        beginResetModel();
+        _group = std::move(group);
+        endResetModel();
+        return;
+    }
+    _group = std::move(group);
+    // Runs of changed tiles within one row are signalled together.
+    int runStart = -1;
+    const auto flush = [&](int end) {
+        if (runStart < 0) return;
+        emit dataChanged(indexOf(runStart), indexOf(end - 1));
+        runStart = -1;
+    };
+    for (int i = 0; i < n; ++i) {
+        if (i % _columns == 0) flush(i);
+        if (sameLook(old->items(i), old->selected(), _group->items(i), _group->selected())) {
+            flush(i);
+            continue;
+        }
+        if (runStart < 0) runStart = i;
+    }
+    flush(n);
+}
+
+QSize ProxyTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {kProxyTileMinWidth, kTileHeight};
+}
+
+void ProxyTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* model = qobject_cast<const ProxyGridModel*>(index.model());
+    const auto tile = model ? model->tileAt(index) : std::nullopt;
+    if (!tile) return;
+    const ui::ColorScheme& scheme = cachedScheme(option.palette);
+    const bool rtl = option.direction == Qt::RightToLeft;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    const QRect card = option.rect.adjusted(kGap, kGap, -kGap, -kGap);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(card), 12, 12);
+    painter->fillPath(shape, tile->selected ? scheme.primaryContainer : scheme.surfaceContainerLow);
+    if (option.state & QStyle::State_MouseOver) {
+        QColor hover = scheme.onSurface;
+        hover.setAlphaF(0.08);
+        painter->fillPath(shape, hover);
+    }
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(scheme.primary, 2));
+        painter->drawPath(shape);
+    }
+    const QColor ink = tile->selected ? scheme.onPrimaryContainer : scheme.onSurface;
+    const QColor soft = tile->selected ? scheme.onPrimaryContainer : scheme.onSurfaceVariant;
+
+    // Leading: the flag, 8 smaller than its 40-point square, and the company badge.
+    const int flagLeft = rtl ? card.right() - kPadding - kFlagSize + 1 : card.left() + kPadding;
+    const QRect flagBox(flagLeft, card.center().y() - kFlagSize / 2, kFlagSize, kFlagSize);
+    const QString code = text(tile->countryCode);
+    if (code.isEmpty()) {
+        ui::Icons::icon(QStringLiteral("language"), soft, kFlagSize).paint(painter, flagBox);
+    } else {
+        const int side = kFlagSize - 8;
+        const QPixmap flag = flagPixmap(code, side, painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
+        if (!flag.isNull()) painter->drawPixmap(QRect(flagBox.center().x() - side / 2 + 1, flagBox.center().y() - side / 2 + 1, side, side), flag);
+        if (const OrgIconData* company = organisationIconFor(text(tile->organisation))) {
+            const QRect badge(rtl ? flagBox.left() : flagBox.right() - kBadge + 1, flagBox.bottom() - kBadge + 1, kBadge, kBadge);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(QColor::fromRgba(company->color));
+            painter->drawEllipse(badge);
+            ui::Icons::icon(QString::fromLatin1(company->icon), Qt::white, kBadge - 6).paint(painter, badge.adjusted(3, 3, -3, -3));
+        }
+    }
+
+    // Trailing: the delay over the traffic mark.
+    const QString delay = delayText(tile->delay);
+    QFont valueFont = option.font;
+    valueFont.setPixelSize(13);
+    valueFont.setWeight(QFont::DemiBold);
+    const QFontMetrics valueMetrics(valueFont);
+    const int trailingWidth = std::max(valueMetrics.horizontalAdvance(delay), valueMetrics.horizontalAdvance(QStringLiteral("00000")));
+    const int trailingLeft = rtl ? card.left() + kPadding : card.right() - kPadding - trailingWidth + 1;
+    const QRect trailing(trailingLeft, card.top() + kPadding, trailingWidth, card.height() - 2 * kPadding);
+    // The painter mirrors left and right in a right-to-left view: "right" is the card's end side.
+    const Qt::Alignment trailingAlign = Qt::AlignVCenter | Qt::AlignRight;
+    const int half = trailing.height() / 2;
+    if (!delay.isEmpty()) {
+        painter->setFont(valueFont);
+        painter->setPen(delayColor(tile->delay, scheme.dark));
+        painter->drawText(tile->used ? trailing.adjusted(0, 0, 0, -half) : trailing, trailingAlign, delay);
+    }
+    if (tile->used) {
+        // The traffic mark, a small lozenge (the text fonts lack its character).
+        const QRect markRow = delay.isEmpty() ? trailing : trailing.adjusted(0, half, 0, 0);
+        const qreal cx = rtl ? markRow.left() + 4.5 : markRow.right() - 3.5;
+        const qreal cy = markRow.center().y() + 0.5;
+        QPainterPath mark;
+        mark.moveTo(cx, cy - 3.5);
+        mark.lineTo(cx + 2.5, cy);
+        mark.lineTo(cx, cy + 3.5);
+        mark.lineTo(cx - 2.5, cy);
+        mark.closeSubpath();
+        painter->fillPath(mark, soft);
+    }
+
+    // Title and subtitle between them.
+    const int textLeft = rtl ? trailing.right() + 1 + 8 : flagBox.right() + 1 + 12;
+    const int textRight = rtl ? flagBox.left() - 12 : trailing.left() - 8;
+    const QRect textBox(textLeft, card.top() + kPadding, std::max(0, textRight - textLeft), card.height() - 2 * kPadding);
+    const Qt::Alignment textAlign = Qt::AlignLeft;  // the start side (mirrored in a right-to-left view)
+    QFont titleFont = option.font;
+    titleFont.setPixelSize(14);
+    titleFont.setWeight(QFont::Medium);
+    const QFontMetrics titleMetrics(titleFont);
+    painter->setFont(titleFont);
+    painter->setPen(ink);
+    const QRect titleBox(textBox.left(), textBox.top(), textBox.width(), textBox.height() / 2);
+    painter->drawText(titleBox, textAlign | Qt::AlignBottom,
+                      titleMetrics.elidedText(text(tile->tagDisplay), Qt::ElideRight, titleBox.width()));
+
+    QFont bodyFont = option.font;
+    bodyFont.setPixelSize(13);
+    QFont smallFont = option.font;
+    smallFont.setPixelSize(11);
+    const QRect subBox(textBox.left(), titleBox.bottom() + 3, textBox.width(), textBox.height() - titleBox.height() - 2);
+    const QFontMetrics bodyMetrics(bodyFont);
+    const QFontMetrics smallMetrics(smallFont);
+    const QString type = text(tile->type);
+    QString choice;
+    if (tile->isGroup) choice = QStringLiteral(" (") + text(tile->groupSelectedTagDisplay).trimmed() + QStringLiteral(")");
+    const QString typeShown = bodyMetrics.elidedText(type, Qt::ElideRight, subBox.width());
+    const int typeWidth = bodyMetrics.horizontalAdvance(typeShown);
+    painter->setPen(soft);
+    painter->setFont(bodyFont);
+    painter->drawText(subBox, textAlign | Qt::AlignTop, typeShown);
+    const int rest = subBox.width() - typeWidth;
+    if (!choice.isEmpty() && rest > 0) {
+        painter->setFont(smallFont);
+        const QRect choiceBox = rtl ? QRect(subBox.left(), subBox.top(), rest, subBox.height())
+                                    : QRect(subBox.left() + typeWidth, subBox.top(), rest, subBox.height());
+        painter->drawText(choiceBox.adjusted(0, 2, 0, 0), textAlign | Qt::AlignTop, smallMetrics.elidedText(choice, Qt::ElideRight, rest));
+    }
+    painter->restore();
+}
+
+}  // namespace zarvo

@@ -1,0 +1,81 @@
+#pragma once
+
+// The outbound grid of the proxies page: a table model that lays the group's items out in rows of
+// as many tiles as the width allows, followed by one row without tiles (the space the page keeps
+// under the last tiles) (diffed by tag, so a delay update repaints the tiles whose
+// values changed), and the delegate that paints one tile (`ProxyTile`). One widget for any
+// number of outbounds.
+
+#include "v2/tcore/core.pb.h"
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zarvo {
+
+// What one tile shows.
+struct ProxyTileData {
+    std::string tag;
+    std::string tagDisplay;
+    std::string type;
+    std::string groupSelectedTagDisplay;
+    std::string countryCode;
+    std::string organisation;
+    int delay = 0;
+    bool isGroup = false;
+    bool used = false;  // has carried download traffic
+    bool selected = false;
+
+    static ProxyTileData of(const tcore::OutboundInfo& item, const std::string& selectedTag);
+    bool operator==(const ProxyTileData&) const = default;
+};
+
+class ProxyGridModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Takes the group (shared with its holder, not copied) in its order: with the same tags in the
+    // same order, only the tiles that look different are signalled; otherwise the grid is laid
+    // out anew.
+    void setGroup(std::shared_ptr<const tcore::OutboundGroup> group);
+    void clear();
+    void setColumns(int columns);
+    int columns() const { return _columns; }
+
+    int count() const { return _group ? _group->items_size() : 0; }
+    // The tile at a cell, or none for a cell past the last item.
+    std::optional<ProxyTileData> tileAt(const QModelIndex& index) const;
+    std::optional<ProxyTileData> tileAt(int position) const;
+    int positionOf(const QModelIndex& index) const;
+    QModelIndex indexOf(int position) const;
+
+private:
+    std::shared_ptr<const tcore::OutboundGroup> _group;
+    int _columns = 1;
+};
+
+// Paints a tile: the country flag (with the company badge), the display name, the type (and the
+// member group's choice), the delay in its colour and the traffic mark; filled with the primary
+// container colour when selected.
+class ProxyTileDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kTileHeight = 72;
+    static constexpr int kFlagSize = 40;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+}  // namespace zarvo
