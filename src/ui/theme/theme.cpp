@@ -28,6 +28,15 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("[role=\"bodyLargeStrong\"] { font-size: 16px; font-weight: 700; }\n");
     s += QStringLiteral("[role=\"bodySmallStrong\"] { font-size: 12px; font-weight: 700; }\n");
     s += QStringLiteral("[role=\"titleMediumStrong\"] { font-size: 16px; font-weight: 700; }\n");
+    s += QStringLiteral("[role=\"titleMedium\"] { font-size: 16px; font-weight: 500; }\n");
+    s += QStringLiteral("[role=\"bodySmall\"] { font-size: 12px; }\n");
+    s += QStringLiteral("QLabel[role=\"versionBadge\"] { background: %1; color: %2; border-radius: 4px; padding: 1px 4px;"
+                        " font-size: 12px; }\n")
+             .arg(css(c.secondaryContainer), css(c.onSecondaryContainer));
+    s += QStringLiteral("QPushButton[role=\"tonal\"] { background: %1; color: %2; border: none; border-radius: 20px; padding: 8px 16px 8px 12px;"
+                        " min-height: 24px; font-weight: 500; }\n")
+             .arg(css(c.secondaryContainer), css(c.onSecondaryContainer));
+    s += QStringLiteral("QPushButton[role=\"tonal\"]:focus { border: 2px solid %1; }\n").arg(css(c.primary));
     s += QStringLiteral("[role=\"labelMedium\"] { font-size: 12px; font-weight: 500; }\n");
     s += QStringLiteral("[tone=\"error\"] { color: %1; }\n").arg(css(c.error));
     s += QStringLiteral("QToolButton[role=\"destination\"] { border: none; border-radius: 16px; padding: 4px 8px;"
