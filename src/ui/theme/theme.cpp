@@ -19,6 +19,8 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("#app, #appBody, QStackedWidget, QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }\n")
              .arg(css(c.background));
     s += QStringLiteral("[role=\"page\"] { background: %1; }\n").arg(css(c.background));
+    // The home page's body shows the page's own picture through.
+    s += QStringLiteral("QScrollArea#homeBody, QScrollArea#homeBody > QWidget > QWidget { background: transparent; }\n");
     s += QStringLiteral("[role=\"navigation\"] { background: %1; }\n").arg(css(c.surfaceContainer));
     s += QStringLiteral("[role=\"card\"] { background: %1; border-radius: 12px; }\n").arg(css(c.surfaceContainerLow));
     s += QStringLiteral("QLabel[role=\"headline\"] { font-size: 24pt; }\n");

@@ -67,7 +67,6 @@ HomePage::HomePage(state::Container& container, Navigation navigation, QWidget* 
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget();
-    body->setAutoFillBackground(false);
     auto* centre = new QHBoxLayout(body);
     centre->setContentsMargins(0, 0, 0, 0);
     auto* content = new QWidget(body);
@@ -106,6 +105,8 @@ HomePage::HomePage(state::Container& container, Navigation navigation, QWidget* 
     column->addLayout(footerBox);
     column->addSpacing(kBottomGap);
     _scroll->setWidget(body);
+    // The scroll area fills its widget's background; the map must show through.
+    body->setAutoFillBackground(false);
     page->addWidget(_scroll, 1);
 
     _longPress = new QTimer(this);
