@@ -23,6 +23,9 @@
 #include "features/profile/widget/profile_sheets.h"
 #include "features/profile/widget/profile_tile.h"
 #include "features/profile/widget/json_editor/json_editor.h"
+#include "core/model/environment.h"
+#include "features/connection/notifier/connection_notifier.h"
+#include "features/profile/notifier/profile_stream_providers.h"
 #include "features/connection/notifier/service_running.h"
 #include "features/proxy/data/proxy_repository.h"
 #include "features/proxy/widget/active_proxy_delay_indicator.h"
@@ -380,7 +383,22 @@ public:
         remote.subInfo = info;
         co_return std::optional<ProfileEntity>(ProfileEntity(std::move(remote)));
     }
-    state::Subscription watchActiveProfile(Listener<std::optional<ProfileEntity>>) override { return {}; }
+    state::Subscription watchActiveProfile(Listener<std::optional<ProfileEntity>> listener) override {
+        RemoteProfileEntity remote;
+        remote.id = QStringLiteral("1");
+        remote.active = true;
+        remote.name = QStringLiteral("Europe Plus");
+        remote.url = QStringLiteral("https://sub.example.net/link/1");
+        remote.lastUpdate = QDateTime::currentDateTime();
+        SubscriptionInfo info;
+        info.upload = 1288490188;
+        info.download = 7516192768;
+        info.total = 107374182400;
+        info.expire = QDateTime::currentDateTime().addDays(46);
+        remote.subInfo = info;
+        listener(std::optional<ProfileEntity>(ProfileEntity(std::move(remote))));
+        return {};
+    }
     // A few profiles for the profile list: with figures (usable, far off, expired, used up) and local.
     state::Subscription watchAll(Listener<std::vector<ProfileEntity>> listener, ProfilesSort, SortMode) override {
         const QDateTime now = QDateTime::currentDateTime();
@@ -656,6 +674,52 @@ int renderProfileSheets(const QString& outDir, const Shot& shot) {
         delete list;
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+// The connection state machine held at one status, for the pictures of the home page.
+class PictureConnection final : public ConnectionNotifier {
+public:
+    explicit PictureConnection(ConnectionStatus status) : _status(std::move(status)) {}
+    QCoro::Task<ConnectionStatus> build(state::Ref&) override { co_return _status; }
+
+private:
+    ConnectionStatus _status;
+};
+
+// The home page with the active profile, disconnected, connecting and connected.
+int renderHome(const QString& outDir, const Shot& shot) {
+    int written = 0;
+    const std::pair<ConnectionStatus, QString> states[] = {{ConnectionStatus::disconnected(), QStringLiteral("disconnected")},
+                                                           {ConnectionStatus::connecting(), QStringLiteral("connecting")},
+                                                           {ConnectionStatus::connected(), QStringLiteral("connected")}};
+    for (const auto& [status, name] : states) {
+        const bool connected = status.is<ConnectionStatus::Connected>();
+        const auto factory = [status] { return std::static_pointer_cast<ConnectionNotifier>(std::make_shared<PictureConnection>(status)); };
+        std::vector<state::Override> overrides{
+            profileRepositoryProvider.overrideWithValue(std::make_shared<PictureRepository>()),
+            proxyRepositoryProvider.overrideWithValue(std::make_shared<SampleProxyRepository>()),
+            serviceRunningProvider.overrideWithValue(connected),
+            environmentProvider.overrideWithValue(Environment::prod),
+            // The active profile as the database would give it.
+            state::Override{&activeProfileProvider, [](state::Container& c) -> std::shared_ptr<state::ElementBase> {
+                                return std::make_shared<state::StreamElement<std::optional<ProfileEntity>>>(
+                                    c, activeProfileProvider, [](state::Ref&, state::StreamSink<std::optional<ProfileEntity>> sink) {
+                                        PictureRepository().watchActiveProfile([sink](const auto& row) {
+                                            if (row) sink.add(*row);
+                                        });
+                                    });
+                            }},
+            state::Override{&connectionNotifierProvider, [factory](state::Container& c) -> std::shared_ptr<state::ElementBase> {
+                                return std::make_shared<state::AsyncNotifierElement<ConnectionNotifier>>(c, connectionNotifierProvider, factory);
+                            }},
+        };
+        Scene scene;
+        if (!scene.open(outDir, shot, true, std::move(overrides))) return written;
+        if (shot.locale == AppLocale::fa) QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        scene.app->router()->go(QStringLiteral("/home"));
+        settle(120);
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        if (scene.app->grab().save(scene.prefix + QStringLiteral("home-") + name + QStringLiteral(".png"))) ++written;
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
     return written;
 }
 
@@ -863,6 +927,7 @@ int main(int argc, char** argv) {
                 written += renderRouting(outDir, shot);
                 written += renderProxiesPage(outDir, shot);
                 written += renderChainTimeline(outDir, shot);
+                written += renderHome(outDir, shot);
             }
     for (AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);

@@ -26,6 +26,10 @@ private:
 namespace Assets {
 namespace images {
 inline constexpr SvgGenImage logo{u":/assets/images/logo.svg"};
+// The logo's outline alone, drawn to be tinted.
+inline constexpr SvgGenImage logoMark{u":/assets/images/logo_mark.svg"};
+// A dotted map of the world, drawn to be tinted.
+inline constexpr SvgGenImage worldMap{u":/assets/images/world_map.svg"};
 inline constexpr SvgGenImage trayIcon{u":/assets/images/tray_icon.svg"};
 inline constexpr SvgGenImage trayIconConnected{u":/assets/images/tray_icon_connected.svg"};
 inline constexpr SvgGenImage trayIconDisconnected{u":/assets/images/tray_icon_disconnected.svg"};

@@ -73,7 +73,7 @@ TEST_F(AppViewTest, OneBreakpointUpdatePerClassChangeAfterTheFrame) {
     mount(1000);
     EXPECT_EQ(published, (std::vector<std::optional<Breakpoints>>{Breakpoints::desktop}));
     EXPECT_EQ(app->router()->location(), QStringLiteral("/home"));
-    EXPECT_EQ(app->router()->currentPage()->objectName(), QStringLiteral("HomePage"));
+    EXPECT_EQ(app->router()->currentPage()->objectName(), QStringLiteral("homePage"));
 
     app->resize(900, 700);  // same class
     settle();
@@ -113,15 +113,17 @@ TEST_F(AppViewTest, BlackModeHasAPureBlackPage) {
 
 TEST_F(AppViewTest, LanguageChangeRetitlesPagesAndFlipsTheLayout) {
     mount();
+    app->router()->go(QStringLiteral("/settings"));
+    settle();
     auto* title = app->router()->currentPage()->findChild<QLabel*>(QStringLiteral("title"));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), QStringLiteral("Home"));
+    EXPECT_EQ(title->text(), QStringLiteral("Settings"));
     container->notifier(localePreferencesProvider)->changeLocale(AppLocale::fa);
-    ASSERT_TRUE(test::waitUntil([&] { return title->text() != QStringLiteral("Home"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return title->text() != QStringLiteral("Settings"); }));
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(app->theme().fontFamily, QString::fromUtf16(kPersianFontFamily));
     container->notifier(localePreferencesProvider)->changeLocale(AppLocale::en);
-    ASSERT_TRUE(test::waitUntil([&] { return title->text() == QStringLiteral("Home"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return title->text() == QStringLiteral("Settings"); }));
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
 }
 

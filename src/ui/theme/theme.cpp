@@ -19,6 +19,8 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("#app, #appBody, QStackedWidget, QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }\n")
              .arg(css(c.background));
     s += QStringLiteral("[role=\"page\"] { background: %1; }\n").arg(css(c.background));
+    // The home page's body shows the page's own picture through.
+    s += QStringLiteral("QScrollArea#homeBody, QScrollArea#homeBody > QWidget > QWidget { background: transparent; }\n");
     s += QStringLiteral("[role=\"navigation\"] { background: %1; }\n").arg(css(c.surfaceContainer));
     s += QStringLiteral("[role=\"card\"] { background: %1; border-radius: 12px; }\n").arg(css(c.surfaceContainerLow));
     s += QStringLiteral("QLabel[role=\"headline\"] { font-size: 24pt; }\n");
@@ -29,6 +31,14 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("[role=\"bodySmallStrong\"] { font-size: 12px; font-weight: 700; }\n");
     s += QStringLiteral("[role=\"titleMediumStrong\"] { font-size: 16px; font-weight: 700; }\n");
     s += QStringLiteral("[role=\"titleMedium\"] { font-size: 16px; font-weight: 500; }\n");
+    s += QStringLiteral("[role=\"bodySmall\"] { font-size: 12px; }\n");
+    s += QStringLiteral("QLabel[role=\"versionBadge\"] { background: %1; color: %2; border-radius: 4px; padding: 1px 4px;"
+                        " font-size: 12px; }\n")
+             .arg(css(c.secondaryContainer), css(c.onSecondaryContainer));
+    s += QStringLiteral("QPushButton[role=\"tonal\"] { background: %1; color: %2; border: none; border-radius: 20px; padding: 8px 16px 8px 12px;"
+                        " min-height: 24px; font-weight: 500; }\n")
+             .arg(css(c.secondaryContainer), css(c.onSecondaryContainer));
+    s += QStringLiteral("QPushButton[role=\"tonal\"]:focus { border: 2px solid %1; }\n").arg(css(c.primary));
     s += QStringLiteral("[role=\"labelMedium\"] { font-size: 12px; font-weight: 500; }\n");
     s += QStringLiteral("[tone=\"error\"] { color: %1; }\n").arg(css(c.error));
     s += QStringLiteral("QToolButton[role=\"destination\"] { border: none; border-radius: 16px; padding: 4px 8px;"

@@ -46,7 +46,10 @@ public:
     }
     QCoro::Task<bool> showConfirmation(QString, QString, std::optional<QString>) override { co_return answer(QStringLiteral("confirmation")); }
     QCoro::Task<> showOk(QString, QString) override { co_return; }
-    QCoro::Task<> showNoActiveProfile() override { co_return; }
+    QCoro::Task<> showNoActiveProfile() override {
+        calls << QStringLiteral("noActiveProfile");
+        co_return;
+    }
     QCoro::Task<bool> showExperimentalFeatureNotice() override { co_return answer(QStringLiteral("experimental")); }
     QCoro::Task<bool> showWarpLicense() override { co_return answer(QStringLiteral("warp")); }
     QCoro::Task<bool> showPsiphonLicense() override { co_return answer(QStringLiteral("psiphon")); }

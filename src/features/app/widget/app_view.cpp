@@ -7,6 +7,8 @@
 #include "core/state/view_subscription.h"
 #include "features/app/notifier/go_router_notifier.h"
 #include "features/connection/widget/connection_wrapper.h"
+#include "features/home/overview/home_page.h"
+#include "features/proxy/widget/proxy_info_dialog.h"
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
 #include "features/log/overview/logs_page.h"
 #include "features/shortcut/widget/shortcut_wrapper.h"
@@ -204,6 +206,25 @@ QCoro::Task<> openProxyInfo(std::shared_ptr<ui::DialogNotifier> dialogs, tcore::
     co_await showing;
 }
 
+// Shows an outbound's details while the dialogs are kept.
+QCoro::Task<> showProxyInfoKept(std::shared_ptr<ui::DialogNotifier> dialogs, tcore::OutboundInfo info) {
+    auto shown = showProxyInfo(*dialogs, std::move(info));
+    co_await shown;
+}
+
+// Where the home page's actions lead.
+HomePage::Navigation homeNavigation(state::Container& container, QPointer<ui::Router> at) {
+    state::Container* c = &container;
+    HomePage::Navigation nav;
+    nav.goSettings = [at] { if (at) at->go(QStringLiteral("/settings")); };
+    nav.goProfiles = [at] { if (at) at->goNamed(QStringLiteral("profiles")); };
+    nav.openProxies = [at] { if (at) at->goNamed(QStringLiteral("proxies")); };
+    nav.showProxyInfo = [c](const tcore::OutboundInfo& info) {
+        startDetached(showProxyInfoKept(c->read(ui::dialogNotifierProvider), info));
+    };
+    return nav;
+}
+
 }  // namespace
 
 QWidget* App::makePage(ui::Router& router, const RouteDef& route, const QHash<QString, QString>& params, int depth) {
@@ -226,6 +247,7 @@ QWidget* App::makePage(ui::Router& router, const RouteDef& route, const QHash<QS
             _container, [c](const tcore::OutboundInfo& info) { startDetached(openProxyInfo(c->read(ui::dialogNotifierProvider), info)); },
             back);
     }
+    if (route.name == u"home") return new HomePage(_container, homeNavigation(_container, at));
     QString titleKey = route.titleKey;
     if (route.name == u"genericList")
         titleKey = QStringLiteral("pages.settings.routing.routeRule.rule.tileTitle.") + params.value(QStringLiteral("ruleEnum"));

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/state/container.h"
+#include "features/profile/model/profile_entity.h"
+
+#include "v2/tcore/core.pb.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class QVBoxLayout;
+
+namespace zarvo {
+
+class ActiveProxyFooter;
+class ConnectionButton;
+class MainProfileTile;
+class Translations;
+
+// The first page: a bar with the logo, the title and version and the way to the settings; over a
+// faint world map, the active profile's tile, the places of the edition's notices and cards, and,
+// centred in the room that is left, the connection button with the delay of the active outbound, followed by the active outbound's card.
+//
+// The places are empty, hidden widgets with a vertical layout, found by object name:
+// "zarvoAccessNoticeSlot" (stands in for the profile tile while there is no active profile),
+// "zarvoAccessBannerSlot", "countryCardSlot", "crashReportBannerSlot", "updateBannerSlot" and
+// "updateHintSlot". Whoever fills one shows it.
+class HomePage final : public QWidget {
+    Q_OBJECT
+public:
+    struct Navigation {
+        // Replaces the location with the settings.
+        std::function<void()> goSettings;
+        // Goes to the profiles route.
+        std::function<void()> goProfiles;
+        // Opens an outbound's details.
+        std::function<void(const tcore::OutboundInfo&)> showProxyInfo;
+        // Opens the outbounds page (the "proxies" route).
+        std::function<void()> openProxies;
+    };
+
+    HomePage(state::Container& container, Navigation navigation, QWidget* parent = nullptr);
+
+    // The active profile's tile, while there is one.
+    MainProfileTile* profileTile() const { return _tile; }
+    ConnectionButton* connectionButton() const { return _button; }
+    QWidget* slot(const QString& name) const;
+
+    // How long the title must be held to open the settings.
+    static constexpr int kLongPressMs = 500;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* makeBar();
+    QWidget* makeSlot(QVBoxLayout* column, const QString& name);
+    void showActiveProfile();
+    void retranslate();
+
+    state::Container& _container;
+    Navigation _nav;
+    std::shared_ptr<const Translations> _texts;
+    QWidget* _title = nullptr;
+    QPushButton* _menu = nullptr;
+    QScrollArea* _scroll = nullptr;
+    QWidget* _tileSlot = nullptr;
+    QWidget* _accessNotice = nullptr;
+    MainProfileTile* _tile = nullptr;
+    ConnectionButton* _button = nullptr;
+    QTimer* _longPress = nullptr;
+};
+
+}  // namespace zarvo

@@ -1,0 +1,220 @@
+#include "features/home/widget/connection_button.h"
+
+#include "core/dialog/dialog_service.h"
+#include "core/localization/translations_provider.h"
+#include "core/state/view_subscription.h"
+#include "features/app/widget/bottom_sheets_notifier.h"
+#include "features/connection/notifier/connection_notifier.h"
+#include "features/profile/notifier/profile_stream_providers.h"
+#include "features/proxy/notifier/active_proxy_notifier.h"
+#include "singbox/options/config_options.h"
+#include "ui/assets.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
+#include "ui/widget/animated_text.h"
+#include "utils/detached_task.h"
+
+#include <QEvent>
+#include <QGraphicsBlurEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace zarvo {
+
+namespace {
+constexpr std::chrono::milliseconds kColorChange{250};
+constexpr std::chrono::milliseconds kDisabledChange{200};
+constexpr double kDisabledScale = 0.88;
+constexpr double kDisabledBlur = 1.0;
+}  // namespace
+
+ConnectionCircle::ConnectionCircle(QWidget* parent) : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("home_connection_button"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+    _colorAnimation = new QVariantAnimation(this);
+    connect(_colorAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        _color = v.value<QColor>();
+        update();
+    });
+    _disabledAnimation = new QVariantAnimation(this);
+    _disabledAnimation->setEasingCurve(QEasingCurve::InCubic);
+    connect(_disabledAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        const double t = v.toDouble();  // 0 enabled, 1 disabled
+        _scale = 1.0 - (1.0 - kDisabledScale) * t;
+        if (auto* blur = qobject_cast<QGraphicsBlurEffect*>(graphicsEffect())) blur->setBlurRadius(kDisabledBlur * t);
+        update();
+    });
+    auto* blur = new QGraphicsBlurEffect(this);
+    blur->setBlurRadius(0);
+    setGraphicsEffect(blur);
+}
+
+QSize ConnectionCircle::sizeHint() const {
+    const int side = kDiameter + 2 * kShadowBlur;
+    return {side, side};
+}
+
+void ConnectionCircle::setColor(QColor color) {
+    if (color == _target) return;
+    _target = color;
+    _colorAnimation->stop();
+    const int ms = ui::Animations::ms(kColorChange);
+    if (ms == 0 || !_color.isValid()) {
+        _color = color;
+        update();
+        return;
+    }
+    _colorAnimation->setDuration(ms);
+    _colorAnimation->setStartValue(_color);
+    _colorAnimation->setEndValue(color);
+    _colorAnimation->start();
+}
+
+void ConnectionCircle::setIcon(const QString& icon, bool showIcon) {
+    if (icon == _icon && showIcon == _showIcon) return;
+    _icon = icon;
+    _showIcon = showIcon;
+    update();
+}
+
+void ConnectionCircle::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) animateDisabled(!isEnabled());
+}
+
+void ConnectionCircle::animateDisabled(bool disabled) {
+    _disabledAnimation->stop();
+    const double from = (1.0 - _scale) / (1.0 - kDisabledScale);
+    const double to = disabled ? 1.0 : 0.0;
+    const int ms = ui::Animations::ms(kDisabledChange);
+    if (ms == 0) {
+        _disabledAnimation->setStartValue(to);
+        _scale = 1.0 - (1.0 - kDisabledScale) * to;
+        if (auto* blur = qobject_cast<QGraphicsBlurEffect*>(graphicsEffect())) blur->setBlurRadius(kDisabledBlur * to);
+        update();
+        return;
+    }
+    _disabledAnimation->setDuration(ms);
+    _disabledAnimation->setStartValue(from);
+    _disabledAnimation->setEndValue(to);
+    _disabledAnimation->start();
+}
+
+void ConnectionCircle::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    p.translate(centre);
+    p.scale(_scale, _scale);
+    p.translate(-centre);
+    const double radius = kDiameter / 2.0;
+    // The shadow: the button's colour at half opacity, fading out over the blur radius.
+    QColor shadow = _color;
+    shadow.setAlphaF(0.5);
+    QColor clear = _color;
+    clear.setAlphaF(0.0);
+    QRadialGradient glow(centre, radius + kShadowBlur);
+    glow.setColorAt(0.0, shadow);
+    glow.setColorAt((radius - kShadowBlur / 2.0) / (radius + kShadowBlur), shadow);
+    glow.setColorAt(1.0, clear);
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    p.drawEllipse(centre, radius + kShadowBlur, radius + kShadowBlur);
+    // The white surface, darkened a little while pressed.
+    QPainterPath circle;
+    circle.addEllipse(centre, radius, radius);
+    p.fillPath(circle, Qt::white);
+    if (isDown()) p.fillPath(circle, QColor(0, 0, 0, 24));
+    else if (underMouse() && isEnabled()) p.fillPath(circle, QColor(0, 0, 0, 10));
+    if (hasFocus()) {
+        p.setPen(QPen(QColor(0x9E, 0x9E, 0x9E), 3));
+        p.drawPath(circle);
+    }
+    const int side = kDiameter - 2 * kInset;
+    const QRect inner(int(centre.x() - side / 2.0), int(centre.y() - side / 2.0), side, side);
+    if (_showIcon)
+        ui::Icons::icon(_icon, _color, side).paint(&p, inner);
+    else
+        p.drawPixmap(inner, ui::Assets::images::logoMark.svg(side, side, _color));
+}
+
+ConnectionButton::ConnectionButton(state::Container& container, QWidget* parent) : QWidget(parent), _container(container) {
+    setObjectName(QStringLiteral("connectionButton"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16 - ConnectionCircle::kShadowBlur);
+    _circle = new ConnectionCircle(this);
+    column->addWidget(_circle, 0, Qt::AlignHCenter);
+    _label = new ui::AnimatedText(QString(), this);
+    _label->setObjectName(QStringLiteral("connectionLabel"));
+    _label->setProperty("role", QStringLiteral("titleMedium"));
+    // Read out by the circle, which carries the same text.
+    _label->setAccessibleName(QString());
+    _label->setMinimumWidth(ConnectionCircle::kDiameter);
+    column->addWidget(_label, 0, Qt::AlignHCenter);
+    connect(_circle, &QAbstractButton::clicked, this, [this] { pressed(); });
+
+    const auto rerender = [this](const auto&, const auto&) { render(); };
+    state::observe(this, container, translationsProvider, [this](const auto&, const auto& next) {
+        if (next.hasValue()) _texts = next.requireValue();
+        render();
+    });
+    state::observe(this, container, connectionNotifierProvider, rerender, false);
+    state::observe(this, container, activeProxyNotifierProvider, rerender, false);
+    state::observe(this, container, singbox::ConfigOptions::buttonShowStatusIcons, rerender, false);
+}
+
+QString ConnectionButton::label() const { return _label->text(); }
+
+void ConnectionButton::render() {
+    const auto& outbound = _container.read(activeProxyNotifierProvider);
+    const int delay = outbound.valueOrNull() ? outbound.valueOrNull()->urltestdelay() : 0;
+    _state = connectionButtonState(_container.read(connectionNotifierProvider), delay);
+    const QString text = _texts ? _state.text(*_texts) : QString();
+    _circle->setColor(QColor::fromRgba(_state.color));
+    _circle->setIcon(_state.icon, _container.read(singbox::ConfigOptions::buttonShowStatusIcons));
+    _circle->setEnabled(_state.enabled);
+    _circle->setAccessibleName(text);
+    _label->setText(text);
+}
+
+void ConnectionButton::pressed() {
+    switch (_state.press) {
+    case ConnectionPress::none: return;
+    case ConnectionPress::toggle: startDetached(_container.notifier(connectionNotifierProvider)->toggleConnection()); return;
+    case ConnectionPress::connect: startDetached(connectPress(_container)); return;
+    }
+}
+
+namespace {
+
+QCoro::Task<> connectSteps(bool hasProfile, std::shared_ptr<DialogService> dialogs, std::shared_ptr<BottomSheetsNotifier> sheets,
+                           std::shared_ptr<ConnectionNotifier> connection) {
+    if (!hasProfile) {
+        auto noProfile = dialogs->showNoActiveProfile();
+        co_await noProfile;
+        startDetached(sheets->showAddProfile());
+    }
+    auto notice = dialogs->showExperimentalFeatureNotice();
+    const bool goOn = co_await notice;
+    if (!goOn) co_return;
+    auto toggle = connection->toggleConnection();
+    co_await toggle;
+}
+
+}  // namespace
+
+QCoro::Task<> connectPress(state::Container& container) {
+    // Everything is taken now: the button, and the page, may be gone when the dialogs close.
+    const auto profile = container.read(activeProfileProvider);
+    const bool hasProfile = profile.valueOrNull() && profile.valueOrNull()->has_value();
+    return connectSteps(hasProfile, container.read(dialogServiceProvider), container.read(bottomSheetsNotifierProvider),
+                        container.notifier(connectionNotifierProvider));
+}
+
+}  // namespace zarvo

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/state/container.h"
+#include "features/home/model/connection_button_state.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+class QVariantAnimation;
+
+namespace zarvo {
+
+class Translations;
+namespace ui {
+class AnimatedText;
+}
+
+// The round surface of the connection button: the status icon or the tinted logo in the button's
+// colour on white, a shadow of that colour, and the disabled look (slightly blurred, scaled to
+// 0.88). Its colour and disabled look animate.
+class ConnectionCircle final : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int kDiameter = 148;
+    static constexpr int kInset = 36;
+    static constexpr int kShadowBlur = 16;
+
+    explicit ConnectionCircle(QWidget* parent = nullptr);
+
+    // Moves to the colour over 250 ms.
+    void setColor(QColor color);
+    QColor color() const { return _target; }
+    // The status icon (a Material icon name), or the logo when `showIcon` is off.
+    void setIcon(const QString& icon, bool showIcon);
+    bool showsStatusIcon() const { return _showIcon; }
+    // 1 while enabled, 0.88 while disabled, and between while it animates.
+    double scale() const { return _scale; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void animateDisabled(bool disabled);
+
+    QColor _color;
+    QColor _target;
+    QString _icon;
+    bool _showIcon = false;
+    double _scale = 1.0;
+    QVariantAnimation* _colorAnimation = nullptr;
+    QVariantAnimation* _disabledAnimation = nullptr;
+};
+
+// The connection button of the home page: the circle and, under it, the label; both follow the
+// connection state, the delay of the active outbound and "button-status-icons". A press disconnects
+// a connected core, or connects (first asking for a profile when there is none).
+class ConnectionButton final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ConnectionButton(state::Container& container, QWidget* parent = nullptr);
+
+    const ConnectionButtonState& buttonState() const { return _state; }
+    ConnectionCircle* circle() const { return _circle; }
+    QString label() const;
+
+private:
+    void render();
+    void pressed();
+
+    state::Container& _container;
+    std::shared_ptr<const Translations> _texts;
+    ConnectionButtonState _state;
+    ConnectionCircle* _circle = nullptr;
+    ui::AnimatedText* _label = nullptr;
+};
+
+// What a press of the button does when it connects: without an active profile the no-profile
+// dialog, then (not awaited) the add-profile sheet; then the experimental notice, and on yes the
+// connection's toggle.
+QCoro::Task<> connectPress(state::Container& container);
+
+}  // namespace zarvo

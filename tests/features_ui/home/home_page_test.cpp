@@ -1,0 +1,230 @@
+// The home page and its connection button offscreen over the real connection stack: the stand-in
+// core, a real profile database, the connection state machine and the active outbound.
+
+#include "core/app_info/app_info.h"
+#include "core/localization/translations_provider.h"
+#include "core/theme/breakpoint.h"
+#include "features/connection/connection_test_env.h"
+#include "features/home/overview/home_page.h"
+#include "features/home/widget/app_version_label.h"
+#include "features/home/widget/connection_button.h"
+#include "features/profile/widget/main_profile_tile.h"
+#include "features/proxy/data/proxy_repository.h"
+#include "features/proxy/notifier/active_proxy_notifier.h"
+#include "singbox/options/config_options.h"
+#include "ui/overlay/overlay_layer.h"
+#include "ui/overlay/overlay_panel.h"
+#include "ui/theme/theme.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace zarvo::test {
+namespace {
+
+class HomePageTest : public ConnectionStackTest {
+protected:
+    void SetUp() override {
+        ui::Animations::setEnabled(false);
+        ConnectionStackTest::SetUp();
+        if (HasFatalFailure()) return;
+        _keep = container->listen(connectionNotifierProvider, [](const auto&, const auto&) {});
+        ASSERT_TRUE(waitForConnection(ConnectionStatus::disconnected()));
+        ASSERT_TRUE(waitUntil([&] { return container->read(translationsProvider).hasValue(); }));
+    }
+    void TearDown() override {
+        _keep = {};
+        ConnectionStackTest::TearDown();
+        ui::Animations::setEnabled(true);
+    }
+
+    // Dialogs and sheets open on this window's overlay.
+    ui::OverlayLayer* withOverlay() {
+        window.resize(900, 700);
+        auto* layer = new ui::OverlayLayer(&window);
+        window.show();
+        container->read(ui::rootNavKeyProvider)->layer = layer;
+        return layer;
+    }
+    state::AsyncValue<tcore::OutboundInfo> active() { return container->read(activeProxyNotifierProvider); }
+    // Measures the profile's outbound, selected, as `delay` ms.
+    void measure(int delay) {
+        const auto proxies = container->read(proxyRepositoryProvider);
+        ASSERT_TRUE(run(proxies->selectProxy(QStringLiteral("select"), QStringLiteral("Alpha"))).has_value());
+        core({{"cmd", "scriptDelays"}, {"delays", {{"Alpha", delay}}}});
+        ASSERT_TRUE(run(proxies->urlTest(QString())).has_value());
+        ASSERT_TRUE(waitUntil([&] {
+            return active().isData() && active().requireValue().tag() == "Alpha" && active().requireValue().urltestdelay() == delay;
+        }));
+    }
+
+    QWidget window;
+
+private:
+    state::Subscription _keep;
+};
+
+TEST_F(HomePageTest, TheButtonFollowsTheConnectionAndTheDelayOfTheActiveOutbound) {
+    addProfile(QStringLiteral("Alpha"));
+    ConnectionButton button(*container);
+    EXPECT_EQ(button.label(), QStringLiteral("Tap to connect"));
+    EXPECT_EQ(button.circle()->color(), QColor::fromRgba(0xFFE5484D));
+    EXPECT_EQ(button.circle()->accessibleName(), QStringLiteral("Tap to connect"));
+    EXPECT_FALSE(button.circle()->showsStatusIcon());
+
+    dialogs->answers = {true};  // the experimental notice
+    QTest::mouseClick(button.circle(), Qt::LeftButton);
+    ASSERT_TRUE(waitForConnection(ConnectionStatus::connected()));
+    ASSERT_TRUE(waitUntil([&] { return active().isData() && !active().requireValue().tag().empty(); }));
+    EXPECT_EQ(dialogs->calls, QStringList{QStringLiteral("experimental")});
+
+    const struct {
+        int delay;
+        const char* label;
+        QRgb color;
+    } table[] = {{0, "Connecting...", 0xFFFF9800}, {1, "Connected", 0xFF5CD65C}, {64999, "Connected", 0xFF5CD65C},
+                 {65000, "Connecting...", 0xFFFF9800}, {70000, "Connecting...", 0xFFFF9800}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.delay);
+        if (row.delay > 0) measure(row.delay);
+        EXPECT_EQ(button.label(), QString::fromUtf8(row.label));
+        EXPECT_EQ(button.circle()->color(), QColor::fromRgba(row.color));
+        EXPECT_TRUE(button.circle()->isEnabled());
+        EXPECT_EQ(button.circle()->scale(), 1.0);
+    }
+    // With the preference on, the circle shows the status icon instead of the logo.
+    container->notifier(singbox::ConfigOptions::buttonShowStatusIcons)->update(true);
+    EXPECT_TRUE(button.circle()->showsStatusIcon());
+    EXPECT_EQ(button.buttonState().icon, QStringLiteral("error"));
+
+    // A press while connected disconnects; a disabled circle takes no press.
+    QTest::mouseClick(button.circle(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !button.circle()->isEnabled() || button.label() == u"Tap to connect"; }));
+    if (!button.circle()->isEnabled()) {
+        EXPECT_EQ(button.circle()->scale(), 0.88);
+        QTest::mouseClick(button.circle(), Qt::LeftButton);
+    }
+    ASSERT_TRUE(waitForConnection(ConnectionStatus::disconnected()));
+    EXPECT_EQ(button.label(), QStringLiteral("Tap to connect"));
+    EXPECT_EQ(dialogs->calls, QStringList{QStringLiteral("experimental")});
+}
+
+TEST_F(HomePageTest, APressWithoutAProfileAsksForOneOpensTheAddSheetAndStillToggles) {
+    ui::OverlayLayer* layer = withOverlay();
+    ConnectionButton button(*container);
+    dialogs->answers = {true};
+    QTest::mouseClick(button.circle(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return logs.contains(QStringLiteral("ConnectionNotifier"), QStringLiteral("no active profile, not connecting")); }));
+    EXPECT_EQ(dialogs->calls, (QStringList{QStringLiteral("noActiveProfile"), QStringLiteral("experimental")}));
+    ASSERT_NE(layer->top(), nullptr);
+    EXPECT_EQ(layer->top()->objectName(), QStringLiteral("addProfileModal"));
+
+    // Declining the experimental notice stops before the toggle.
+    layer->top()->dismiss();
+    const int toggles = logs.count(QStringLiteral("ConnectionNotifier"), QStringLiteral("no active profile, not connecting"));
+    dialogs->calls.clear();
+    QTest::mouseClick(button.circle(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return dialogs->calls.size() == 2; }));
+    drainEvents();
+    EXPECT_EQ(logs.count(QStringLiteral("ConnectionNotifier"), QStringLiteral("no active profile, not connecting")), toggles);
+}
+
+TEST_F(HomePageTest, ThePageShowsTheActiveProfileAndLeadsToTheSettingsAndProfiles) {
+    int settings = 0;
+    int profilesRoute = 0;
+    HomePage page(*container, {[&] { ++settings; }, [&] { ++profilesRoute; }, {}, {}});
+    page.resize(420, 800);
+    page.show();
+    // Without an active profile the access notice's place comes first, not a tile.
+    EXPECT_EQ(page.profileTile(), nullptr);
+    for (const char* name : {"zarvoAccessNoticeSlot", "countryCardSlot"})
+        EXPECT_NE(page.slot(QString::fromLatin1(name)), nullptr) << name;
+
+    const ProfileEntity alpha = addProfile(QStringLiteral("Alpha"));
+    ASSERT_TRUE(waitUntil([&] { return page.profileTile() != nullptr; }));
+    MainProfileTile* tile = page.profileTile();
+    EXPECT_EQ(tile->profile().id(), alpha.id());
+    EXPECT_EQ(tile->updateButton(), nullptr);  // a local profile has no action area
+    EXPECT_EQ(tile->content()->accessibleName(), QStringLiteral("View all profiles"));
+    EXPECT_EQ(tile->trafficText(), QString());
+
+    // Wide: the profiles route; mobile: the profiles sheet.
+    container->notifier(activeBreakpointNotifierProvider)->update(Breakpoints::desktop);
+    QTest::mouseClick(tile->content(), Qt::LeftButton);
+    EXPECT_EQ(profilesRoute, 1);
+    ui::OverlayLayer* layer = withOverlay();
+    container->notifier(activeBreakpointNotifierProvider)->update(Breakpoints::mobile);
+    QTest::mouseClick(tile->content(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return layer->top() != nullptr; }));
+    EXPECT_EQ(layer->top()->objectName(), QStringLiteral("profilesModal"));
+    EXPECT_EQ(profilesRoute, 1);
+
+    // The menu button and a long press on the title open the settings; a short tap does not.
+    QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("home_menu_button")), Qt::LeftButton);
+    EXPECT_EQ(settings, 1);
+    auto* title = page.findChild<QWidget*>(QStringLiteral("homeTitle"));
+    QTest::mouseClick(title, Qt::LeftButton);
+    QTest::qWait(HomePage::kLongPressMs + 100);
+    EXPECT_EQ(settings, 1);
+    QTest::mousePress(title, Qt::LeftButton);
+    QTest::qWait(HomePage::kLongPressMs + 100);
+    QTest::mouseRelease(title, Qt::LeftButton);
+    EXPECT_EQ(settings, 2);
+}
+
+TEST_F(HomePageTest, ARemoteMainTileUpdatesOnceAtATimeAndShowsItsFigures) {
+    RemoteProfileEntity remote;
+    remote.id = QStringLiteral("r1");
+    remote.active = true;
+    remote.name = QStringLiteral("Europe Plus");
+    remote.url = server.url(QStringLiteral("/sub"));
+    SubscriptionInfo info;
+    info.upload = 1LL << 30;
+    info.download = 1LL << 30;
+    info.total = 10LL << 30;
+    info.expire = QDateTime(QDate(2027, 1, 31), QTime(0, 0));
+    remote.subInfo = info;
+    const QDateTime now(QDate(2027, 1, 21), QTime(12, 0));
+    MainProfileTile tile(*container, ProfileEntity(remote), {[] {}, [now] { return now; }});
+    ASSERT_NE(tile.updateButton(), nullptr);
+    EXPECT_EQ(tile.updateButton()->toolTip(), QStringLiteral("Update profile"));
+    EXPECT_EQ(tile.trafficText(), QStringLiteral("2GiB / 10GiB"));
+    EXPECT_EQ(tile.remainingText(), QStringLiteral("9 days remaining"));
+
+    // While the update runs the button is disabled, and a second tap starts nothing.
+    SubscriptionServer::Route stalled;
+    stalled.stall = true;
+    server.serve("/sub", stalled);
+    QTest::mouseClick(tile.updateButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return server.hits("/sub") == 1; }));
+    EXPECT_FALSE(tile.updateButton()->isEnabled());
+    QTest::mouseClick(tile.updateButton(), Qt::LeftButton);
+    QTest::qWait(100);
+    EXPECT_EQ(server.hits("/sub"), 1u);
+}
+
+TEST_F(HomePageTest, ABlankVersionHidesTheBadge) {
+    const struct {
+        const char* version;
+        Environment environment;
+        bool shown;
+    } table[] = {{"1.2.3", Environment::prod, true}, {"", Environment::prod, false}, {" ", Environment::prod, false}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.version);
+        AppInfoEntity info;
+        info.version = QString::fromLatin1(row.version);
+        info.environment = row.environment;
+        state::Container own({sharedPreferencesProvider.overrideWithValue(store), appInfoProvider.overrideWithValue(info)});
+        AppVersionLabel badge(own);
+        ASSERT_TRUE(waitUntil([&] { return own.read(appInfoProvider).hasValue(); }));
+        drainEvents();
+        EXPECT_EQ(!badge.isHidden(), row.shown);
+        if (row.shown) {
+            EXPECT_EQ(badge.text(), QStringLiteral("1.2.3"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zarvo::test
