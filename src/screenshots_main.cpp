@@ -674,6 +674,9 @@ int renderProfileSheets(const QString& outDir, const Shot& shot) {
         delete list;
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    return written;
+}
+
 // The connection state machine held at one status, for the pictures of the home page.
 class PictureConnection final : public ConnectionNotifier {
 public:
