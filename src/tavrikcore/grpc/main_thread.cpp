@@ -1,8 +1,12 @@
 #include "tavrikcore/grpc/main_thread.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QObject>
+
+#include <deque>
+#include <mutex>
 
 namespace zarvo {
 
@@ -21,12 +25,71 @@ QObject* mainThreadReceiver() {
     return receiver;
 }
 
+// Handed-over work waits in one queue, run in order by a single posted event: a busy stream (the
+// core's log at tens of thousands of lines a second) costs one event per turn of the event loop,
+// not one per message. A turn runs the queue for a few milliseconds at most and leaves the rest to
+// the next one, so timers and painting keep their pace however fast the work comes.
+class MainThreadQueue {
+public:
+    static constexpr qint64 kTurnBudgetMs = 4;
+
+    void post(QObject* receiver, std::function<void()> fn) {
+        {
+            std::lock_guard lock(_mutex);
+            _queue.push_back(std::move(fn));
+            if (_drainPosted) return;
+            _drainPosted = true;
+        }
+        QMetaObject::invokeMethod(receiver, [this, receiver] { drain(receiver); }, Qt::QueuedConnection);
+    }
+
+private:
+    // Main thread. Takes the whole queue at once (the gRPC threads keep adding meanwhile), runs it
+    // in order, and puts back what the turn had no time for. No code run here starts an event loop
+    // of its own (the app has none), so one drain at a time runs the queue.
+    void drain(QObject* receiver) {
+        QElapsedTimer turn;
+        turn.start();
+        std::deque<std::function<void()>> batch;
+        while (true) {
+            if (batch.empty()) {
+                std::lock_guard lock(_mutex);
+                if (_queue.empty()) {
+                    _drainPosted = false;
+                    return;
+                }
+                batch.swap(_queue);
+            }
+            auto fn = std::move(batch.front());
+            batch.pop_front();
+            fn();
+            if (turn.elapsed() >= kTurnBudgetMs) break;
+        }
+        // Out of time: the rest goes back to the front of the queue, and the next turn goes on.
+        {
+            std::lock_guard lock(_mutex);
+            if (_queue.empty()) {
+                _queue.swap(batch);
+            } else {
+                while (!batch.empty()) {
+                    _queue.push_front(std::move(batch.back()));
+                    batch.pop_back();
+                }
+            }
+        }
+        QMetaObject::invokeMethod(receiver, [this, receiver] { drain(receiver); }, Qt::QueuedConnection);
+    }
+
+    std::mutex _mutex;
+    std::deque<std::function<void()>> _queue;
+    bool _drainPosted = false;
+};
+
 }  // namespace
 
 void postToMainThread(std::function<void()> fn) {
-    if (auto* receiver = mainThreadReceiver()) {
-        QMetaObject::invokeMethod(receiver, std::move(fn), Qt::QueuedConnection);
-    }
+    static MainThreadQueue* queue = new MainThreadQueue();  // never deleted, as the receiver
+    if (auto* receiver = mainThreadReceiver()) queue->post(receiver, std::move(fn));
 }
 
 }  // namespace zarvo
