@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace zarvo {
 
 namespace {
@@ -51,6 +53,16 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const {
             return QString::fromLatin1(optionName(entry.level)).toUpper() + QLatin1Char(' ') + extractMessage(entry.message);
         default: return {};
     }
+}
+
+void LogListView::updateGeometries() {
+    QListView::updateGeometries();
+    // The viewport plus the gap is the whole height available, so the gap settles at once.
+    const int available = viewport()->height() + _topGap;
+    const int gap = std::max(0, available - contentsSize().height());
+    if (gap == _topGap) return;
+    _topGap = gap;
+    setViewportMargins(0, gap, 0, 0);
 }
 
 QColor logLevelColor(LogLevel level) {
