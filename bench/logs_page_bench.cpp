@@ -61,14 +61,14 @@ void BM_LogsPageStream(benchmark::State& state) {
         return;
     }
     core.container->notifier(singbox::ConfigOptions::logLevel)->update(LogLevel::info);
-    // The app logs as it does in use: the console (here a null device) and "app.log", info and up;
-    // the core's lines pass through it too.
+    // The app logs as it does in use: the console and "app.log", info and up; the core's lines
+    // pass through it too. The console here is a null device written through the C library's
+    // buffer, as standard output is (flushed by the app's console printer when a busy turn ends).
     std::FILE* console = std::fopen("/dev/null", "w");
     log::LoggerController::init(core.dir.filePath(QStringLiteral("app.log")), [console](const QString& line) {
         const QByteArray bytes = line.toUtf8();
         std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), console);
         std::fputc('\n', console);
-        std::fflush(console);
     });
     log::LoggerController::postInit();
     const auto closeLog = qScopeGuard([console] {
