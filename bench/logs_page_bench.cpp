@@ -145,16 +145,22 @@ void BM_LogsPageStream(benchmark::State& state) {
         producer.join();
         const double cpu = cpuSeconds() - cpuStart;
         const double mainCpu = threadCpuSeconds() - mainCpuStart;
+        // How far the app got: the number of the newest line the page shows (the lines are numbered
+        // in the order sent), and the main thread's time per line that far.
+        const auto& rows = page.model()->entries();
+        const long long reached = rows.empty() ? 0 : rows.back().message.section(QLatin1Char(' '), -1).toLongLong();
         state.counters["messages"] = double(sent.load());
         state.counters["longest_stall_ms"] = double(longestStallMs);
         state.counters["cpu_s_per_stream_s"] = cpu / kSeconds;
         state.counters["main_thread_cpu_s_per_stream_s"] = mainCpu / kSeconds;
+        state.counters["lines_reached"] = double(reached);
         std::printf("logs page: %lld messages in %d s; longest event-loop stall %lld ms (goal < 16 ms); CPU %.2f s per second "
                     "of stream (the stand-in core's producing included), of which the main thread %.2f s; rows %d; resident MiB per "
                     "second:",
                     sent.load(), kSeconds, longestStallMs, cpu / kSeconds, mainCpu / kSeconds, page.model()->rowCount());
         for (double m : memory) std::printf(" %.1f", m);
-        std::printf("\n");
+        std::printf("\nthe page reached line %lld of %lld when the stream ended; main thread %.1f us per line\n", reached,
+                    sent.load(), reached > 0 ? mainCpu * 1e6 / double(reached) : 0.0);
     }
 }
 BENCHMARK(BM_LogsPageStream)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -44,45 +44,36 @@ public:
     }
 
 private:
-    // Main thread. Takes the whole queue at once (the gRPC threads keep adding meanwhile), runs it
-    // in order, and puts back what the turn had no time for. No code run here starts an event loop
-    // of its own (the app has none), so one drain at a time runs the queue.
+    // Main thread. Takes the whole queue at once (the gRPC threads keep adding meanwhile) and runs
+    // it in order; what the turn had no time for waits in `_running`, ahead of anything added
+    // later. No code run here starts an event loop of its own (the app has none), so one drain at
+    // a time runs the queue.
     void drain(QObject* receiver) {
         QElapsedTimer turn;
         turn.start();
-        std::deque<std::function<void()>> batch;
         while (true) {
-            if (batch.empty()) {
+            if (_running.empty()) {
                 std::lock_guard lock(_mutex);
                 if (_queue.empty()) {
                     _drainPosted = false;
                     return;
                 }
-                batch.swap(_queue);
+                _running.swap(_queue);
             }
-            auto fn = std::move(batch.front());
-            batch.pop_front();
+            auto fn = std::move(_running.front());
+            _running.pop_front();
             fn();
             if (turn.elapsed() >= kTurnBudgetMs) break;
         }
-        // Out of time: the rest goes back to the front of the queue, and the next turn goes on.
-        {
-            std::lock_guard lock(_mutex);
-            if (_queue.empty()) {
-                _queue.swap(batch);
-            } else {
-                while (!batch.empty()) {
-                    _queue.push_front(std::move(batch.back()));
-                    batch.pop_back();
-                }
-            }
-        }
+        // Out of time: the next turn goes on.
         QMetaObject::invokeMethod(receiver, [this, receiver] { drain(receiver); }, Qt::QueuedConnection);
     }
 
     std::mutex _mutex;
     std::deque<std::function<void()>> _queue;
     bool _drainPosted = false;
+    // Main thread only.
+    std::deque<std::function<void()>> _running;
 };
 
 }  // namespace
