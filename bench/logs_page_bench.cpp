@@ -6,6 +6,7 @@
 // Build the tavrik-core target too: the core library is loaded from the executable's folder.
 
 #include "core_bench_support.h"
+#include "core/logger/logger_controller.h"
 #include "features/log/overview/logs_page.h"
 #include "features/log/widget/log_list_view.h"
 #include "singbox/options/config_options.h"
@@ -13,11 +14,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -43,6 +46,14 @@ double cpuSeconds() {
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The calling thread's CPU time: on the main thread, the app's own share (the stand-in core and
+// gRPC run on threads of their own).
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 void BM_LogsPageStream(benchmark::State& state) {
     bench::CoreBench core;
     if (!core.ok) {
@@ -50,6 +61,20 @@ void BM_LogsPageStream(benchmark::State& state) {
         return;
     }
     core.container->notifier(singbox::ConfigOptions::logLevel)->update(LogLevel::info);
+    // The app logs as it does in use: the console and "app.log", info and up; the core's lines
+    // pass through it too. The console here is a null device written through the C library's
+    // buffer, as standard output is (flushed by the app's console printer when a busy turn ends).
+    std::FILE* console = std::fopen("/dev/null", "w");
+    log::LoggerController::init(core.dir.filePath(QStringLiteral("app.log")), [console](const QString& line) {
+        const QByteArray bytes = line.toUtf8();
+        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), console);
+        std::fputc('\n', console);
+    });
+    log::LoggerController::postInit();
+    const auto closeLog = qScopeGuard([console] {
+        log::LoggerController::reset();
+        std::fclose(console);
+    });
     LogsPage page(*core.container);
     page.resize(900, 700);
     page.show();
@@ -66,6 +91,10 @@ void BM_LogsPageStream(benchmark::State& state) {
         core.command(R"({"cmd":"pushLog","level":"INFO","message":"+0000 2026 line )" + std::to_string(n) +
                      R"( of the core's log: outbound connection to example.com:443"})");
     };
+    const auto pushBurst = [&core](long long first, long long count) {
+        core.command(R"({"cmd":"pushLogs","level":"INFO","message":"+0000 2026 line of the core's log: outbound connection to example.com:443","first":)" +
+                     std::to_string(first) + R"(,"count":)" + std::to_string(count) + "}");
+    };
     if (!spinUntil([&] {
             push(0);
             moveClock();
@@ -79,12 +108,16 @@ void BM_LogsPageStream(benchmark::State& state) {
         // The core runs beside the app: its lines come from a thread of their own at the rate.
         std::atomic<long long> sent{0};
         std::atomic<bool> streaming{true};
+        // What is due goes out in one burst, as a busy core writes its lines.
         std::thread producer([&] {
             QElapsedTimer since;
             since.start();
             while (streaming.load()) {
                 const long long due = std::min<long long>(since.elapsed(), kSeconds * 1000LL) * kRatePerSecond / 1000;
-                while (sent.load() < due) push(sent.fetch_add(1) + 1);
+                if (const long long burst = due - sent.load(); burst > 0) {
+                    pushBurst(sent.load() + 1, burst);
+                    sent += burst;
+                }
                 if (since.elapsed() >= kSeconds * 1000) break;
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
@@ -95,6 +128,7 @@ void BM_LogsPageStream(benchmark::State& state) {
         clock.start();
         qint64 lastTick = 0;
         const double cpuStart = cpuSeconds();
+        const double mainCpuStart = threadCpuSeconds();
         QTimer ticker;
         ticker.setInterval(kTickMs);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -110,14 +144,23 @@ void BM_LogsPageStream(benchmark::State& state) {
         streaming = false;
         producer.join();
         const double cpu = cpuSeconds() - cpuStart;
+        const double mainCpu = threadCpuSeconds() - mainCpuStart;
+        // How far the app got: the number of the newest line the page shows (the lines are numbered
+        // in the order sent), and the main thread's time per line that far.
+        const auto& rows = page.model()->entries();
+        const long long reached = rows.empty() ? 0 : rows.back().message.section(QLatin1Char(' '), -1).toLongLong();
         state.counters["messages"] = double(sent.load());
         state.counters["longest_stall_ms"] = double(longestStallMs);
         state.counters["cpu_s_per_stream_s"] = cpu / kSeconds;
+        state.counters["main_thread_cpu_s_per_stream_s"] = mainCpu / kSeconds;
+        state.counters["lines_reached"] = double(reached);
         std::printf("logs page: %lld messages in %d s; longest event-loop stall %lld ms (goal < 16 ms); CPU %.2f s per second "
-                    "of stream (the stand-in core's producing included); rows %d; resident MiB per second:",
-                    sent.load(), kSeconds, longestStallMs, cpu / kSeconds, page.model()->rowCount());
+                    "of stream (the stand-in core's producing included), of which the main thread %.2f s; rows %d; resident MiB per "
+                    "second:",
+                    sent.load(), kSeconds, longestStallMs, cpu / kSeconds, mainCpu / kSeconds, page.model()->rowCount());
         for (double m : memory) std::printf(" %.1f", m);
-        std::printf("\n");
+        std::printf("\nthe page reached line %lld of %lld when the stream ended; main thread %.1f us per line\n", reached,
+                    sent.load(), reached > 0 ? mainCpu * 1e6 / double(reached) : 0.0);
     }
 }
 BENCHMARK(BM_LogsPageStream)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

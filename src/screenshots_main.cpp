@@ -34,6 +34,7 @@
 #include "features/proxy/overview/proxies_overview_page.h"
 #include "features/chain/widget/chain_timeline.h"
 #include "singbox/options/config_options.h"
+#include "features/system_tray/widget/system_tray.h"
 #include "ui/router/router.h"
 #include "ui/theme/color_scheme.h"
 #include "ui/theme/theme.h"
@@ -909,6 +910,40 @@ int renderChainTimeline(const QString& outDir, const Shot& shot) {
 
 }  // namespace
 
+// The tray's menu with its service-mode submenu open beside it, drawn from the menu widgets (an
+// offscreen desktop has no tray to show the icon in).
+int renderTrayMenu(const QString& outDir, const Shot& shot) {
+    Scene scene;
+    if (!scene.open(outDir, shot, true)) return 0;
+    SystemTray tray(*scene.container);
+    settle(200);
+    QMenu* menu = tray.menu();
+    QMenu* modes = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->menu()) modes = action->menu();
+    if (!modes) return 0;
+    for (QMenu* m : {menu, modes}) {
+        m->ensurePolished();
+        m->adjustSize();
+    }
+    const QPixmap main = menu->grab();
+    const QPixmap sub = modes->grab();
+    const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    const int gap = 8;
+    int modesTop = 0;
+    for (QAction* action : menu->actions())
+        if (action->menu() == modes) modesTop = menu->actionGeometry(action).top();
+    QPixmap picture(main.width() + gap + sub.width() + 2 * gap, std::max(main.height(), modesTop + sub.height()) + 2 * gap);
+    picture.fill(scene.app->palette().color(QPalette::Window));
+    QPainter painter(&picture);
+    const int mainX = rtl ? gap + sub.width() + gap : gap;
+    const int subX = rtl ? gap : gap + main.width() + gap;
+    painter.drawPixmap(mainX, gap, main);
+    painter.drawPixmap(subX, gap + modesTop, sub);
+    painter.end();
+    return picture.save(scene.prefix + QStringLiteral("trayMenu.png")) ? 1 : 0;
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
@@ -931,6 +966,7 @@ int main(int argc, char** argv) {
                 written += renderProxiesPage(outDir, shot);
                 written += renderChainTimeline(outDir, shot);
                 written += renderHome(outDir, shot);
+                if (name == QStringLiteral("wide")) written += renderTrayMenu(outDir, shot);
             }
     for (AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);

@@ -427,7 +427,18 @@ void CoreModel::log(tcore::LogLevel level, const std::string& message) {
     logLocked(level, message);
 }
 
+void CoreModel::logBurst(tcore::LogLevel level, const std::string& message, long long count, long long first) {
+    std::lock_guard lock(_mutex);
+    std::ofstream out(fs::path(_settings.workingDir) / "box.log", std::ios::app);
+    for (long long n = first; n < first + count; ++n) logLocked(level, message + ' ' + std::to_string(n), out);
+}
+
 void CoreModel::logLocked(tcore::LogLevel level, const std::string& message) {
+    std::ofstream out(fs::path(_settings.workingDir) / "box.log", std::ios::app);
+    logLocked(level, message, out);
+}
+
+void CoreModel::logLocked(tcore::LogLevel level, const std::string& message, std::ostream& file) {
     tcore::LogMessage line;
     line.set_level(level);
     line.set_type(tcore::CORE);
@@ -439,8 +450,7 @@ void CoreModel::logLocked(tcore::LogLevel level, const std::string& message) {
     for (const auto& [writer, minimum] : _logWriters) {
         if (level >= minimum) writer->push(line);
     }
-    std::ofstream out(fs::path(_settings.workingDir) / "box.log", std::ios::app);
-    out << timestampText() << ' ' << levelName(level) << ' ' << message << '\n';
+    file << timestampText() << ' ' << levelName(level) << ' ' << message << '\n';
 }
 
 // ---- scripted answers -----------------------------------------------------------------------

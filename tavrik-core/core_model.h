@@ -11,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <optional>
 #include <set>
 #include <string>
@@ -66,6 +67,9 @@ public:
     void removeWriter(GroupsWriter* writer);
 
     void log(tcore::LogLevel level, const std::string& message);
+    // A burst: `count` lines "<message> <n>" for n = first, first + 1, ... pushed at once, as a
+    // busy core writes them.
+    void logBurst(tcore::LogLevel level, const std::string& message, long long count, long long first);
     // Ends every open status stream, with OK or with an error status.
     void finishStatusStreams(const grpc::Status& status);
 
@@ -100,6 +104,7 @@ private:
     void stopLocked();
     void setStatusLocked(tcore::CoreStates state, tcore::MessageType type = tcore::EMPTY, const std::string& message = {});
     void logLocked(tcore::LogLevel level, const std::string& message);
+    void logLocked(tcore::LogLevel level, const std::string& message, std::ostream& file);
     void publishGroupsLocked();
     tcore::OutboundGroupList groupsLocked() const;
     tcore::OutboundGroupList mainGroupsLocked() const;

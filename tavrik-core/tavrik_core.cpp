@@ -169,6 +169,12 @@ Json Registry::control(const std::string& address, const Json& command) {
                            command.value("message", std::string()));
         return Json{{"ok", true}};
     }
+    if (cmd == "pushLogs") {
+        instance.model.logBurst(levelOf(command.contains("level") ? command["level"] : Json()),
+                                command.value("message", std::string()), command.value("count", 1LL),
+                                command.value("first", 1LL));
+        return Json{{"ok", true}};
+    }
     if (cmd == "options") {
         auto record = instance.model.options();
         return Json{{"options", std::move(record.document)}, {"received", record.received}};
@@ -225,7 +231,8 @@ __attribute__((visibility("default"))) char* setup(char* baseDir, char* workingD
 
 // Test hook: `command` is a JSON object with "cmd" set to "force" (with "method" and "code" and
 // "message", or "reply" as proto3 JSON, or "hang"), "endStatusStreams", "failStatusStreams" (with
-// "code" and "message"), "pushLog" (with "level" and "message"), "options" (the last option document
+// "code" and "message"), "pushLog" (with "level" and "message"), "pushLogs" (a burst: "level", "message",
+// "count" and "first", the lines "<message> <first>", "<message> <first + 1>" ...), "options" (the last option document
 // taken and the count), "lanIp" (with "ip", the address GetLANIP answers; without it, the machine's
 // own), "listeners", "setupInfo", or one of the outbound commands of outbound_control.h.
 // Yields a JSON object; "error" names what went wrong.

@@ -3,6 +3,7 @@
 #include "core/state/async_value.h"
 
 #include <atomic>
+#include <limits>
 
 namespace zarvo::log {
 
@@ -16,6 +17,19 @@ struct RootState {
 RootState& root() {
     static RootState state;
     return state;
+}
+// The local time now. Asking the system for the local time reads the time zone again each time
+// (a file lookup, costly for a busy log): the local offset is asked at most once a second.
+QDateTime localNow() {
+    static qint64 offsetCheckedAt = std::numeric_limits<qint64>::min();
+    static int offsetSeconds = 0;
+    const QDateTime utc = QDateTime::currentDateTimeUtc();
+    const qint64 now = utc.toMSecsSinceEpoch();
+    if (now < offsetCheckedAt || now - offsetCheckedAt >= 1000) {
+        offsetSeconds = utc.toLocalTime().offsetFromUtc();
+        offsetCheckedAt = now;
+    }
+    return utc.toOffsetFromUtc(offsetSeconds);
 }
 }  // namespace
 
@@ -37,7 +51,7 @@ void LogRoot::dispatch(Level level, const QString& loggerName, const QString& me
     record.loggerName = loggerName;
     record.error = std::move(error);
     record.stackTrace = std::move(stackTrace);
-    record.time = QDateTime::currentDateTime();
+    record.time = localNow();
     record.sequenceNumber = r.sequence++;
     if (auto printer = r.printer) printer->onLog(record);
 }

@@ -1,18 +1,77 @@
 #include "core/logger/printer.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
 
 #include <cstdio>
+#include <utility>
 
 namespace zarvo::log {
 
 namespace {
+
+// Flushing a busy log. A quiet log reaches its file and the console line by line. When more than
+// `kQuietLines` lines come within one turn of the event loop (the core's log at full rate), the
+// lines after them are flushed together when the turn ends, or at once when the last flush is
+// `kLongestWaitMs` old; a warning or an error is always flushed at once (with all before it).
+// Main thread only, as the logger.
+class BurstFlush {
+public:
+    static constexpr int kQuietLines = 32;
+    static constexpr qint64 kLongestWaitMs = 100;
+
+    static BurstFlush& instance() {
+        static BurstFlush* flush = new BurstFlush();  // never deleted: a posted turn end may outlive exit
+        return *flush;
+    }
+
+    // Whether a line just written at `level` is to be flushed now; if not, `file` (or the console
+    // when null) is flushed when the turn ends.
+    bool flushNow(Level level, QFile* file) {
+        auto* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread()) return true;
+        if (_lines++ == 0) QMetaObject::invokeMethod(app, [this] { endTurn(); }, Qt::QueuedConnection);
+        if (level >= Level::Warning || _lines <= kQuietLines || !_sinceFlush.isValid() ||
+            _sinceFlush.elapsed() >= kLongestWaitMs) {
+            _sinceFlush.start();
+            return true;
+        }
+        if (!file)
+            _console = true;
+        else if (!_files.contains(file))
+            _files.append(file);
+        return false;
+    }
+
+private:
+    void endTurn() {
+        _lines = 0;
+        for (const QPointer<QFile>& file : std::exchange(_files, {}))
+            if (file && file->isOpen()) file->flush();
+        if (std::exchange(_console, false)) std::fflush(stdout);
+        _sinceFlush.start();
+    }
+
+    int _lines = 0;
+    QElapsedTimer _sinceFlush;
+    QList<QPointer<QFile>> _files;
+    bool _console = false;
+};
+
+// The level of the record the console is printing, for the default sink's flushing.
+Level printingLevel = Level::Info;
+
 void printToStdout(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
+    if (BurstFlush::instance().flushNow(printingLevel, nullptr)) std::fflush(stdout);
 }
 }  // namespace
 
@@ -26,6 +85,7 @@ QString ConsolePrinter::formatLine(const LogRecord& record) {
 }
 
 void ConsolePrinter::onLog(const LogRecord& record) {
+    printingLevel = record.level;
     _sink(formatLine(record));
     if (record.stackTrace) _sink(*record.stackTrace);
 }
@@ -67,7 +127,7 @@ void FileLogPrinter::onLog(const LogRecord& record) {
         if (!record.stackTrace->endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');
     }
     _file->write(text.toUtf8());
-    _file->flush();
+    if (BurstFlush::instance().flushNow(record.level, _file.get())) _file->flush();
 }
 
 void FileLogPrinter::dispose() {

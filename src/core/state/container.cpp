@@ -73,10 +73,19 @@ void ElementBase::removeDependent(ElementBase* dependent) {
 void ElementBase::lastObserverLeft() {
     if (_disposed) return;
     if (_disposeDelay) startDelayedRelease();
+    if (_built) {
+        const auto callbacks = _onCancel;  // a callback may rebuild the entry
+        for (const auto& cb : callbacks) cb();
+    }
     _container.scheduleDisposeCheck(this);
 }
 
-void ElementBase::observerCameBack() { cancelDelayedRelease(); }
+void ElementBase::observerCameBack() {
+    cancelDelayedRelease();
+    if (_disposed || !_built) return;
+    const auto callbacks = _onResume;
+    for (const auto& cb : callbacks) cb();
+}
 
 void ElementBase::startDelayedRelease() {
     cancelDelayedRelease();
@@ -101,6 +110,8 @@ void ElementBase::markDirty() {
 
 void ElementBase::runDisposeCallbacks() {
     auto callbacks = std::exchange(_onDispose, {});
+    _onCancel.clear();
+    _onResume.clear();
     // A rebuild sets its own delay again; meanwhile an unobserved entry is up for release.
     _disposeDelay.reset();
     if (_delayedRelease) {
@@ -121,6 +132,14 @@ void ElementBase::dropDependencies() {
 
 void Ref::onDispose(std::function<void()> fn) {
     if (_element && _valid) _element->_onDispose.push_back(std::move(fn));
+}
+
+void Ref::onCancel(std::function<void()> fn) {
+    if (_element && _valid) _element->_onCancel.push_back(std::move(fn));
+}
+
+void Ref::onResume(std::function<void()> fn) {
+    if (_element && _valid) _element->_onResume.push_back(std::move(fn));
 }
 
 void Ref::disposeDelay(std::chrono::milliseconds delay) {

@@ -162,6 +162,9 @@ protected:
     int _depth = 0;
     std::shared_ptr<Ref> _ref;
     std::vector<std::function<void()>> _onDispose;
+    // Set by `Ref::onCancel` and `Ref::onResume` in the current build.
+    std::vector<std::function<void()>> _onCancel;
+    std::vector<std::function<void()>> _onResume;
     std::vector<Subscription> _ownedSubscriptions;
     // Set by `Ref::disposeDelay` in the current build; the pending release while unobserved.
     std::optional<std::chrono::milliseconds> _disposeDelay;
@@ -284,6 +287,12 @@ public:
     void listen(const P& p, F&& fn, bool fireImmediately = false);
     // Runs `fn` when this entry is rebuilt or released.
     void onDispose(std::function<void()> fn);
+    // Runs `fn` each time the last observer of this entry leaves (the entry itself lives on, for
+    // its dispose delay or until its next read), until the next rebuild.
+    void onCancel(std::function<void()> fn);
+    // Runs `fn` each time the built entry goes from no observer to one (the first observer after
+    // the build included), until the next rebuild.
+    void onResume(std::function<void()> fn);
     // Keeps this entry for `delay` after its last observer leaves; an observer that comes back in
     // time cancels the release.
     void disposeDelay(std::chrono::milliseconds delay);

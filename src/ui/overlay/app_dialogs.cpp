@@ -55,6 +55,8 @@ WindowClosingDialog::WindowClosingDialog(const Translations& texts, QWidget* par
         ->setObjectName(QStringLiteral("close"));
     auto* hide = addButton(textAt(texts, u"common.hide", QStringLiteral("Hide")), [answer] { answer(ActionsAtClosing::hide); });
     hide->setObjectName(QStringLiteral("hide"));
+    // The primary action: drawn filled (the plain button style) instead of as a text button.
+    hide->setProperty("role", QVariant());
     hide->setDefault(true);
 }
 

@@ -28,6 +28,7 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("QLabel[role=\"hint\"] { color: %1; }\n").arg(css(c.onSurfaceVariant));
     // The type scale's roles for small views (labels and painted texts alike), and the error tone.
     s += QStringLiteral("[role=\"bodyLargeStrong\"] { font-size: 16px; font-weight: 700; }\n");
+    s += QStringLiteral("[role=\"bodyLarge\"] { font-size: 16px; }\n");
     s += QStringLiteral("[role=\"bodySmallStrong\"] { font-size: 12px; font-weight: 700; }\n");
     s += QStringLiteral("[role=\"titleMediumStrong\"] { font-size: 16px; font-weight: 700; }\n");
     s += QStringLiteral("[role=\"titleMedium\"] { font-size: 16px; font-weight: 500; }\n");

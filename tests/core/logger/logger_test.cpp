@@ -120,6 +120,23 @@ TEST_F(LoggerTest, PrintersAreKeptByNameAndAnEmptiedFileStartsAgainAtTheTop) {
     EXPECT_TRUE(console.back().endsWith(QStringLiteral("[LoggerController] removing [analytics] printer")));
 }
 
+TEST_F(LoggerTest, ABurstReachesTheFileWhenTheTurnEndsAndAWarningAtOnce) {
+    zarvo::test::drainEvents();  // a turn of its own
+    const QString path = home.file(QStringLiteral("app.log"));
+    LoggerController::init(path, sink());
+    for (int i = 0; i < 100; ++i) Logger::app().info(QStringLiteral("burst %1.").arg(i));
+    EXPECT_TRUE(readFile(path).contains(QStringLiteral("burst 0.")));  // a quiet log goes out line by line
+    EXPECT_FALSE(readFile(path).contains(QStringLiteral("burst 99.")));
+    zarvo::test::drainEvents();
+    EXPECT_TRUE(readFile(path).contains(QStringLiteral("burst 99.")));
+
+    for (int i = 100; i < 200; ++i) Logger::app().info(QStringLiteral("burst %1.").arg(i));
+    Logger::app().warning(QStringLiteral("careful"));
+    const QString text = readFile(path);
+    EXPECT_TRUE(text.contains(QStringLiteral("burst 199.")));  // flushed with the warning
+    EXPECT_TRUE(text.endsWith(QStringLiteral("app: careful\n")));
+}
+
 TEST_F(LoggerTest, UnwritableLogFolderLeavesConsoleLogging) {
     QFile blocker(home.file(QStringLiteral("not-a-folder")));
     blocker.open(QIODevice::WriteOnly);

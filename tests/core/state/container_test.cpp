@@ -120,25 +120,32 @@ TEST(Container, AutoDisposeReleasesWhenLastObserverLeavesAndStartsAfresh) {
 TEST(Container, DisposeDelayKeepsStateInsideTheDelayOnly) {
     ManualScheduler scheduler;
     int disposed = 0;
+    QStringList observers;
     class Overview : public Notifier<int> {
     public:
-        explicit Overview(int* disposed) : _disposed(disposed) {}
+        Overview(int* disposed, QStringList* observers) : _disposed(disposed), _observers(observers) {}
         int build(Ref& ref) override {
             ref.disposeDelay(15s);
             ref.onDispose([d = _disposed] { ++*d; });
+            ref.onCancel([o = _observers] { *o << QStringLiteral("left"); });
+            ref.onResume([o = _observers] { *o << QStringLiteral("back"); });
             return 0;
         }
         int* _disposed;
+        QStringList* _observers;
     };
-    NotifierProvider<Overview> overview("overview", Lifetime::autoDispose, [&] { return std::make_shared<Overview>(&disposed); });
+    NotifierProvider<Overview> overview("overview", Lifetime::autoDispose,
+                                        [&] { return std::make_shared<Overview>(&disposed, &observers); });
     Container c({}, &scheduler);
 
     auto sub = c.listen(overview, [](auto&, auto&) {});
     c.notifier(overview)->setState(7);
     sub.close();
+    EXPECT_EQ(observers, (QStringList{QStringLiteral("back"), QStringLiteral("left")}));
     scheduler.advance(14s);
     // Comes back inside the delay: same state, and the pending release is cancelled.
     auto back = c.listen(overview, [](auto&, auto&) {});
+    EXPECT_EQ(observers, (QStringList{QStringLiteral("back"), QStringLiteral("left"), QStringLiteral("back")}));
     EXPECT_EQ(c.read(overview), 7);
     scheduler.advance(30s);
     EXPECT_TRUE(c.exists(overview));
@@ -146,6 +153,7 @@ TEST(Container, DisposeDelayKeepsStateInsideTheDelayOnly) {
     scheduler.advance(15s + 1ms);
     EXPECT_FALSE(c.exists(overview));
     EXPECT_EQ(disposed, 1);
+    EXPECT_EQ(observers.size(), 4);
     EXPECT_EQ(c.read(overview), 0);
 }
 

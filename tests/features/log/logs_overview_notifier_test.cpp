@@ -226,13 +226,17 @@ TEST_F(LogsOverviewTest, ACoreRestartSubscribesAnewFromTheInitialState) {
     EXPECT_EQ(current(), LogsOverviewState{});
 }
 
-TEST_F(LogsOverviewTest, ReleasedTwentySecondsAfterTheLastObserver) {
+TEST_F(LogsOverviewTest, StopsFollowingWhileUnobservedAndIsReleasedTwentySecondsAfterTheLastObserver) {
     repository->publish({QStringLiteral("1")});
     view.close();
+    EXPECT_FALSE(repository->listening());
     scheduler.advance(19s);
-    observe();  // back in time: the same holder, still listening
-    EXPECT_EQ(shown(), QStringList{QStringLiteral("1")});
-    EXPECT_EQ(repository->subscriptions, 1);
+    // Back in time: the same holder follows the log again from the core's buffer of now.
+    repository->replay = QStringList{QStringLiteral("1"), QStringLiteral("2")};
+    observe();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
+    EXPECT_EQ(repository->subscriptions, 2);
+    repository->replay.reset();
 
     view.close();
     scheduler.advance(20s);
@@ -241,7 +245,22 @@ TEST_F(LogsOverviewTest, ReleasedTwentySecondsAfterTheLastObserver) {
 
     observe();  // the next visit starts afresh
     EXPECT_TRUE(current().logs.isLoading());
-    EXPECT_EQ(repository->subscriptions, 2);
+    EXPECT_EQ(repository->subscriptions, 3);
+}
+
+TEST_F(LogsOverviewTest, AUserPauseHoldsAcrossLeavingAndComingBack) {
+    repository->publish({QStringLiteral("1")});
+    notifier()->pause();
+    view.close();
+    scheduler.advance(5s);
+    observe();
+    EXPECT_TRUE(current().paused);
+    EXPECT_EQ(repository->subscriptions, 1);
+    repository->publish({QStringLiteral("1"), QStringLiteral("2")});
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("1")});
+    notifier()->resume();
+    scheduler.advance(LogsOverviewNotifier::kThrottle);
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
 }
 
 }  // namespace

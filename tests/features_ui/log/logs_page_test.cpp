@@ -65,6 +65,23 @@ TEST_F(LogsPageTest, ShowsTheNewestEntryAtTheBottom) {
     EXPECT_EQ(page->model()->index(1).data().toString(), QStringLiteral("dns: exchange failed"));
     EXPECT_EQ(page->model()->index(0).data(LogListModel::TimeRole).toString(), QStringLiteral("2023-11-14 22:13:20.123Z"));
     EXPECT_EQ(body->currentWidget(), list);
+
+    // A short list stands at the bottom edge of the view, the free space above it.
+    auto* bottomUp = qobject_cast<LogListView*>(list);
+    ASSERT_NE(bottomUp, nullptr);
+    const auto newestAtTheBottom = [&] {
+        const QRect newest = list->visualRect(page->model()->index(page->model()->rowCount() - 1));
+        return newest.isValid() && std::abs(list->viewport()->height() - 1 - newest.bottom()) <= 2;
+    };
+    ASSERT_TRUE(waitUntil(newestAtTheBottom));
+    EXPECT_GT(bottomUp->topGap(), 300);
+
+    // A list longer than the view fills it and follows its newest entry.
+    std::vector<LogEntity> many;
+    for (int i = 0; i < 60; ++i) many.push_back({LogLevel::info, t, QStringLiteral("+0000 2023 line %1").arg(i)});
+    logs->publish(many);
+    ASSERT_TRUE(waitUntil([&] { return page->model()->rowCount() == 60; }));
+    ASSERT_TRUE(waitUntil([&] { return bottomUp->topGap() == 0 && newestAtTheBottom(); }));
 }
 
 TEST_F(LogsPageTest, TheLevelChoicesAreAllThenTheFourLowest) {

@@ -45,11 +45,26 @@ LogsOverviewState LogsOverviewNotifier::build(state::Ref& ref) {
         session->window.reset();
     });
 
-    const auto repository = ref.watch(logRepositoryProvider);
+    ref.onCancel([this] { lastObserverLeft(); });
+    ref.onResume([this] { observerCameBack(); });
+
+    session->repository = ref.watch(logRepositoryProvider);
     // The stream may replay the core's current buffer inside `listen`: that one becomes the state
     // this build returns, and opens the first throttle window.
     _building = true;
-    session->subscription = repository->watchLogs().listen({
+    subscribe();
+    _building = false;
+    LogsOverviewState initial;
+    if (auto replayed = std::exchange(_replayed, std::nullopt)) {
+        initial.logs = take(*replayed);
+        openWindow();
+    }
+    return initial;
+}
+
+void LogsOverviewNotifier::subscribe() {
+    const auto session = _session;
+    session->subscription = session->repository->watchLogs().listen({
         [this, session](LogResult<LogSnapshot> result) {
             if (session->closed) return;
             if (_building) {
@@ -61,13 +76,26 @@ LogsOverviewState LogsOverviewNotifier::build(state::Ref& ref) {
         {},
         {},
     });
-    _building = false;
-    LogsOverviewState initial;
-    if (auto replayed = std::exchange(_replayed, std::nullopt)) {
-        initial.logs = take(*replayed);
-        openWindow();
-    }
-    return initial;
+}
+
+void LogsOverviewNotifier::lastObserverLeft() {
+    auto& session = *_session;
+    if (session.closed || session.paused || session.unobserved) return;
+    logger().debug(QStringLiteral("pausing"));
+    session.unobserved = true;
+    session.subscription.close();
+    // Coming back subscribes anew, and the stream replays the core's buffer of that moment.
+    session.pending.reset();
+    if (session.window) ref().container().scheduler().cancel(*session.window);
+    session.window.reset();
+}
+
+void LogsOverviewNotifier::observerCameBack() {
+    auto& session = *_session;
+    if (session.closed || session.paused || !session.unobserved) return;
+    logger().debug(QStringLiteral("resuming"));
+    session.unobserved = false;
+    subscribe();
 }
 
 void LogsOverviewNotifier::openWindow() {
@@ -154,6 +182,12 @@ void LogsOverviewNotifier::setPaused(bool paused) {
     next.paused = paused;
     setState(std::move(next));
     if (paused) return;
+    if (_session->unobserved) {
+        // Paused by the user while no view looked: follow the log again from the current buffer.
+        _session->unobserved = false;
+        subscribe();
+        return;
+    }
     if (auto held = std::exchange(_session->heldWhilePaused, std::nullopt)) receive(std::move(*held));
 }
 

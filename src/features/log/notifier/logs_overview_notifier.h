@@ -28,7 +28,9 @@ struct LogsOverviewState {
 
 // The logs page's holder: follows the core's log (again after every core start), lets through at
 // most one update per 250 ms (the first of a window at once, the last of the window when it
-// ends), and keeps the list filtered by text and level. Released 20 s after its last observer.
+// ends), and keeps the list filtered by text and level. While no view observes it, it stops
+// following the log, and follows it again (from the core's current buffer) when a view comes
+// back; released 20 s after its last observer.
 class LogsOverviewNotifier final : public state::Notifier<LogsOverviewState>, private log::AppLogger<LogsOverviewNotifier> {
 public:
     static constexpr std::chrono::milliseconds kThrottle{250};
@@ -49,14 +51,22 @@ public:
 private:
     // Everything of one build: a rebuild or the release closes it.
     struct Session {
+        std::shared_ptr<LogRepository> repository;
         state::Subscription subscription;
         std::optional<state::Scheduler::TaskId> window;
         std::optional<LogResult<LogSnapshot>> pending;
         std::optional<LogResult<LogSnapshot>> heldWhilePaused;
+        // Paused by the user.
         bool paused = false;
+        // The subscription is closed while no view observes the holder.
+        bool unobserved = false;
         bool closed = false;
     };
 
+    // Subscribes the current session to the repository's log stream.
+    void subscribe();
+    void lastObserverLeft();
+    void observerCameBack();
     void setPaused(bool paused);
     void receive(LogResult<LogSnapshot> result);
     void deliver(const LogResult<LogSnapshot>& result);

@@ -123,7 +123,7 @@ LogsPage::LogsPage(state::Container& container, std::function<void()> back, QWid
     errorColumn->addWidget(_errorText);
     errorColumn->addStretch();
     _body->addWidget(_errorBox);
-    _list = new QListView(_body);
+    _list = new LogListView(_body);
     _list->setObjectName(QStringLiteral("logList"));
     _model = new LogListModel(_list);
     _list->setModel(_model);

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace zarvo {
 
 namespace {
@@ -53,6 +55,16 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+void LogListView::updateGeometries() {
+    QListView::updateGeometries();
+    // The viewport plus the gap is the whole height available, so the gap settles at once.
+    const int available = viewport()->height() + _topGap;
+    const int gap = std::max(0, available - contentsSize().height());
+    if (gap == _topGap) return;
+    _topGap = gap;
+    setViewportMargins(0, gap, 0, 0);
+}
+
 QColor logLevelColor(LogLevel level) {
     switch (level) {
         case LogLevel::trace: return QColor(0x40, 0xC4, 0xFF);
@@ -87,7 +99,10 @@ void LogEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->drawText(firstLine, leading | Qt::AlignVCenter, QString::fromLatin1(optionName(level)).toUpper());
     painter->setFont(option.font);
     painter->setPen(option.palette.color(QPalette::PlaceholderText));
-    painter->drawText(firstLine, trailing | Qt::AlignVCenter, index.data(LogListModel::TimeRole).toString());
+    // The time reads left to right in every language ("2026-12-16 13:52:07.120Z"): a left-to-right
+    // mark in front keeps a right-to-left context from reordering its parts.
+    painter->drawText(firstLine, trailing | Qt::AlignVCenter,
+                      QChar(0x200E) + index.data(LogListModel::TimeRole).toString());
     painter->setPen(option.palette.color(QPalette::Text));
     const QRect message(area.left(), firstLine.bottom() + kLineGap, area.width(), area.bottom() - firstLine.bottom() - kLineGap);
     painter->drawText(message, leading | Qt::AlignTop | Qt::TextWordWrap, index.data(LogListModel::MessageRole).toString());

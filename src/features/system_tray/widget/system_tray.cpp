@@ -35,8 +35,10 @@ void SystemTray::apply(const TrayView& view) {
         _icon->setIcon(QIcon(path));
     }
     _icon->setToolTip(view.tooltip);
-    _container.read(windowManagerProvider)->setBadge(view.badge);
+    if (const auto window = _container.read(windowManagerProvider)) window->setBadge(view.badge);
+    // clear() deletes the menu's own actions but not the submenus made by addMenu: drop them too.
     _menu->clear();
+    qDeleteAll(_menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
     fill(_menu, view.menu);
 }
 
@@ -64,9 +66,15 @@ void SystemTray::fill(QMenu* menu, const std::vector<TrayMenuItem>& items) {
                     action->setChecked(item.checked);
                 }
                 const QString key = item.key;
-                connect(action, &QAction::triggered, this, [this, key] {
-                    startDetached(_container.notifier(systemTrayNotifierProvider)->onMenuItemClicked(key));
-                });
+                // Handled on the next turn: the item's handling rebuilds the menu, which must not
+                // delete the action while it is still emitting.
+                connect(
+                    action, &QAction::triggered, this,
+                    [this, key] {
+                        auto clicked = _container.notifier(systemTrayNotifierProvider)->onMenuItemClicked(key);
+                        startDetached(std::move(clicked));
+                    },
+                    Qt::QueuedConnection);
                 break;
             }
         }
