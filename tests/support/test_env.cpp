@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QThread>
 
@@ -16,6 +17,18 @@ QString TempHome::subdir(const QString& name) const {
 }
 
 quint16 freeLoopbackPort() {
+    // Below the system's range of ephemeral ports: a port handed out there can be taken by any
+    // outgoing connection of the many test programs running at once before the test binds it (a
+    // stand-in core binds its port again on every restart). Here only another test's pick can
+    // collide, and the random start makes that rare.
+    constexpr int kFirst = 20000;
+    constexpr int kCount = 12000;
+    const int start = int(QRandomGenerator::global()->bounded(kCount));
+    for (int i = 0; i < 500; ++i) {
+        QTcpServer probe;
+        const auto port = quint16(kFirst + (start + i * 7919) % kCount);
+        if (probe.listen(QHostAddress::LocalHost, port)) return port;
+    }
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);
     return server.serverPort();
