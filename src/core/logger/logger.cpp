@@ -3,7 +3,7 @@
 #include "core/state/async_value.h"
 
 #include <atomic>
-#include <limits>
+#include <optional>
 
 namespace zarvo::log {
 
@@ -21,11 +21,11 @@ RootState& root() {
 // The local time now. Asking the system for the local time reads the time zone again each time
 // (a file lookup, costly for a busy log): the local offset is asked at most once a second.
 QDateTime localNow() {
-    static qint64 offsetCheckedAt = std::numeric_limits<qint64>::min();
+    static std::optional<qint64> offsetCheckedAt;
     static int offsetSeconds = 0;
     const QDateTime utc = QDateTime::currentDateTimeUtc();
     const qint64 now = utc.toMSecsSinceEpoch();
-    if (now < offsetCheckedAt || now - offsetCheckedAt >= 1000) {
+    if (!offsetCheckedAt || now < *offsetCheckedAt || now - *offsetCheckedAt >= 1000) {
         offsetSeconds = utc.toLocalTime().offsetFromUtc();
         offsetCheckedAt = now;
     }

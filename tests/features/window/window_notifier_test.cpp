@@ -12,6 +12,7 @@ TEST(WindowVisibility, FitsWithinTenPixelsOfADisplaysVisibleArea) {
     const std::vector<DisplayArea> one{{QPointF(0, 0), QSizeF(1000, 800)}};
     const std::vector<DisplayArea> two{{QPointF(0, 0), QSizeF(1000, 800)}, {QPointF(1000, 0), QSizeF(1280, 1024)}};
     const std::vector<DisplayArea> unknown{{std::nullopt, QSizeF(5000, 5000)}, {QPointF(0, 0), std::nullopt}};
+    const std::vector<DisplayArea> none;
     const QSizeF size(400, 300);
     struct Case {
         const char* name;
@@ -32,7 +33,7 @@ TEST(WindowVisibility, FitsWithinTenPixelsOfADisplaysVisibleArea) {
         {"on the second display", QPointF(1500, 600), two, true},
         {"across both displays", QPointF(800, 100), two, false},
         {"displays without an area", QPointF(100, 100), unknown, false},
-        {"no display", QPointF(100, 100), {}, false},
+        {"no display", QPointF(100, 100), none, false},
         {"not a number", QPointF(qQNaN(), 100), one, false},
     };
     for (const auto& c : cases) EXPECT_EQ(windowFitsADisplay(c.position, size, c.displays), c.fits) << c.name;

@@ -188,7 +188,7 @@ TEST_F(RoutingOptionsPageTest, PredefinedRulesAreAppendedWithConsecutiveOrders) 
     addPredefined(page, 1);
     addPredefined(page, 0);
     EXPECT_EQ(names(), (QStringList{"0:r0", "1:Bypass LAN", "2:Bypass LAN", "3:Block ads"}));
-    const config::Rule& lan = list()[1];
+    const config::Rule lan = list()[1];
     EXPECT_TRUE(lan.enabled());
     EXPECT_EQ(lan.outbound(), config::direct);
     EXPECT_EQ(lan.rule_set_size(), 2);
