@@ -40,6 +40,7 @@ double startAppMs(bool plainView = false) {
     test::waitUntil([&] { return controller.shownWindow() != nullptr; });
     QCoreApplication::processEvents();
     const double ms = timer.nsecsElapsed() / 1e6;
+    delete controller.shownWindow();  // the window goes before the container it shows
     log::LoggerController::reset();
     return ms;
 }
