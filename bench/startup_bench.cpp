@@ -4,11 +4,8 @@
 
 #include "bootstrap.h"
 
-#include "core/directories/app_directories.h"
 #include "core/logger/logger_controller.h"
-#include "core/preferences/shared_preferences_provider.h"
-#include "support/test_env.h"
-#include "tavrikcore/tavrik_core_service_provider.h"
+#include "support/startup_options.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,13 +25,7 @@ namespace {
 // With `plainView`, the start-up mounts a bare widget in place of the app view.
 double startAppMs(bool plainView = false) {
     test::TempHome home;
-    BootstrapOptions o;
-    o.overrides.push_back(platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())));
-    o.overrides.push_back(preferencesFilePathProvider.overrideWithValue(home.file(QStringLiteral("prefs.json"))));
-    TavrikCoreService::Options core;
-    core.coreInterface.port = test::freeLoopbackPort();
-    core.coreInterface.libraryPath = QStringLiteral(ZARVO_BIN_DIR "/libtavrik-core.so");
-    o.overrides.push_back(tavrikCoreServiceOptionsProvider.overrideWithValue(core));
+    BootstrapOptions o = test::startupOptionsUnder(home.path());
     o.consoleSink = [](const QString&) {};
     if (plainView)
         o.makeAppView = [](state::Container&) {
@@ -49,6 +40,7 @@ double startAppMs(bool plainView = false) {
     test::waitUntil([&] { return controller.shownWindow() != nullptr; });
     QCoreApplication::processEvents();
     const double ms = timer.nsecsElapsed() / 1e6;
+    delete controller.shownWindow();  // the window goes before the container it shows
     log::LoggerController::reset();
     return ms;
 }

@@ -10,6 +10,7 @@
 #include "tavrikcore/tavrik_core_service_provider.h"
 #include "ui/notice_widgets.h"
 #include "ui/overlay/dialog_notifier.h"
+#include "support/startup_options.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -38,13 +39,7 @@ protected:
     }
 
     BootstrapOptions options(const QString& root, const QString& coreLibrary = QStringLiteral(ZARVO_BIN_DIR "/libtavrik-core.so")) {
-        BootstrapOptions o;
-        o.overrides.push_back(platformFoldersProvider.overrideWithValue(PlatformFolders::under(root)));
-        o.overrides.push_back(preferencesFilePathProvider.overrideWithValue(QDir(root).filePath(QStringLiteral("prefs.json"))));
-        TavrikCoreService::Options core;
-        core.coreInterface.port = test::freeLoopbackPort();
-        core.coreInterface.libraryPath = coreLibrary;
-        o.overrides.push_back(tavrikCoreServiceOptionsProvider.overrideWithValue(core));
+        BootstrapOptions o = test::startupOptionsUnder(root, coreLibrary);
         o.consoleSink = [this](const QString& line) { console.push_back(line); };
         o.makeAppView = [](state::Container&) {
             auto* view = new QLabel(QStringLiteral("app"));
