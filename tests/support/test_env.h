@@ -26,7 +26,8 @@ private:
     QTemporaryDir _dir;
 };
 
-// A loopback TCP port that was free a moment ago.
+// A loopback TCP port that was free a moment ago and that no other test program picks while this
+// one runs.
 quint16 freeLoopbackPort();
 
 // Runs the Qt event loop until `done` holds or `timeout` passes; returns whether it held.
