@@ -54,6 +54,9 @@ SettingsSection::SettingsSection(state::Container& container, QString titleKey, 
                                  std::function<void()> go, QWidget* parent)
     : PrefTile(container, std::move(titleKey), parent), _subtitleKey(std::move(subtitleKey)) {
     setLeading(icon);
+    // Without a subtitle the title stands in the middle of the row.
+    if (_subtitleKey.isEmpty())
+        if (auto* subtitle = findChild<QLabel*>(QStringLiteral("tileSubtitle"))) subtitle->hide();
     _chevron = new QLabel(this);
     _chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     placeChevron();
