@@ -28,6 +28,25 @@ QToolButton* makeBackButton(QWidget* page, std::function<void()> back) {
     return button;
 }
 
+QLabel* makePageTitle(QWidget* page) {
+    auto* title = new QLabel(page);
+    title->setObjectName(QStringLiteral("title"));
+    title->setProperty("role", QStringLiteral("title"));
+    return title;
+}
+
+QToolButton* makeOptionsButton(QWidget* page, QMenu** menu) {
+    auto* button = new QToolButton(page);
+    button->setObjectName(QStringLiteral("more"));
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(24, 24));
+    button->setIcon(Icons::icon(QStringLiteral("more_vert"), page->palette().color(QPalette::WindowText)));
+    button->setPopupMode(QToolButton::InstantPopup);
+    *menu = new QMenu(button);
+    button->setMenu(*menu);
+    return button;
+}
+
 QFrame* makeDivider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);

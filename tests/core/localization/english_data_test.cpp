@@ -22,7 +22,7 @@ QByteArray embeddedEnglish() {
 
 TEST(EnglishDataTest, KeysKindsAndSectionsFormTheTree) {
     const TextSchema& schema = TextSchema::tree();
-    ASSERT_EQ(schema.size(), 492);
+    ASSERT_EQ(schema.size(), 493);
     EXPECT_EQ(kTextSectionCount, 111);
 
     std::map<TextKind, int> byKind;
@@ -33,7 +33,7 @@ TEST(EnglishDataTest, KeysKindsAndSectionsFormTheTree) {
         ++byRoot[schema.key(id).section(QLatin1Char('.'), 0, 0)];
         if (schema.key(id).startsWith(QStringLiteral("pages.settings."))) ++settings;
     }
-    EXPECT_EQ(byKind[TextKind::Plain], 434);
+    EXPECT_EQ(byKind[TextKind::Plain], 435);
     EXPECT_EQ(byKind[TextKind::MapEntry], 30);
     EXPECT_EQ(byKind[TextKind::Parameterised], 13);
     EXPECT_EQ(byKind[TextKind::Linked], 9);
@@ -41,12 +41,12 @@ TEST(EnglishDataTest, KeysKindsAndSectionsFormTheTree) {
     EXPECT_EQ(byKind[TextKind::Plural], 2);
     const std::map<QString, int> roots = {
         {QStringLiteral("common"), 68},     {QStringLiteral("intro"), 3},
-        {QStringLiteral("pages"), 311},     {QStringLiteral("components"), 22},
+        {QStringLiteral("pages"), 312},     {QStringLiteral("components"), 22},
         {QStringLiteral("dialogs"), 56},    {QStringLiteral("connection"), 8},
         {QStringLiteral("errors"), 24},
     };
     EXPECT_EQ(byRoot, roots);
-    EXPECT_EQ(settings, 252);
+    EXPECT_EQ(settings, 253);
 
     // Declaration order: the first and last keys, and a nested section's keys in place.
     EXPECT_EQ(schema.key(0), QStringLiteral("common.appTitle"));

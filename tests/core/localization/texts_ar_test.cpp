@@ -176,7 +176,7 @@ TEST(ArabicTextsTest, ScriptsOfThePlainTexts) {
         return (t.kind == TextKind::Plain || t.kind == TextKind::MapEntry) && t.text.contains(arabicLetter) &&
                t.text.contains(latinLetter);
     });
-    EXPECT_EQ(mixed.size(), 88);
+    EXPECT_EQ(mixed.size(), 89);
 }
 
 TEST(ArabicTextsTest, TextForm) {

@@ -30,7 +30,7 @@ bool hasPersianLetter(const QString& s) { return std::ranges::any_of(s, isPersia
 
 TEST(PersianTextsTest, TheDataFitsTheEnglishTreeWhole) {
     // No key is left to English; nothing is logged as not fitting, and no link is dropped as a cycle.
-    EXPECT_EQ(TextSchema::tree().size(), 492);
+    EXPECT_EQ(TextSchema::tree().size(), 493);
     test::expectCompleteAndClean(AppLocale::fa);
 }
 
@@ -189,12 +189,13 @@ TEST(PersianTextsTest, KeysEqualToEnglishAreExactlyThoseWithoutAPersianLetter) {
         "pages.settings.tlsTricks.packets1_1", "pages.settings.tlsTricks.packets1_2", "pages.settings.tlsTricks.packets1_3",
         "pages.settings.tlsTricks.packets1_4", "pages.settings.tlsTricks.packets1_5",
         "dialogs.noActiveProfile.helpBtn.url", "dialogs.proxyInfo.ip", "dialogs.proxyInfo.asn",
-        // the notices of the rule file and of a partial import, in English until they are translated
+        // the notices of the rule file and of a partial import, and the warning before LAN sharing
+        // without a password, in English until they are translated
         "common.msg.import.partial", "pages.settings.routing.routeRule.fileDamaged",
-        "pages.settings.routing.routeRule.saveFailure",
+        "pages.settings.routing.routeRule.saveFailure", "pages.settings.inbound.lanSharingNoPasswordWarning",
     };
     expected.sort();
-    EXPECT_EQ(expected.size(), 35);
+    EXPECT_EQ(expected.size(), 36);
     EXPECT_EQ(withoutPersian, expected);
 }
 
@@ -202,7 +203,7 @@ TEST(PersianTextsTest, EveryTextFollowsThePersianWritingRules) {
     const auto t = persian();
     ASSERT_TRUE(t);
     const auto all = test::shownTexts(*t, 5);
-    ASSERT_EQ(all.size(), 492u);
+    ASSERT_EQ(all.size(), 493u);
     // Words that lose their meaning when the non-joiner between stem and affix is dropped.
     const QStringList joined = {
         u16(u"بهروز"), u16(u"میکن"), u16(u"میشو"), u16(u"میتوان"), u16(u"میخواه"), u16(u"نمیتوان"), u16(u"برنامهها"),

@@ -268,7 +268,9 @@ TEST(TextsFrIdTest, IndonesianKeysReadingAsEnglish) {
         "dialogs.proxyInfo.port", "dialogs.proxyInfo.host", "dialogs.proxyInfo.ip", "dialogs.proxyInfo.asn",
     };
     ASSERT_EQ(expected.size(), 56);
-    expectSameKeys(test::keysReadingAsEnglish(*id), expected + kUntranslatedNoticeKeys);
+    // The warning before LAN sharing without a password is in English until it is translated.
+    expectSameKeys(test::keysReadingAsEnglish(*id), expected + kUntranslatedNoticeKeys +
+                                                        QStringList{QStringLiteral("pages.settings.inbound.lanSharingNoPasswordWarning")});
 }
 
 TEST(TextsFrIdTest, IndonesianTextForm) {

@@ -203,6 +203,29 @@ TEST_F(ConfigOptionNotifierTest, ImportReportsWhatItDid) {
     EXPECT_EQ(container->read(Options::mixedPort), 20300);
 }
 
+TEST_F(ConfigOptionNotifierTest, AnImportThatOpensLanAccessWithoutAPasswordAsksFirst) {
+    // No password: LAN access waits for the user's yes; the rest of the import is applied at once.
+    const QString open = QStringLiteral(R"({"allow-connection-from-lan": true, "mtu": 1280})");
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        dialogs->calls.clear();
+        dialogs->answers = {yes};
+        clipboard->content = open;
+        ASSERT_TRUE(awaitBool(options()->importFromClipboard()));
+        EXPECT_EQ(dialogs->calls, QStringList{QStringLiteral("confirmation")});
+        EXPECT_EQ(container->read(Options::mtu), 1280);
+        EXPECT_EQ(container->read(Options::allowConnectionFromLan), yes);
+        container->notifier(Options::allowConnectionFromLan)->reset();
+    }
+
+    // With a password (stored, or in the same import) nothing is asked.
+    dialogs->calls.clear();
+    clipboard->content = QStringLiteral(R"({"allow-connection-from-lan": true, "lan-sharing-password": "pw"})");
+    ASSERT_TRUE(awaitBool(options()->importFromClipboard()));
+    EXPECT_TRUE(dialogs->calls.isEmpty());
+    EXPECT_TRUE(container->read(Options::allowConnectionFromLan));
+}
+
 TEST_F(ConfigOptionNotifierTest, ResetKeepsTheOptionsThatAreNotExported) {
     setMixedPort(20400);
     ASSERT_TRUE(container->notifier(Options::chainStatus)->update(ChainStatus::unblocker));

@@ -16,6 +16,7 @@
 #include "features/profile/data/profile_mapping.h"
 #include "features/profile/notifier/profile_action_services.h"
 #include "features/profile/subscription_server.h"
+#include "support/core_control.h"
 #include "support/test_env.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
 
@@ -33,16 +34,6 @@
 #include <vector>
 
 namespace zarvo::test {
-
-// Sends a test command to the stand-in core serving on `port` (see tavrik_core_test_control).
-inline nlohmann::json coreControl(quint16 port, const nlohmann::json& command) {
-    using Control = char* (*)(const char*, const char*);
-    static QLibrary library(QStringLiteral(ZARVO_BIN_DIR "/libtavrik-core.so"));
-    static auto control = reinterpret_cast<Control>(library.resolve("tavrik_core_test_control"));
-    if (!control) return nlohmann::json{{"error", "no test control in the core library"}};
-    const std::string address = "127.0.0.1:" + std::to_string(port);
-    return nlohmann::json::parse(control(address.c_str(), command.dump().c_str()), nullptr, false);
-}
 
 class RecordingReconnector final : public ProfileReconnector {
 public:

@@ -11,6 +11,7 @@
 #include "features/proxy/widget/proxy_info_dialog.h"
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
 #include "features/log/overview/logs_page.h"
+#include "features/settings/overview/settings_page.h"
 #include "features/shortcut/widget/shortcut_wrapper.h"
 #include "features/system_tray/widget/system_tray.h"
 #include "features/window/notifier/window_notifier.h"
@@ -67,14 +68,8 @@ QCoro::Task<void> initCore(std::shared_ptr<TavrikCoreService> service, std::shar
 }
 
 // The routes a placeholder page links to (the views that replace them bring their own).
-QStringList linksOf(const QString& route, bool isMobile) {
+QStringList linksOf(const QString& route) {
     if (route == u"home") return {QStringLiteral("proxies")};
-    if (route == u"settings") {
-        QStringList out{QStringLiteral("general"),     QStringLiteral("routingOptions"), QStringLiteral("dnsOptions"),
-                        QStringLiteral("inboundOptions"), QStringLiteral("tlsTricks"),  QStringLiteral("chainOptions")};
-        if (isMobile) out << QStringLiteral("logs") << QStringLiteral("about");
-        return out;
-    }
     if (route == u"routingOptions") return {QStringLiteral("perAppProxy"), QStringLiteral("rule")};
     return {};
 }
@@ -248,6 +243,12 @@ QWidget* App::makePage(ui::Router& router, const RouteDef& route, const QHash<QS
             back);
     }
     if (route.name == u"home") return new HomePage(_container, homeNavigation(_container, at));
+    if (route.name == u"settings") {
+        SettingsPage::Navigation nav;
+        nav.goNamed = [at](const QString& name) { if (at) at->goNamed(name); };
+        nav.go = [at](const QString& location) { if (at) at->go(location); };
+        return new SettingsPage(_container, std::move(nav));
+    }
     QString titleKey = route.titleKey;
     if (route.name == u"genericList")
         titleKey = QStringLiteral("pages.settings.routing.routeRule.rule.tileTitle.") + params.value(QStringLiteral("ruleEnum"));
@@ -258,7 +259,7 @@ QWidget* App::makePage(ui::Router& router, const RouteDef& route, const QHash<QS
     }
     std::vector<ui::PlaceholderPage::Link> links;
     const auto& config = _routerState->config();
-    for (const QString& name : linksOf(route.name, config.isMobile)) {
+    for (const QString& name : linksOf(route.name)) {
         const RouteDef* target = config.routeNamed(name);
         if (!target) continue;
         QHash<QString, QString> targetParams;

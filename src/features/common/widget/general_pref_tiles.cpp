@@ -52,6 +52,7 @@ PrefTile::PrefTile(state::Container& container, QString titleKey, QWidget* paren
     _icon = new QLabel(this);
     row->addWidget(_icon);
     auto* column = new QVBoxLayout();
+    _column = column;
     column->setSpacing(2);
     _title = new QLabel(this);
     _title->setObjectName(QStringLiteral("tileTitle"));

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
 
@@ -28,6 +29,8 @@ protected:
     void watchTexts();
     void setLeading(const QString& iconName);
     void setSubtitle(const QString& text) { _subtitle->setText(text); }
+    // The column of the title and the subtitle, for rows that show more under them.
+    QVBoxLayout* textColumn() const { return _column; }
     const Translations* texts() const { return _texts.get(); }
     virtual void refresh() = 0;
 
@@ -39,6 +42,7 @@ private:
     QLabel* _icon = nullptr;
     QLabel* _title = nullptr;
     QLabel* _subtitle = nullptr;
+    QVBoxLayout* _column = nullptr;
 };
 
 // "Language": the current language's own name; opens the language picker (reset: English).

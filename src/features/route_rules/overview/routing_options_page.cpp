@@ -313,20 +313,11 @@ RoutingOptionsPage::RoutingOptionsPage(state::Container& container, std::optiona
     auto* bar = new QHBoxLayout();
     bar->setContentsMargins(16, 0, 8, 8);
     if (_nav.back) bar->addWidget(ui::makeBackButton(this, _nav.back));
-    _title = new QLabel(this);
-    _title->setObjectName(QStringLiteral("title"));
-    _title->setProperty("role", QStringLiteral("title"));
+    _title = ui::makePageTitle(this);
     bar->addWidget(_title, 1);
-    _more = new QToolButton(this);
-    _more->setObjectName(QStringLiteral("more"));
-    _more->setAutoRaise(true);
-    _more->setIconSize(QSize(24, 24));
-    _more->setIcon(ui::Icons::icon(QStringLiteral("more_vert"), palette().color(QPalette::WindowText)));
-    _more->setPopupMode(QToolButton::InstantPopup);
-    _menu = new QMenu(_more);
+    _more = ui::makeOptionsButton(this, &_menu);
     _menu->setObjectName(QStringLiteral("rulesMenu"));
     connect(_menu, &QMenu::aboutToShow, this, [this] { menu(); });
-    _more->setMenu(_menu);
     bar->addWidget(_more);
     column->addLayout(bar);
 

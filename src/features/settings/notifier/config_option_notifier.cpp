@@ -1,5 +1,6 @@
 #include "features/settings/notifier/config_option_notifier.h"
 
+#include "core/dialog/dialog_service.h"
 #include "core/exchange/exchange_operations.h"
 #include "core/localization/translations_provider.h"
 #include "core/notification/notice_services.h"
@@ -20,6 +21,9 @@ namespace zarvo {
 namespace {
 
 using Options = settings::ConfigOptions;
+
+const QString kLanKey = QStringLiteral("allow-connection-from-lan");
+const QString kLanPasswordKey = QStringLiteral("lan-sharing-password");
 
 // The location of a dotted path in a JSON object, or none.
 nlohmann::ordered_json* locate(nlohmann::ordered_json& root, const QString& path) {
@@ -227,7 +231,15 @@ std::expected<OptionsImportReport, QString> ConfigOptionNotifier::importJson(con
     auto& container = ref().container();
     OptionsImportReport report;
     auto document = json;
+    // LAN access without a password opens the proxy to the whole network: it waits for the user.
+    const auto* lan = locate(document, kLanKey);
+    const auto* password = locate(document, kLanPasswordKey);
+    const bool passwordAfter = password && password->is_string() ? !password->get<std::string>().empty()
+                                                                  : !container.read(Options::lanSharingPassword).isEmpty();
+    report.lanHeldBack = lan && lan->is_boolean() && lan->get<bool>() && !passwordAfter &&
+                         !container.read(Options::allowConnectionFromLan);
     for (const auto& entry : Options::preferences) {
+        if (report.lanHeldBack && entry.path == kLanKey) continue;
         const auto* value = locate(document, entry.path);
         if (value == nullptr || value->is_null()) continue;
         if (auto updated = entry.preference->updateFromDocument(container, *value); !updated) {
@@ -244,6 +256,7 @@ exchange::StepResult ConfigOptionNotifier::importStep(const QString& text, const
     if (!mounted()) return std::unexpected(QStringLiteral("the options are gone"));
     const auto report = importJson(text);
     if (!report) return std::unexpected(report.error());
+    _lanHeldBack = report->lanHeldBack;
     // The skipped entries are logged one by one above; the notice says that some were skipped.
     if (report->skipped > 0) {
         logger().info(QStringLiteral("options imported, [%1] entries skipped").arg(report->skipped));
@@ -257,6 +270,8 @@ QCoro::Task<bool> ConfigOptionNotifier::importFromClipboard() {
     auto run = exchange::fromClipboard(ref().container(), logger(), QStringLiteral("error importing config options from clipboard"),
                                        [self](const QString& text, const Translations& t) { return self->importStep(text, t); });
     const bool done = co_await run;
+    auto asking = self->confirmHeldLan();
+    co_await asking;
     co_return done;
 }
 
@@ -267,7 +282,23 @@ QCoro::Task<bool> ConfigOptionNotifier::importFromJsonFile() {
         [](const Translations& t) { return t.pages().settings().options().import_().file(); },
         [self](const QByteArray& bytes, const Translations& t) { return self->importStep(QString::fromUtf8(bytes), t); });
     const bool done = co_await run;
+    auto asking = self->confirmHeldLan();
+    co_await asking;
     co_return done;
+}
+
+QCoro::Task<> ConfigOptionNotifier::confirmHeldLan() {
+    if (!_lanHeldBack || !mounted()) co_return;
+    _lanHeldBack = false;
+    auto& container = ref().container();
+    const auto allow = container.notifier(Options::allowConnectionFromLan);
+    const auto dialogs = container.read(dialogServiceProvider);
+    auto loading = state::future(container, translationsProvider);
+    const std::shared_ptr<const Translations> texts = co_await loading;
+    auto asking = dialogs->showConfirmation(texts->pages().settings().inbound().lanSharing(),
+                                            texts->pages().settings().inbound().lanSharingNoPasswordWarning());
+    const bool agreed = co_await asking;
+    if (agreed) allow->update(true);
 }
 
 void ConfigOptionNotifier::resetOption() {

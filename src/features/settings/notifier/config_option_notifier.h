@@ -21,6 +21,9 @@ struct OptionsImportReport {
     int imported = 0;
     // Entries present but not readable (a wrong type, an unknown enumeration value).
     int skipped = 0;
+    // LAN access would have been switched on with no password: it was left off for the user to
+    // confirm.
+    bool lanHeldBack = false;
 };
 
 // Keeps a running core in step with the options, and moves the options out and in.
@@ -36,7 +39,9 @@ struct OptionsImportReport {
 // Exports write the option document's JSON (indent 2), the anonymous form without the private
 // values. Imports read every exported path back (enumerations by document text or name), skip
 // what cannot be read and say so; text that is not a JSON object fails. Every export and import
-// yields whether it was done and tells the user through a notice.
+// yields whether it was done and tells the user through a notice. An import that would switch LAN
+// access on while no password is set leaves it off and, once the import is done, asks the user (as
+// switching it on by hand does); only a yes switches it on.
 class ConfigOptionNotifier final : public state::AsyncNotifier<bool>,
                                    public std::enable_shared_from_this<ConfigOptionNotifier>,
                                    private log::AppLogger<ConfigOptionNotifier> {
@@ -67,12 +72,15 @@ private:
     std::optional<SingboxConfigOption> lastApplied();
     exchange::StepResult exportStep(bool excludePrivate);
     exchange::StepResult importStep(const QString& text, const Translations& t);
+    // After an import: asks whether LAN access held back by it may go on.
+    QCoro::Task<> confirmHeldLan();
 
     bool _serviceRunning = false;
     std::optional<qint64> _lastReconnectAt;
     std::optional<quint64> _pending;
     // A change came while the connection was not running but not down either.
     bool _missed = false;
+    bool _lanHeldBack = false;
 };
 
 // Kept alive; built at start-up by its first observer.

@@ -1,0 +1,52 @@
+#pragma once
+
+// The inbound page's row for sharing the local proxy with other devices on the local network: the
+// switch of LAN access, the password (a tap edits it) and, while LAN access is on, the buttons
+// that copy the SOCKS link or show it as a QR code. The link is made afresh for every press from
+// the address the core reports, the mixed port and the password.
+//
+// Switching LAN access on while no password is set asks first: the proxy would be open to every
+// device on the network.
+
+#include "features/common/widget/general_pref_tiles.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+
+namespace zarvo {
+
+class LanSharingPreferenceWidget final : public PrefTile {
+    Q_OBJECT
+public:
+    explicit LanSharingPreferenceWidget(state::Container& container, QWidget* parent = nullptr);
+
+    QCheckBox* toggle() const { return _switch; }
+    QPushButton* copyLinkButton() const { return _copy; }
+    QPushButton* qrButton() const { return _qr; }
+    QLabel* passwordLine() const { return _password; }
+
+    QCoro::Task<> editPassword();
+    QCoro::Task<> switchTo(bool on);
+    QCoro::Task<> copyLink();
+    QCoro::Task<> showQrCode();
+
+protected:
+    void refresh() override;
+
+private:
+    QCheckBox* _switch = nullptr;
+    QLabel* _password = nullptr;
+    QWidget* _buttons = nullptr;
+    QPushButton* _copy = nullptr;
+    QPushButton* _qr = nullptr;
+};
+
+// The sharing link: the core's LAN address with the current mixed port and password; none (after
+// the error toast) when the core cannot tell the address.
+QCoro::Task<std::optional<QString>> lanSharingLinkNow(state::Container& container);
+
+}  // namespace zarvo
