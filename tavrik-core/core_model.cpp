@@ -384,6 +384,7 @@ void CoreModel::addStatusWriter(StatusWriter* writer) {
 }
 
 void CoreModel::addLogWriter(LogWriter* writer, tcore::LogLevel level) {
+    writer->setLimit(kLogWriterLimit);
     std::lock_guard lock(_mutex);
     _logWriters[writer] = level;
 }

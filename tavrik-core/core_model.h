@@ -45,6 +45,9 @@ using GroupsWriter = StreamWriter<tcore::OutboundGroupList>;
 // to the log streams. It never carries traffic. Every method is safe to call from any thread.
 class CoreModel {
 public:
+    // The most log lines that wait for one slow log reader; older ones are dropped for it.
+    static constexpr size_t kLogWriterLimit = 10'000;
+
     explicit CoreModel(CoreSettings settings);
 
     void updateSettings(CoreSettings settings);

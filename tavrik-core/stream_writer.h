@@ -11,15 +11,25 @@ namespace tavrik_core {
 // A server stream that many threads may push to. Messages are written one at a time in the order
 // they were pushed; `finish` ends the stream after the queued messages went out. When gRPC is done
 // with the call, `onDone` runs (to forget the writer) and the writer deletes itself.
+// With a limit set, a reader that falls behind loses the oldest messages not yet sent rather than
+// growing the queue without end; the one being written always goes out whole.
 template <class T>
 class StreamWriter final : public grpc::ServerWriteReactor<T> {
 public:
     explicit StreamWriter(std::function<void(StreamWriter*)> onDone) : _onDone(std::move(onDone)) {}
 
+    // At most `limit` messages wait (0: no limit).
+    void setLimit(size_t limit) {
+        std::lock_guard lock(_mutex);
+        _limit = limit;
+    }
+
     void push(const T& message) {
         std::lock_guard lock(_mutex);
         if (_finishing) return;
         _queue.push_back(message);
+        // The front is in flight while writing: drop the oldest after it.
+        if (_limit > 0 && _queue.size() > _limit + (_writing ? 1 : 0)) _queue.erase(_queue.begin() + (_writing ? 1 : 0));
         if (!_writing) {
             _writing = true;
             this->StartWrite(&_queue.front());
@@ -64,6 +74,7 @@ private:
     std::deque<T> _queue;
     bool _writing = false;
     bool _finishing = false;
+    size_t _limit = 0;
     grpc::Status _status;
 };
 

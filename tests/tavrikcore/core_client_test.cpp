@@ -178,6 +178,46 @@ TEST(CoreClient, ACancelledStreamDeliversNothingMore) {
     EXPECT_FALSE(status.done);
 }
 
+// The line number at the end of a burst line ("line <n>").
+long long burstNumber(const tcore::LogMessage& message) {
+    const std::string& text = message.message();
+    return std::stoll(text.substr(text.rfind(' ') + 1));
+}
+
+TEST(CoreClient, AReaderThatFallsBehindGetsEveryLineInOrderThenTheNewestOnesAndStillCancels) {
+    StandInCore core;
+    ASSERT_TRUE(core.ready()) << core.outcome().toStdString();
+    auto client = core.client();
+    Recorder<tcore::LogMessage> logs;
+    tcore::LogRequest request;
+    request.set_level(tcore::INFO);
+    auto subscription = client->logListener(request, logs.handlers());
+    ASSERT_TRUE(core.waitForListeners("logs", 1));
+
+    // The main thread is busy while the core writes far more than it may keep for one reader.
+    constexpr long long kLines = 40'000;
+    core.control({{"cmd", "pushLogs"}, {"level", "INFO"}, {"message", "line"}, {"count", kLines}});
+    QThread::msleep(300);
+    ASSERT_TRUE(waitUntil([&] { return !logs.messages.empty() && burstNumber(logs.messages.back()) == kLines; }));
+
+    // Nothing twice, nothing out of order; what was lost lies between a whole head and the newest.
+    EXPECT_EQ(burstNumber(logs.messages.front()), 1);
+    long long head = 1;
+    while (head < static_cast<long long>(logs.messages.size()) && burstNumber(logs.messages[head]) == head + 1) ++head;
+    EXPECT_GE(head, 512);
+    for (size_t i = 1; i < logs.messages.size(); ++i)
+        ASSERT_LT(burstNumber(logs.messages[i - 1]), burstNumber(logs.messages[i])) << "at " << i;
+
+    // Cancelled while reading is paused, the stream still ends at once and delivers nothing more.
+    core.control({{"cmd", "pushLogs"}, {"level", "INFO"}, {"message", "more"}, {"count", kLines}});
+    QThread::msleep(300);
+    const size_t before = logs.messages.size();
+    subscription.cancel();
+    ASSERT_TRUE(waitUntil([&] { return core.control({{"cmd", "listeners"}})["logs"] == 0; }));
+    EXPECT_EQ(logs.messages.size(), before);
+    EXPECT_FALSE(logs.error.has_value());
+}
+
 TEST(CoreClient, StreamsReportTheirEndAndTheirFailure) {
     StandInCore core;
     ASSERT_TRUE(core.ready()) << core.outcome().toStdString();

@@ -6,6 +6,7 @@ void detail::StreamCallBase::cancel() {
     if (_cancelled) return;
     _cancelled = true;
     _context->TryCancel();
+    stopReading();
 }
 
 StreamSubscription& StreamSubscription::operator=(StreamSubscription&& other) noexcept {

@@ -6,15 +6,19 @@
 
 #include <grpcpp/support/client_callback.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace zarvo {
 
 // What a server stream delivers, always on the Qt main thread and in order: every message, then
 // either the end (the server closed the stream) or the error that ended it. Nothing arrives after
 // the subscription was cancelled. A message is handed over, not copied: large outbound lists cost
-// the main thread nothing but their delivery.
+// the main thread nothing but their delivery. A stream faster than the main thread is read no
+// further while many messages wait for it there, so memory stays bounded and the server (which
+// keeps what it could not send) decides what a slow reader loses.
 template <class Response>
 struct StreamHandlers {
     std::function<void(Response)> onData;
@@ -33,6 +37,9 @@ public:
     bool isActive() const { return !_cancelled && !_ended; }
 
 protected:
+    // Main thread, once, when the subscription is cancelled.
+    virtual void stopReading() {}
+
     std::unique_ptr<grpc::ClientContext> _context;
     bool _cancelled = false;
     bool _ended = false;
@@ -48,21 +55,40 @@ public:
         _context = std::move(context);
     }
 
+    // Reading pauses while this many deliveries wait for the main thread and resumes when they
+    // are down to the second figure.
+    static constexpr int kPauseAt = 512;
+    static constexpr int kResumeAt = 256;
+
     template <class Invoke>
     void start(Invoke& invoke) {
         _self = this->shared_from_this();  // released when gRPC is done with the call
         invoke(_context.get(), &_request, static_cast<grpc::ClientReadReactor<Response>*>(this));
+        // Reads are also started from the main thread (on resuming), outside gRPC's reactions:
+        // the hold keeps the call open until reading is over for good.
+        this->AddHold();
         this->StartRead(&_incoming);
         this->StartCall();
     }
 
     // gRPC thread.
     void OnReadDone(bool ok) override {
-        if (!ok) return;  // the stream is over; OnDone follows
+        if (!ok) {  // the stream is over; OnDone follows once the hold is gone
+            releaseHold();
+            return;
+        }
+        _pending.fetch_add(1);
         postToMainThread([self = this->shared_from_this(), message = std::move(_incoming)]() mutable {
             self->deliver(std::move(message));
         });
         _incoming.Clear();
+        {
+            std::lock_guard lock(_readMutex);
+            if (_pending.load() >= kPauseAt) {
+                _paused = true;
+                return;
+            }
+        }
         this->StartRead(&_incoming);
     }
 
@@ -74,8 +100,42 @@ public:
 
 private:
     void deliver(Response message) {
+        if (_pending.fetch_sub(1) - 1 <= kResumeAt) resumeReading();
         if (!isActive() || !_handlers.onData) return;
         _handlers.onData(std::move(message));
+    }
+
+    // Main thread.
+    void resumeReading() {
+        {
+            std::lock_guard lock(_readMutex);
+            if (!_paused || _stopped) return;
+            _paused = false;
+        }
+        this->StartRead(&_incoming);
+    }
+
+    // Main thread. A paused stream has no read that could end it: its hold goes now.
+    void stopReading() override {
+        bool release = false;
+        {
+            std::lock_guard lock(_readMutex);
+            if (_stopped) return;
+            _stopped = true;
+            release = _paused;
+            _paused = false;
+        }
+        if (release) releaseHold();
+    }
+
+    // Any thread; the hold is released once, outside the lock (gRPC may finish the call inside).
+    void releaseHold() {
+        {
+            std::lock_guard lock(_readMutex);
+            if (_holdReleased) return;
+            _holdReleased = true;
+        }
+        this->RemoveHold();
     }
 
     void end(const grpc::Status& status) {
@@ -92,6 +152,11 @@ private:
     Response _incoming;
     StreamHandlers<Response> _handlers;
     std::shared_ptr<StreamCall> _self;
+    std::atomic<int> _pending{0};  // deliveries posted and not yet run
+    std::mutex _readMutex;         // guards the three flags below
+    bool _paused = false;          // no read is started until the main thread catches up
+    bool _stopped = false;         // cancelled: no read is started again
+    bool _holdReleased = false;
 };
 
 }  // namespace detail
