@@ -12,6 +12,7 @@
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
 #include "features/log/overview/logs_page.h"
 #include "features/settings/overview/settings_page.h"
+#include "features/settings/overview/settings_routes.h"
 #include "features/shortcut/widget/shortcut_wrapper.h"
 #include "features/system_tray/widget/system_tray.h"
 #include "features/window/notifier/window_notifier.h"
@@ -249,6 +250,7 @@ QWidget* App::makePage(ui::Router& router, const RouteDef& route, const QHash<QS
         nav.go = [at](const QString& location) { if (at) at->go(location); };
         return new SettingsPage(_container, std::move(nav));
     }
+    if (QWidget* page = makeSettingsSectionPage(_container, route, back)) return page;
     QString titleKey = route.titleKey;
     if (route.name == u"genericList")
         titleKey = QStringLiteral("pages.settings.routing.routeRule.rule.tileTitle.") + params.value(QStringLiteral("ruleEnum"));
