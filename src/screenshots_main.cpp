@@ -33,6 +33,7 @@
 #include "features/proxy/widget/ip_text.h"
 #include "features/proxy/overview/proxies_overview_page.h"
 #include "features/chain/widget/chain_timeline.h"
+#include "features/settings/overview/general_page.h"
 #include "singbox/options/config_options.h"
 #include "features/system_tray/widget/system_tray.h"
 #include "ui/router/router.h"
@@ -58,6 +59,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -952,6 +954,39 @@ int renderChainOptions(const QString& outDir, const Shot& shot) {
     return written;
 }
 
+// The settings sections in the states the plain route pictures do not show: TLS tricks with
+// fragmenting on, Inbound with LAN sharing on, General scrolled to its end and its interval slider.
+int renderSettingsSections(const QString& outDir, const Shot& shot) {
+    Scene scene;
+    if (!scene.open(outDir, shot, true)) return 0;
+    state::Container& container = *scene.container;
+    App& app = *scene.app;
+    int written = 0;
+    auto save = [&](const QString& name) {
+        settle(80);
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        if (app.grab().save(scene.prefix + QStringLiteral("settings-") + name + QStringLiteral(".png"))) ++written;
+    };
+    container.notifier(singbox::ConfigOptions::enableTlsFragment)->update(true);
+    container.notifier(singbox::ConfigOptions::enableTlsPadding)->update(true);
+    app.router()->go(QStringLiteral("/settings/tls-tricks"));
+    save(QStringLiteral("tlsTricks-on"));
+    container.notifier(singbox::ConfigOptions::lanSharingPassword)->update(QStringLiteral("secret"));
+    container.notifier(singbox::ConfigOptions::allowConnectionFromLan)->update(true);
+    app.router()->go(QStringLiteral("/settings/inbound-options"));
+    save(QStringLiteral("inbound-lan"));
+    app.router()->go(QStringLiteral("/settings/general"));
+    settle(80);
+    for (auto* scroll : app.findChildren<QScrollArea*>(QStringLiteral("settingsList")))
+        if (scroll->isVisible()) scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    save(QStringLiteral("general-end"));
+    if (auto* interval = app.findChild<UrlTestIntervalTile*>()) startDetached(interval->pick());
+    save(QStringLiteral("general-interval"));
+    container.read(ui::rootNavKeyProvider)->layer->dismissTop();
+    settle();
+    return written;
+}
+
 }  // namespace
 
 // The tray's menu with its service-mode submenu open beside it, drawn from the menu widgets (an
@@ -1011,6 +1046,7 @@ int main(int argc, char** argv) {
                 written += renderChainTimeline(outDir, shot);
                 written += renderChainOptions(outDir, shot);
                 written += renderHome(outDir, shot);
+                written += renderSettingsSections(outDir, shot);
                 if (name == QStringLiteral("wide")) written += renderTrayMenu(outDir, shot);
             }
     for (AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {

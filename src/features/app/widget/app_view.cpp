@@ -11,8 +11,8 @@
 #include "features/proxy/widget/proxy_info_dialog.h"
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
 #include "features/log/overview/logs_page.h"
-#include "features/settings/overview/chain_options_page.h"
 #include "features/settings/overview/settings_page.h"
+#include "features/settings/overview/settings_routes.h"
 #include "features/shortcut/widget/shortcut_wrapper.h"
 #include "features/system_tray/widget/system_tray.h"
 #include "features/window/notifier/window_notifier.h"
@@ -236,7 +236,6 @@ QWidget* App::makePage(ui::Router& router, const RouteDef& route, const QHash<QS
     if (depth > 0) back = [at] { if (at) at->pop(); };
     if (route.name == u"profileDetails") return new ProfileDetailsPage(_container, params.value(QStringLiteral("id")), back);
     if (route.name == u"logs") return new LogsPage(_container, back);
-    if (route.name == u"chainOptions") return new ChainOptionsPage(_container, back);
     if (route.name == u"profiles") return new ProfilesPage(_container, profilesNavigation(_container, at));
     if (route.name == u"proxies") {
         state::Container* c = &_container;
@@ -251,6 +250,7 @@ QWidget* App::makePage(ui::Router& router, const RouteDef& route, const QHash<QS
         nav.go = [at](const QString& location) { if (at) at->go(location); };
         return new SettingsPage(_container, std::move(nav));
     }
+    if (QWidget* page = makeSettingsSectionPage(_container, route, back)) return page;
     QString titleKey = route.titleKey;
     if (route.name == u"genericList")
         titleKey = QStringLiteral("pages.settings.routing.routeRule.rule.tileTitle.") + params.value(QStringLiteral("ruleEnum"));

@@ -6,17 +6,11 @@
 #include "features/chain/widget/chain_timeline.h"
 #include "features/profile/notifier/profile_stream_providers.h"
 #include "features/profile/notifier/profiles_notifier.h"
-#include "features/settings/widget/preference_tiles.h"
+#include "features/settings/widget/settings_rows.h"
 #include "singbox/options/config_options.h"
 #include "ui/texts.h"
 #include "ui/widget/elided_label.h"
-#include "ui/widget/page_frame.h"
-#include "utils/error_presenter.h"
-#include "utils/validators.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace zarvo {
@@ -36,20 +30,6 @@ QString maskedKey(const QString& key, const Translations& texts) {
     return key.isEmpty() ? ui::textAt(texts, u"common.notSet") : QString(8, QChar(0x2022));
 }
 
-// The options of a row that types a range: shown as its text or "Not set", edited from its text;
-// an empty text is the empty range, an unreadable one gives nothing.
-ValuePreferenceWidget<OptionalRange, QString>::Options rangeRow(const char* titleKey, const char* icon) {
-    ValuePreferenceWidget<OptionalRange, QString>::Options options;
-    options.titleKey = QString::fromLatin1(titleKey);
-    options.icon = QString::fromLatin1(icon);
-    options.presenter = [](const OptionalRange& range, const Translations& texts) {
-        return range.present([&texts](const QString& key) { return ui::textAt(texts, key, key); });
-    };
-    options.formatter = [](const OptionalRange& range) { return range.format(); };
-    options.converter = [](const QString& text) { return OptionalRange::tryParse(text, /*allowEmpty=*/true); };
-    return options;
-}
-
 ValuePreferenceWidget<QString>::Options textRow(const char* titleKey, const char* icon, ValuePresenter<QString> presenter = {}) {
     ValuePreferenceWidget<QString>::Options options;
     options.titleKey = QString::fromLatin1(titleKey);
@@ -58,19 +38,12 @@ ValuePreferenceWidget<QString>::Options textRow(const char* titleKey, const char
     return options;
 }
 
-// A port typed in digits, stored when it is one (1 to 65535).
-ValuePreferenceWidget<int>::Options portRow(const char* titleKey, const char* icon) {
-    ValuePreferenceWidget<int>::Options options;
-    options.titleKey = QString::fromLatin1(titleKey);
-    options.icon = QString::fromLatin1(icon);
-    options.validator = [](const QString& text) { return isPort(text); };
-    options.converter = [](const QString& text) -> std::optional<int> {
-        bool ok = false;
-        const int value = text.toInt(&ok);
-        return ok ? std::optional<int>(value) : std::nullopt;
-    };
-    options.digitsOnly = true;
-    return options;
+ValuePreferenceWidget<OptionalRange, QString>* noiseRow(state::Container& container,
+                                                        const PreferenceProvider<OptionalRange, QString>& preference,
+                                                        const char* titleKey, const char* icon, QWidget* parent) {
+    return new ValuePreferenceWidget<OptionalRange, QString>(
+        container, preference, rangeTileOptions(QString::fromLatin1(titleKey), QString::fromLatin1(icon), /*allowEmpty=*/true),
+        parent);
 }
 
 const PreferenceProvider<QString>& licenseKeyOf(ChainType type) {
@@ -93,30 +66,11 @@ const PreferenceProvider<ChainMode, QString>& modeOf(ChainType type) {
 }  // namespace
 
 ChainOptionsPage::ChainOptionsPage(state::Container& container, std::function<void()> back, QWidget* parent)
-    : QWidget(parent), _container(container) {
-    auto* column = ui::setUpPage(this, QStringLiteral("ChainOptionsPage"));
-    column->setContentsMargins(0, 12, 0, 0);
-    column->setSpacing(0);
-
-    auto* bar = new QHBoxLayout();
-    bar->setContentsMargins(16, 0, 16, 8);
-    if (back) bar->addWidget(ui::makeBackButton(this, std::move(back)));
-    _title = ui::makePageTitle(this);
-    bar->addWidget(_title, 1);
-    column->addLayout(bar);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("chainList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    body->setObjectName(QStringLiteral("chainBody"));
-    auto* list = new QVBoxLayout(body);
-    list->setContentsMargins(16, 4, 16, 16);
-    list->setSpacing(0);
-
+    : SettingsListPage(container, QStringLiteral("ChainOptionsPage"), QStringLiteral("pages.settings.chain.title"),
+                       std::move(back), parent) {
+    QWidget* list = body();
     for (ChainType type : {ChainType::extraSecurity, ChainType::unblocker}) {
-        auto* rows = new QWidget(body);
+        auto* rows = new QWidget(list);
         rows->setObjectName(QStringLiteral("rows.") + chainTypeName(type));
         auto* layout = new QVBoxLayout(rows);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -124,7 +78,7 @@ ChainOptionsPage::ChainOptionsPage(state::Container& container, std::function<vo
         _layers[at(type)] = rows;
         _layerLayouts[at(type)] = layout;
     }
-    _mainProfile = new ui::ElidedLabel(QString(), body);
+    _mainProfile = new ui::ElidedLabel(QString(), list);
     _mainProfile->setObjectName(QStringLiteral("mainProfile"));
     _mainProfile->setProperty("role", QStringLiteral("hint"));
     for (ChainTimelineLevel level : kChainTimelineLevels) {
@@ -132,13 +86,9 @@ ChainOptionsPage::ChainOptionsPage(state::Container& container, std::function<vo
         if (level == ChainTimelineLevel::extraSecurity) children.push_back(_layers[at(ChainType::extraSecurity)]);
         if (level == ChainTimelineLevel::unblocker) children.push_back(_layers[at(ChainType::unblocker)]);
         if (level == ChainTimelineLevel::mainProfile) children.push_back(_mainProfile);
-        auto* timeline = new ChainTimeline(container, level, std::move(children), body);
-        _levels[std::size_t(level)] = timeline;
-        list->addWidget(timeline);
+        _levels[std::size_t(level)] = new ChainTimeline(container, level, std::move(children));
+        addRow(_levels[std::size_t(level)]);
     }
-    list->addStretch(1);
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
 
     state::observe(this, container, translationsProvider, [this](const auto&, const auto& next) {
         if (!next.hasValue()) return;
@@ -216,26 +166,16 @@ void ChainOptionsPage::addWarpRows(ChainType type) {
                                               textRow("pages.settings.chain.warp.cleanIp", "flare"), rows),
            "cleanIp");
     addRow(type,
-           new ValuePreferenceWidget<int>(_container, Options::unblockerWarpPort, portRow("pages.settings.chain.warp.port", "device_hub"),
-                                          rows),
+           makePortTile(_container, Options::unblockerWarpPort, nullptr, QStringLiteral("pages.settings.chain.warp.port"),
+                        QStringLiteral("port"), rows),
            "port");
-    addRow(type,
-           new ValuePreferenceWidget<OptionalRange, QString>(_container, Options::unblockerWarpNoise,
-                                                             rangeRow("pages.settings.chain.warp.noise.count", "filter_none"), rows),
-           "noiseCount");
+    addRow(type, noiseRow(_container, Options::unblockerWarpNoise, "pages.settings.chain.warp.noise.count", "filter_none", rows), "noiseCount");
     addRow(type,
            new ValuePreferenceWidget<QString>(_container, Options::unblockerWarpNoiseMode,
                                               textRow("pages.settings.chain.warp.noise.mode", "power_settings_new"), rows),
            "noiseMode");
-    addRow(type,
-           new ValuePreferenceWidget<OptionalRange, QString>(_container, Options::unblockerWarpNoiseSize,
-                                                             rangeRow("pages.settings.chain.warp.noise.size", "settings_ethernet"),
-                                                             rows),
-           "noiseSize");
-    addRow(type,
-           new ValuePreferenceWidget<OptionalRange, QString>(_container, Options::unblockerWarpNoiseDelay,
-                                                             rangeRow("pages.settings.chain.warp.noise.delay", "schedule"), rows),
-           "noiseDelay");
+    addRow(type, noiseRow(_container, Options::unblockerWarpNoiseSize, "pages.settings.chain.warp.noise.size", "settings_ethernet", rows), "noiseSize");
+    addRow(type, noiseRow(_container, Options::unblockerWarpNoiseDelay, "pages.settings.chain.warp.noise.delay", "schedule", rows), "noiseDelay");
 }
 
 void ChainOptionsPage::addPsiphonRows(ChainType type) {
@@ -245,9 +185,7 @@ void ChainOptionsPage::addPsiphonRows(ChainType type) {
     region.icon = QStringLiteral("place");
     for (const OptionEnumEntry& entry : OptionEnumTable<PsiphonRegion>::entries)
         region.choices.append(PsiphonRegion(&entry - OptionEnumTable<PsiphonRegion>::entries.data()));
-    region.presenter = [](const PsiphonRegion& value, const Translations& texts) {
-        return ui::textAt(texts, QString::fromLatin1(optionEntry(value).textKey));
-    };
+    region.presenter = optionLabel<PsiphonRegion>();
     region.showFlag = true;
     addRow(type, new ChoicePreferenceWidget<PsiphonRegion, QString>(_container, regionOf(type), std::move(region), rows), "region");
     addRow(type,
@@ -281,9 +219,6 @@ void ChainOptionsPage::showMainProfile() {
     _mainProfile->setText(profile && *profile ? (*profile)->name() : ui::textAt(*_texts, u"common.notSet"));
 }
 
-void ChainOptionsPage::retranslate() {
-    _title->setText(ui::textAt(*_texts, u"pages.settings.chain.title"));
-    showMainProfile();
-}
+void ChainOptionsPage::retranslate() { showMainProfile(); }
 
 }  // namespace zarvo

@@ -10,6 +10,7 @@
 #include "core/state/container.h"
 #include "features/chain/model/chain_timeline_level.h"
 #include "features/chain/model/chain_type.h"
+#include "features/settings/widget/settings_list_page.h"
 
 #include <QHash>
 #include <QWidget>
@@ -18,7 +19,6 @@
 #include <functional>
 #include <memory>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace zarvo {
@@ -28,7 +28,7 @@ namespace ui {
 class ElidedLabel;
 }
 
-class ChainOptionsPage final : public QWidget {
+class ChainOptionsPage final : public SettingsListPage {
     Q_OBJECT
 public:
     ChainOptionsPage(state::Container& container, std::function<void()> back, QWidget* parent = nullptr);
@@ -49,9 +49,7 @@ private:
     void showMainProfile();
     void retranslate();
 
-    state::Container& _container;
     std::shared_ptr<const Translations> _texts;
-    QLabel* _title = nullptr;
     std::array<ChainTimeline*, 5> _levels{};
     std::array<QWidget*, 2> _layers{};
     std::array<QVBoxLayout*, 2> _layerLayouts{};

@@ -1,0 +1,94 @@
+#pragma once
+
+// Rows shared by the settings pages, over the preference tiles:
+// - `SwitchTile`: an icon, a title, an optional subtitle and a switch at the end; the row takes
+//   the tap and hands the wanted value on;
+// - `BoundSwitchTile`: a `SwitchTile` bound to a truth-valued preference (optionally shown and
+//   written inverted);
+// - the port tile: a whole-number `ValuePreferenceWidget` that accepts ports only, typed in digits,
+//   with the port's enable switch at its end;
+// - the range tile: an `OptionalRange` `ValuePreferenceWidget` prefilled with the range text.
+
+#include "core/model/optional_range.h"
+#include "features/settings/widget/preference_tiles.h"
+#include "singbox/model/option_enums.h"
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+
+namespace zarvo {
+
+// The texts of `t` by dotted key (an unknown key reads as itself).
+TextLookup textLookupOf(const Translations& t);
+
+// The label of an option enumeration's value in the current language, for a choice tile.
+template <PresentableOptionEnum E>
+ValuePresenter<E> optionLabel() {
+    return [](const E& value, const Translations& t) { return present(value, textLookupOf(t)); };
+}
+
+// The whole number a text spells in decimal digits; none for any other text.
+std::optional<int> parseWholeNumber(const QString& text);
+
+// A settings row with a switch at the end. A tap on the row (or Space, Enter) calls `onChanged`
+// with the opposite of the shown value; what the switch shows changes only through `setValue`, so
+// it follows its source and a refused write leaves it as it was.
+class SwitchTile : public PrefTile {
+    Q_OBJECT
+public:
+    struct Options {
+        QString titleKey;
+        // A text shown as it stands, for a row whose title is no key of the text tree.
+        QString title;
+        // No subtitle line when empty (and no `subtitle`).
+        QString subtitleKey;
+        QString subtitle;
+        QString icon;
+    };
+
+    SwitchTile(state::Container& container, Options options, std::function<void(bool)> onChanged,
+               QWidget* parent = nullptr);
+
+    void setValue(bool on);
+    bool value() const;
+    QCheckBox* toggle() const { return _switch; }
+
+protected:
+    void refresh() override;
+
+private:
+    Options _options;
+    std::function<void(bool)> _onChanged;
+    QCheckBox* _switch = nullptr;
+};
+
+// A switch row bound to a truth-valued preference: it shows the stored value and a change writes
+// the new one at once with the preference's `update`. `inverted` shows and writes the negation
+// (a "disable ..." preference behind an "enable ..." row).
+class BoundSwitchTile final : public SwitchTile {
+    Q_OBJECT
+public:
+    BoundSwitchTile(state::Container& container, const PreferenceProvider<bool>& preference, Options options,
+                    QWidget* parent = nullptr, bool inverted = false);
+};
+
+// The options of a port tile: the hub icon, the port check, a whole-number parse, digits only and
+// `trailing` (the port's enable switch, or none) at its end.
+ValuePreferenceWidget<int>::Options portTileOptions(QString titleKey, QWidget* trailing = nullptr);
+
+// A port tile for `port` with a `SwitchPreferenceWidget` of `enable` at its end (none without
+// `enable`). The tile stays enabled whatever the switch says. Object names: the tile is
+// `objectName`, its switch `objectName + "Switch"`.
+ValuePreferenceWidget<int>* makePortTile(state::Container& container, const PreferenceProvider<int>& port,
+                                         const PreferenceProvider<bool>* enable, QString titleKey,
+                                         const QString& objectName, QWidget* parent = nullptr);
+
+// The options of a range tile: the subtitle is the range text or "Not set" for the empty range,
+// the input starts with the range text, and an entered text is read with `allowEmpty` (an
+// unreadable text, or an empty one without `allowEmpty`, writes nothing).
+ValuePreferenceWidget<OptionalRange, QString>::Options rangeTileOptions(QString titleKey, QString icon,
+                                                                        bool allowEmpty);
+
+}  // namespace zarvo
