@@ -14,9 +14,13 @@
 #include "ui/overlay/overlay_layer.h"
 #include "ui/overlay/setting_dialogs.h"
 #include "ui/theme/theme.h"
+#include "ui/widget/adaptive_menu.h"
 #include "ui/widget/elided_label.h"
+#include "features/proxy/widget/ip_country_flag.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>

@@ -149,33 +149,33 @@ void ChainOptionsPage::fillLayer(ChainType type) {
     }
 }
 
-void ChainOptionsPage::addRow(ChainType type, QWidget* row, const char* name) {
+void ChainOptionsPage::addLayerRow(ChainType type, QWidget* row, const char* name) {
     row->setObjectName(QString::fromLatin1(name));
     _layerLayouts[at(type)]->addWidget(row);
 }
 
 void ChainOptionsPage::addWarpRows(ChainType type) {
     QWidget* rows = _layers[at(type)];
-    addRow(type,
+    addLayerRow(type,
            new ValuePreferenceWidget<QString>(_container, licenseKeyOf(type),
                                               textRow("pages.settings.chain.warp.licenseKey", "vpn_key", maskedKey), rows),
            "licenseKey");
     if (type != ChainType::unblocker) return;
-    addRow(type,
+    addLayerRow(type,
            new ValuePreferenceWidget<QString>(_container, Options::unblockerWarpCleanIp,
                                               textRow("pages.settings.chain.warp.cleanIp", "flare"), rows),
            "cleanIp");
-    addRow(type,
+    addLayerRow(type,
            makePortTile(_container, Options::unblockerWarpPort, nullptr, QStringLiteral("pages.settings.chain.warp.port"),
                         QStringLiteral("port"), rows),
            "port");
-    addRow(type, noiseRow(_container, Options::unblockerWarpNoise, "pages.settings.chain.warp.noise.count", "filter_none", rows), "noiseCount");
-    addRow(type,
+    addLayerRow(type, noiseRow(_container, Options::unblockerWarpNoise, "pages.settings.chain.warp.noise.count", "filter_none", rows), "noiseCount");
+    addLayerRow(type,
            new ValuePreferenceWidget<QString>(_container, Options::unblockerWarpNoiseMode,
                                               textRow("pages.settings.chain.warp.noise.mode", "power_settings_new"), rows),
            "noiseMode");
-    addRow(type, noiseRow(_container, Options::unblockerWarpNoiseSize, "pages.settings.chain.warp.noise.size", "settings_ethernet", rows), "noiseSize");
-    addRow(type, noiseRow(_container, Options::unblockerWarpNoiseDelay, "pages.settings.chain.warp.noise.delay", "schedule", rows), "noiseDelay");
+    addLayerRow(type, noiseRow(_container, Options::unblockerWarpNoiseSize, "pages.settings.chain.warp.noise.size", "settings_ethernet", rows), "noiseSize");
+    addLayerRow(type, noiseRow(_container, Options::unblockerWarpNoiseDelay, "pages.settings.chain.warp.noise.delay", "schedule", rows), "noiseDelay");
 }
 
 void ChainOptionsPage::addPsiphonRows(ChainType type) {
@@ -187,8 +187,8 @@ void ChainOptionsPage::addPsiphonRows(ChainType type) {
         region.choices.append(PsiphonRegion(&entry - OptionEnumTable<PsiphonRegion>::entries.data()));
     region.presenter = optionLabel<PsiphonRegion>();
     region.showFlag = true;
-    addRow(type, new ChoicePreferenceWidget<PsiphonRegion, QString>(_container, regionOf(type), std::move(region), rows), "region");
-    addRow(type,
+    addLayerRow(type, new ChoicePreferenceWidget<PsiphonRegion, QString>(_container, regionOf(type), std::move(region), rows), "region");
+    addLayerRow(type,
            new ValuePreferenceWidget<QString>(
                _container, conduitPairingOf(type),
                textRow("pages.settings.chain.profile.conduitPairingId", "link",
@@ -206,7 +206,7 @@ void ChainOptionsPage::addProfileRow(ChainType type) {
     profile.presenter = [names = _profileNames](const std::optional<QString>& id, const Translations&) {
         return id ? names->value(*id) : QString();
     };
-    addRow(type,
+    addLayerRow(type,
            new ChoicePreferenceWidget<std::optional<QString>>(_container, profileIdOf(type), std::move(profile),
                                                               _layers[at(type)]),
            "profile");

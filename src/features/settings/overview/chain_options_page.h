@@ -42,7 +42,7 @@ public:
 private:
     // Puts the rows of the layer's current mode in its level, or none while it is off.
     void fillLayer(ChainType type);
-    void addRow(ChainType type, QWidget* row, const char* name);
+    void addLayerRow(ChainType type, QWidget* row, const char* name);
     void addWarpRows(ChainType type);
     void addPsiphonRows(ChainType type);
     void addProfileRow(ChainType type);
