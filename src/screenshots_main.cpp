@@ -690,6 +690,18 @@ private:
     ConnectionStatus _status;
 };
 
+// The active profile of the pictures' repository, as the database would give it.
+state::Override pictureActiveProfile() {
+    return state::Override{&activeProfileProvider, [](state::Container& c) -> std::shared_ptr<state::ElementBase> {
+                               return std::make_shared<state::StreamElement<std::optional<ProfileEntity>>>(
+                                   c, activeProfileProvider, [](state::Ref&, state::StreamSink<std::optional<ProfileEntity>> sink) {
+                                       PictureRepository().watchActiveProfile([sink](const auto& row) {
+                                           if (row) sink.add(*row);
+                                       });
+                                   });
+                           }};
+}
+
 // The home page with the active profile, disconnected, connecting and connected.
 int renderHome(const QString& outDir, const Shot& shot) {
     int written = 0;
@@ -704,15 +716,7 @@ int renderHome(const QString& outDir, const Shot& shot) {
             proxyRepositoryProvider.overrideWithValue(std::make_shared<SampleProxyRepository>()),
             serviceRunningProvider.overrideWithValue(connected),
             environmentProvider.overrideWithValue(Environment::prod),
-            // The active profile as the database would give it.
-            state::Override{&activeProfileProvider, [](state::Container& c) -> std::shared_ptr<state::ElementBase> {
-                                return std::make_shared<state::StreamElement<std::optional<ProfileEntity>>>(
-                                    c, activeProfileProvider, [](state::Ref&, state::StreamSink<std::optional<ProfileEntity>> sink) {
-                                        PictureRepository().watchActiveProfile([sink](const auto& row) {
-                                            if (row) sink.add(*row);
-                                        });
-                                    });
-                            }},
+            pictureActiveProfile(),
             state::Override{&connectionNotifierProvider, [factory](state::Container& c) -> std::shared_ptr<state::ElementBase> {
                                 return std::make_shared<state::AsyncNotifierElement<ConnectionNotifier>>(c, connectionNotifierProvider, factory);
                             }},
@@ -910,6 +914,46 @@ int renderChainTimeline(const QString& outDir, const Shot& shot) {
     return written;
 }
 
+// The chain page over the pictures' profiles: both layers off, the unblocker's seven WARP rows,
+// extra security over Psiphon with a region's flag, and the unblocker's profile row.
+int renderChainOptions(const QString& outDir, const Shot& shot) {
+    std::vector<state::Override> overrides{
+        profileRepositoryProvider.overrideWithValue(std::make_shared<PictureRepository>()),
+        pictureActiveProfile(),
+        state::Override{&hasAnyProfileProvider, [](state::Container& c) -> std::shared_ptr<state::ElementBase> {
+                            return std::make_shared<state::StreamElement<bool>>(
+                                c, hasAnyProfileProvider, [](state::Ref&, state::StreamSink<bool> sink) { sink.add(true); });
+                        }},
+    };
+    Scene scene;
+    if (!scene.open(outDir, shot, true, std::move(overrides))) return 0;
+    state::Container& container = *scene.container;
+    using Options = singbox::ConfigOptions;
+    if (shot.locale == AppLocale::fa) QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    scene.app->router()->go(QStringLiteral("/settings/chain-options"));
+    int written = 0;
+    auto save = [&](const QString& name) {
+        settle(120);
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        if (scene.app->grab().save(scene.prefix + QStringLiteral("chainOptions-") + name + QStringLiteral(".png"))) ++written;
+    };
+    save(QStringLiteral("off"));
+    container.notifier(Options::unblockerWarpLicenseKey)->update(QStringLiteral("x7Kq2-19LmZ-p0Rt4"));
+    container.notifier(Options::unblockerWarpPort)->update(2408);
+    container.notifier(Options::unblockerMode)->update(ChainMode::warp);
+    container.notifier(Options::chainStatus)->update(ChainStatus::unblocker);
+    save(QStringLiteral("unblocker-warp"));
+    container.notifier(Options::extraSecurityPsiphonRegion)->update(PsiphonRegion::switzerland);
+    container.notifier(Options::extraSecurityMode)->update(ChainMode::psiphon);
+    container.notifier(Options::chainStatus)->update(ChainStatus::extraSecurity);
+    save(QStringLiteral("extraSecurity-psiphon"));
+    container.notifier(Options::unblockerMode)->update(ChainMode::profile);
+    container.notifier(Options::chainStatus)->update(ChainStatus::unblocker);
+    save(QStringLiteral("unblocker-profile"));
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    return written;
+}
+
 // The settings sections in the states the plain route pictures do not show: TLS tricks with
 // fragmenting on, Inbound with LAN sharing on, General scrolled to its end and its interval slider.
 int renderSettingsSections(const QString& outDir, const Shot& shot) {
@@ -1000,6 +1044,7 @@ int main(int argc, char** argv) {
                 written += renderRouting(outDir, shot);
                 written += renderProxiesPage(outDir, shot);
                 written += renderChainTimeline(outDir, shot);
+                written += renderChainOptions(outDir, shot);
                 written += renderHome(outDir, shot);
                 written += renderSettingsSections(outDir, shot);
                 if (name == QStringLiteral("wide")) written += renderTrayMenu(outDir, shot);

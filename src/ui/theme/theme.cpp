@@ -25,7 +25,7 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("[role=\"card\"] { background: %1; border-radius: 12px; }\n").arg(css(c.surfaceContainerLow));
     s += QStringLiteral("QLabel[role=\"headline\"] { font-size: 24pt; }\n");
     s += QStringLiteral("QLabel[role=\"title\"] { font-size: 16pt; font-weight: 500; }\n");
-    s += QStringLiteral("QLabel[role=\"hint\"] { color: %1; }\n").arg(css(c.onSurfaceVariant));
+    s += QStringLiteral("QLabel[role=\"hint\"], zarvo--ui--ElidedLabel[role=\"hint\"] { color: %1; }\n").arg(css(c.onSurfaceVariant));
     // The type scale's roles for small views (labels and painted texts alike), and the error tone.
     s += QStringLiteral("[role=\"bodyLargeStrong\"] { font-size: 16px; font-weight: 700; }\n");
     s += QStringLiteral("[role=\"bodyLarge\"] { font-size: 16px; }\n");

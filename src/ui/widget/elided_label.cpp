@@ -35,8 +35,9 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     painter.setPen(palette().color(QPalette::WindowText));
-    const Qt::Alignment align = (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-    painter.drawText(rect(), int(align), shownText());
+    // The painter takes the widget's direction and turns a leading alignment to the right in a
+    // right-to-left layout (an explicit right would be turned to the left).
+    painter.drawText(rect(), int(Qt::AlignLeading | Qt::AlignVCenter), shownText());
 }
 
 }  // namespace zarvo::ui

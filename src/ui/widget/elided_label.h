@@ -5,8 +5,9 @@
 
 namespace zarvo::ui {
 
-// One line of plain text, cut with an ellipsis at the end when it does not fit. The font comes
-// from the stylesheet role set on it, like a label's.
+// One line of plain text at the leading edge (the right one in a right-to-left layout), cut with an
+// ellipsis at the end when it does not fit. The font comes from the stylesheet role set on it, like
+// a label's.
 class ElidedLabel : public QWidget {
     Q_OBJECT
 public:

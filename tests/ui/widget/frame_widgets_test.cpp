@@ -7,7 +7,9 @@
 #include "ui/theme/theme.h"
 #include "ui/widget/adaptive_menu.h"
 #include "ui/widget/animated_text.h"
+#include "ui/widget/elided_label.h"
 
+#include <QImage>
 #include <QMenu>
 #include <QPushButton>
 
@@ -103,6 +105,34 @@ TEST(AnimatedTextTest, ChangesAnimateOverTheirLength) {
     text.setText(QStringLiteral("Connected"));
     EXPECT_EQ(text.progress(), 1.0);
     Animations::setEnabled(true);
+}
+
+TEST(ElidedLabelTest, TheTextStandsAtTheLeadingEdgeInEitherDirection) {
+    // The columns where ink was drawn, in a label much wider than its text.
+    const auto inkColumns = [](Qt::LayoutDirection direction) {
+        ElidedLabel label(QStringLiteral("Europe Plus"));
+        label.setLayoutDirection(direction);
+        label.resize(400, label.sizeHint().height());
+        QImage image(label.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int first = image.width(), last = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        return std::pair{first, last};
+    };
+    const auto [ltrFirst, ltrLast] = inkColumns(Qt::LeftToRight);
+    ASSERT_GE(ltrLast, 0);
+    EXPECT_LT(ltrFirst, 10);
+    EXPECT_LT(ltrLast, 200);
+    const auto [rtlFirst, rtlLast] = inkColumns(Qt::RightToLeft);
+    ASSERT_GE(rtlLast, 0);
+    EXPECT_GT(rtlFirst, 200);
+    EXPECT_GT(rtlLast, 390);
 }
 
 TEST(SkeletonTest, SizesOfThePlaceholders) {

@@ -229,8 +229,10 @@ ChainTimelineHeader::ChainTimelineHeader(state::Container& container, ChainTimel
     setObjectName(QStringLiteral("chainTimelineHeader.") + chainTimelineLevelName(level));
     setFixedHeight(kHeight);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 0, 0, 0);
+    // Spacing items, unlike a layout's margins, change sides with the layout's direction.
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
+    row->addSpacing(8);
     _icon = new QLabel(this);
     _icon->setFixedSize(20, 20);
     _title = new QLabel(this);
@@ -336,8 +338,10 @@ ChainTimeline::ChainTimeline(state::Container& container, ChainTimelineLevel lev
     _header = new ChainTimelineHeader(container, level, this);
     column->addWidget(_header);
     auto* row = new QHBoxLayout();
-    row->setContentsMargins(10, 0, 0, 0);  // the connector under the header's icon
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
+    // The connector under the header's icon, on the leading side in either direction.
+    row->addSpacing(10);
     _arrow = new ChainTimelineArrow(hasArrowHead(level), this);
     row->addWidget(_arrow);
     auto* body = new QVBoxLayout();
