@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace zarvo::ui {
 
 ProgressRing::ProgressRing(int size, QWidget* parent) : QWidget(parent), _size(size), _timer(new QTimer(this)) {

@@ -3,6 +3,7 @@
 
 #include "features/per_app_proxy/per_app_test_env.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace zarvo {

@@ -133,7 +133,7 @@ TEST_F(PerAppProxyNotifierTest, FailedFetchesTellTheUserAndChangeNothing) {
         EXPECT_FALSE(run(member(In)->applyAutoSelection()));
         EXPECT_EQ(toasts->infos, c.infos);
         EXPECT_EQ(toasts->errors, c.errors);
-        EXPECT_TRUE(logs.messages(QStringLiteral("AutoSelectionRepositoryImpl")).contains(QString::fromLatin1(c.log)));
+        EXPECT_TRUE(logs.messages(QStringLiteral("AutoSelectionRepositoryImpl")).contains(c.log));
         EXPECT_EQ(rows(), QStringList{"include:org.a=4"});
         EXPECT_FALSE(container->read(Preferences::autoAppsSelectionRegion).has_value());
     }

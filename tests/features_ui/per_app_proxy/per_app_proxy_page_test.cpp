@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
@@ -203,12 +202,13 @@ TEST_F(PerAppProxyPageTest, SwitchingOffClearsTheAutomaticTicksAndClosesTheSheet
     setPref(Preferences::autoAppsSelectionRegion, std::optional<Region>(Region::ru));
     setPref(Preferences::autoAppsSelectionLastUpdate, std::optional<QDateTime>(QDateTime::currentDateTime()));
     sheet = std::make_unique<AutoAppsSelectionModal>(*container, In);
-    QSignalSpy closing(sheet.get(), &ui::OverlayPanel::closeRequested);
+    int closing = 0;
+    QObject::connect(sheet.get(), &ui::OverlayPanel::closeRequested, sheet.get(), [&closing] { ++closing; });
     sheet->show();
     test::drainEvents();
     EXPECT_EQ(server.hits("/lists/proxy_ru"), 0u) << "on and fresh: nothing fetched";
     sheet->findChild<QCheckBox*>(QStringLiteral("autoSelectionSwitch"))->click();
-    ASSERT_TRUE(test::waitUntil([&] { return closing.count() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return closing == 1; }));
     EXPECT_EQ(rows(), QStringList{"include:org.bravo=1"});
     EXPECT_FALSE(container->read(Preferences::autoAppsSelectionRegion).has_value());
 }

@@ -2,6 +2,7 @@
 
 #include "core/db/app_proxy_mode.h"
 #include "core/logger/logger.h"
+#include "core/model/enum_info.h"
 #include "core/model/region.h"
 #include "core/state/providers.h"
 
@@ -10,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -8,7 +8,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QFontMetrics>
 #include <QStyle>
+#include <QStyleOption>
+
+#include <algorithm>
 
 namespace zarvo {
 
