@@ -3,6 +3,8 @@
 
 #include "features/per_app_proxy/per_app_test_env.h"
 
+#include <qcoro/qcorotimer.h>
+
 namespace zarvo {
 namespace {
 
@@ -64,6 +66,8 @@ TEST_F(PerAppProxyNotifierTest, TheLoadingFlagIsClearedWhenWorkFails) {
     auto keep = container->listen(appProxyLoadingProvider, [](const auto&, const auto&) {});
     bool seenRunning = false;
     auto failing = [](bool* seen, state::Container* c) -> QCoro::Task<bool> {
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(1));  // a task starts at once: run once the flag is set
+        co_await pause;
         *seen = c->read(appProxyLoadingProvider);
         throw std::runtime_error("write refused");
         co_return true;

@@ -143,6 +143,7 @@ TEST_F(PerAppProxyPageTest, ChoosingAModeClearsTheAutomaticTicksAndOffClosesTheP
 }
 
 TEST_F(PerAppProxyPageTest, TheRegionOtherHasNoSharingAndNoAutomaticSelection) {
+    setPref(ConfigOptions::region, Region::ir);
     open();
     auto* fab = page->findChild<QPushButton*>(QStringLiteral("autoSelectionButton"));
     emit page->optionsMenu()->aboutToShow();
