@@ -46,6 +46,7 @@
 #include "features/per_app_proxy/data/app_proxy_dao.h"
 #include "features/per_app_proxy/data/installed_apps_source.h"
 #include "features/per_app_proxy/overview/per_app_proxy_page.h"
+#include "core/preferences/config_options.h"
 #include "core/preferences/preferences.h"
 #include "ui/notice_widgets.h"
 #include "ui/overlay/in_app_notification_controller.h"
@@ -271,6 +272,7 @@ int renderPerApp(const QString& outDir, const Shot& shot) {
     App& app = *scene.app;
     while (!container.read(appDirectoriesProvider).hasValue()) settle(10);
     container.notifier(Preferences::perAppProxyMode)->update(PerAppProxyMode::include);
+    container.notifier(ConfigOptions::region)->update(Region::ir);
     container.notifier(Preferences::autoAppsSelectionRegion)->update(Region::ir);
     container.notifier(Preferences::autoAppsSelectionLastUpdate)->update(QDateTime::currentDateTime());
     const auto store = container.read(appProxyDataSourceProvider);

@@ -229,11 +229,9 @@ QWidget* PerAppProxyPage::buildLowerBar() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 4, 16, 4);
     layout->setSpacing(8);
-    _modeButton = new QToolButton(row);
+    _modeButton = new QPushButton(row);
     _modeButton->setObjectName(QStringLiteral("modeButton"));
     _modeButton->setProperty("role", QStringLiteral("outlinedBox"));
-    _modeButton->setPopupMode(QToolButton::InstantPopup);
-    _modeButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     _modeButton->setMinimumHeight(36);
     _modeMenu = new QMenu(_modeButton);
     _modeMenu->setObjectName(QStringLiteral("modeMenu"));
@@ -244,7 +242,12 @@ QWidget* PerAppProxyPage::buildLowerBar() {
         action->setCheckable(true);
         group->addAction(action);
     }
-    _modeButton->setMenu(_modeMenu);
+    // The menu opens below the button.
+    connect(_modeButton, &QPushButton::clicked, this, [this] {
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QPoint corner = rtl ? _modeButton->rect().bottomRight() : _modeButton->rect().bottomLeft();
+        _modeMenu->popup(_modeButton->mapToGlobal(corner));
+    });
     layout->addWidget(_modeButton);
     _hideSysApps = new QPushButton(row);
     _hideSysApps->setObjectName(QStringLiteral("hideSysApps"));
@@ -328,7 +331,8 @@ void PerAppProxyPage::retranslate() {
     for (const PerAppProxyMode mode : EnumInfo<PerAppProxyMode>::values)
         name(_modeMenu, qPrintable(QStringLiteral("mode.") + EnumInfo<PerAppProxyMode>::name(mode)), present(mode, t).first);
     const auto list = listModeOf(_mode);
-    _modeButton->setText(list ? present(*list, t).second : QString());
+    // The title of the list and a drop-down arrow.
+    _modeButton->setText((list ? present(*list, t).second + QLatin1Char(' ') : QString()) + QChar(0x25BE));
     _modeButton->setToolTip(present(_mode, t).first);
     _modeButton->setAccessibleName(_modeButton->toolTip());
     _hideSysApps->setText(perApp.hideSysApps());

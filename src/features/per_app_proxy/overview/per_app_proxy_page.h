@@ -98,7 +98,7 @@ private:
     QMenu* _menu = nullptr;
     QToolButton* _closeSearch = nullptr;
     QLineEdit* _searchField = nullptr;
-    QToolButton* _modeButton = nullptr;
+    QPushButton* _modeButton = nullptr;
     QMenu* _modeMenu = nullptr;
     QPushButton* _hideSysApps = nullptr;
     QStackedWidget* _body = nullptr;

@@ -116,14 +116,20 @@ void AppTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     QFont subtitleFont = option.font;
     subtitleFont.setPixelSize(12);
     const QFontMetrics titleMetrics(titleFont), subtitleMetrics(subtitleFont);
+    // Each text is laid out in its own direction (names and packages are often Latin in a
+    // right-to-left window) and placed at the window's leading edge.
+    const auto draw = [&](const QRect& at, const QString& shown) {
+        painter->setLayoutDirection(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        painter->drawText(at, Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    };
     const bool refused = index.data(AppListModel::RefusedRole).toBool();
     const int dotRoom = refused ? 6 + kDotSize : 0;
     const QString title = titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, std::max(0, text.width() - dotRoom));
-    const int titleWidth = titleMetrics.horizontalAdvance(title);
+    const int titleWidth = std::min(titleMetrics.horizontalAdvance(title), text.width());
     const QRect titleRect(rtl ? text.right() - titleWidth + 1 : text.left(), text.top(), titleWidth, titleMetrics.height());
     painter->setFont(titleFont);
     painter->setPen(scheme.onSurface);
-    painter->drawText(titleRect, Qt::AlignVCenter | Qt::TextSingleLine, title);
+    draw(titleRect, title);
     if (refused) {
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
@@ -134,8 +140,7 @@ void AppTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setFont(subtitleFont);
     painter->setPen(scheme.onSurfaceVariant);
     const QString package = subtitleMetrics.elidedText(index.data(AppListModel::PackageRole).toString(), Qt::ElideRight, text.width());
-    painter->drawText(QRect(text.left(), titleRect.bottom() + 4, text.width(), subtitleMetrics.height()),
-                      (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine, package);
+    draw(QRect(text.left(), titleRect.bottom() + 4, text.width(), subtitleMetrics.height()), package);
     painter->restore();
 }
 

@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
-#include <QStackedWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -44,15 +43,13 @@ AutoAppsSelectionModal::AutoAppsSelectionModal(state::Container& container, AppP
     _title->setProperty("role", QStringLiteral("titleMedium"));
     _title->setMinimumHeight(48);
     tile->addWidget(_title, 1);
-    _end = new QStackedWidget(this);
-    _switch = new QCheckBox(_end);
+    _switch = new QCheckBox(this);
     _switch->setObjectName(QStringLiteral("autoSelectionSwitch"));
-    _end->addWidget(_switch);
-    auto* ring = new ui::ProgressRing(32, _end);
-    ring->setObjectName(QStringLiteral("autoSelectionProgress"));
-    _end->addWidget(ring);
-    _end->setFixedSize(48, 32);
-    tile->addWidget(_end);
+    tile->addWidget(_switch);
+    _ring = new ui::ProgressRing(32, this);
+    _ring->setObjectName(QStringLiteral("autoSelectionProgress"));
+    _ring->hide();
+    tile->addWidget(_ring);
     column->addLayout(tile);
 
     _section = new QWidget(this);
@@ -95,7 +92,8 @@ AutoAppsSelectionModal::AutoAppsSelectionModal(state::Container& container, AppP
     // The list's holder lives while the sheet shows.
     state::observe(this, container, perAppProxyProvider(mode), [](const auto&, const auto&) {});
     state::observe(this, container, appProxyLoadingProvider, [this](const auto&, bool loading) {
-        _end->setCurrentIndex(loading ? 1 : 0);
+        _switch->setVisible(!loading);
+        _ring->setVisible(loading);
         _performNow->setEnabled(!loading);
         _reset->setEnabled(!loading);
     });

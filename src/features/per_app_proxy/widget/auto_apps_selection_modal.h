@@ -8,7 +8,6 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSlider;
-class QStackedWidget;
 
 namespace zarvo {
 
@@ -41,7 +40,7 @@ private:
     AppProxyMode _mode;
     bool _shownOnce = false;
     QLabel* _title = nullptr;
-    QStackedWidget* _end = nullptr;
+    QWidget* _ring = nullptr;
     QCheckBox* _switch = nullptr;
     QWidget* _section = nullptr;
     QLabel* _intervalTitle = nullptr;
