@@ -26,6 +26,7 @@
 #include "features/tolvane/edition_defaults.h"
 #include "provider_log_observer.h"
 #include "features/app/widget/bottom_sheets_notifier.h"
+#include "features/per_app_proxy/notifier/per_app_proxy_notifier.h"
 #include "ui/notice_widgets.h"
 #include "utils/detached_task.h"
 #include "utils/with_timeout.h"
@@ -255,6 +256,8 @@ std::vector<StartupStep> Bootstrap::steps() const {
         Step::tolerant(QStringLiteral("chain profile unblocker"), loadChainProfile<ChainType::unblocker>),
         Step::setUp(now(keepActiveProxyFollowed)),
         Step::tolerant(QStringLiteral("auto start service"), loadEntry<autoStartNotifierProvider>),
+        // The automatic per-app list, fetched again in the background once its interval has passed.
+        Step::tolerant(QStringLiteral("per-app auto selection"), now(startAutoSelectionRefresh)),
     };
     if (_options.beforeFinish)
         table.push_back(Step::strict(QStringLiteral("late work"),

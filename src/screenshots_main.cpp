@@ -44,6 +44,11 @@
 #include "features/profile/widget/sort_profiles_dialog.h"
 #include "features/route_rules/notifier/rules_notifier.h"
 #include "features/route_rules/overview/routing_options_page.h"
+#include "features/per_app_proxy/data/app_proxy_dao.h"
+#include "features/per_app_proxy/data/installed_apps_source.h"
+#include "features/per_app_proxy/overview/per_app_proxy_page.h"
+#include "core/preferences/config_options.h"
+#include "core/preferences/preferences.h"
 #include "ui/notice_widgets.h"
 #include "ui/overlay/in_app_notification_controller.h"
 #include "ui/overlay/overlay_layer.h"
@@ -54,6 +59,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
@@ -238,6 +244,71 @@ int renderRouting(const QString& outDir, const Shot& shot) {
     return written;
 }
 
+// 300 installed applications, a few of them system applications and some with a long name.
+class PictureApps final : public InstalledAppsSource {
+public:
+    QCoro::Task<std::vector<AppPackageInfo>> installedApps(bool includeSystemApps) override {
+        const char* names[] = {"Messenger", "Maps", "Camera", "Music Player", "Photo Editor with a rather long name for one row",
+                               "Weather", "Notes", "Browser", "Mail", "Calendar"};
+        std::vector<AppPackageInfo> apps;
+        for (int i = 0; i < 300; ++i) {
+            AppPackageInfo app;
+            app.name = QStringLiteral("%1 %2").arg(QString::fromLatin1(names[i % 10])).arg(i + 1);
+            app.packageName = QStringLiteral("com.example.app%1.%2").arg(i + 1).arg(QString::fromLatin1(names[i % 10]).toLower().remove(QLatin1Char(' ')));
+            app.isSystemApp = i % 7 == 0;
+            if (includeSystemApps || !app.isSystemApp) apps.push_back(std::move(app));
+        }
+        co_return apps;
+    }
+};
+
+// The per-app page with 300 applications (ticked, automatic, refused and plain ones), its search,
+// its mode menu, and the automatic-selection sheet.
+int renderPerApp(const QString& outDir, const Shot& shot) {
+    std::vector<state::Override> overrides = noticeWidgetOverrides();
+    for (const auto& o : overlayFeatureOverrides()) overrides.push_back(o);
+    overrides.push_back(installedAppsSourceProvider.overrideWithValue(std::static_pointer_cast<InstalledAppsSource>(std::make_shared<PictureApps>())));
+    Scene scene;
+    if (!scene.open(outDir, shot, true, overrides)) return 0;
+    state::Container& container = *scene.container;
+    App& app = *scene.app;
+    while (!container.read(appDirectoriesProvider).hasValue()) settle(10);
+    container.notifier(Preferences::perAppProxyMode)->update(PerAppProxyMode::include);
+    container.notifier(ConfigOptions::region)->update(Region::ir);
+    container.notifier(Preferences::autoAppsSelectionRegion)->update(Region::ir);
+    container.notifier(Preferences::autoAppsSelectionLastUpdate)->update(QDateTime::currentDateTime());
+    const auto store = container.read(appProxyDataSourceProvider);
+    // The automatic list and the user's ticks, by the names the source gives.
+    const char* names[] = {"messenger", "maps", "camera", "musicplayer", "photoeditorwitharatherlongnameforonerow",
+                           "weather", "notes", "browser", "mail", "calendar"};
+    const auto package = [&](int i) { return QStringLiteral("com.example.app%1.%2").arg(i + 1).arg(QString::fromLatin1(names[i % 10])); };
+    QSet<QString> listed;
+    for (int i = 3; i < 300; i += 9) listed.insert(package(i));
+    (void)store->applyAutoSelection(listed, AppProxyMode::include);
+    for (int i = 1; i < 300; i += 13) (void)store->updatePkg(AppProxyMode::include, package(i));
+    for (int i = 12; i < 300; i += 27) {
+        (void)store->updatePkg(AppProxyMode::include, package(i));
+        (void)store->updatePkg(AppProxyMode::include, package(i));
+    }
+    int written = 0;
+    auto save = [&](const QString& name) {
+        settle(120);
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        if (app.grab().save(scene.prefix + QStringLiteral("perApp-") + name + QStringLiteral(".png"))) ++written;
+    };
+    app.router()->go(QStringLiteral("/settings/routing-options/per-app-proxy"));
+    save(QStringLiteral("list"));
+    if (auto* page = app.findChild<PerAppProxyPage*>()) {
+        if (auto* search = page->findChild<QToolButton*>(QStringLiteral("search"))) search->click();
+        if (auto* field = page->findChild<QLineEdit*>(QStringLiteral("searchField"))) field->setText(QStringLiteral("map"));
+        save(QStringLiteral("search"));
+        if (auto* close = page->findChild<QToolButton*>(QStringLiteral("closeSearch"))) close->click();
+    }
+    startDetached(container.read(bottomSheetsNotifierProvider)->showAutoAppsSelection(AppProxyMode::include));
+    save(QStringLiteral("sheet"));
+    return written;
+}
+
 // The dialogs, sheets and notices of the overlay layer, each over the home page: English, wide,
 // light and dark.
 int renderOverlays(const QString& outDir, const Shot& shot) {
@@ -288,7 +359,10 @@ int renderOverlays(const QString& outDir, const Shot& shot) {
     save(QStringLiteral("dialog.windowClosing"), closingChoice(dialogs->showWindowClosing()));
     save(QStringLiteral("dialog.actionAtClosing"), closing(dialogs->showActionAtClosing(ActionsAtClosing::ask)));
     save(QStringLiteral("sheet.addProfile"), sheets->showAddProfile(QStringLiteral("https://example.com/sub")));
-    save(QStringLiteral("sheet.autoAppsSelection"), sheets->showAutoAppsSelection(PerAppProxyMode::include));
+    // On and fresh: the sheet fetches nothing.
+    container.notifier(Preferences::autoAppsSelectionRegion)->update(Region::ir);
+    container.notifier(Preferences::autoAppsSelectionLastUpdate)->update(QDateTime::currentDateTime());
+    save(QStringLiteral("sheet.autoAppsSelection"), sheets->showAutoAppsSelection(AppProxyMode::include));
     container.read(ui::inAppNotificationControllerProvider)->showSuccess(QStringLiteral("Profile updated successfully"));
     auto nothing = []() -> QCoro::Task<> { co_return; };
     save(QStringLiteral("toast.success"), nothing());
@@ -1042,6 +1116,7 @@ int main(int argc, char** argv) {
                 written += renderProfilesList(outDir, shot);
                 written += renderProfileSheets(outDir, shot);
                 written += renderRouting(outDir, shot);
+                written += renderPerApp(outDir, shot);
                 written += renderProxiesPage(outDir, shot);
                 written += renderChainTimeline(outDir, shot);
                 written += renderChainOptions(outDir, shot);

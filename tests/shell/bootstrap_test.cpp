@@ -108,6 +108,9 @@ TEST_F(BootstrapTest, StepsRunInOrderAndDebugLinesStopAfterLoggerController) {
     EXPECT_LT(at(QStringLiteral("initializing [chain profile extra security]")),
               at(QStringLiteral("initializing [chain profile unblocker]")));
     EXPECT_EQ(at(QStringLiteral("[chain profile unblocker] error initializing")), -1);
+    EXPECT_LT(at(QStringLiteral("initializing [chain profile unblocker]")),
+              at(QStringLiteral("initializing [per-app auto selection]")));
+    EXPECT_EQ(at(QStringLiteral("[per-app auto selection] error initializing")), -1);
     for (size_t i = loggerController; i < lines.size(); ++i)
         EXPECT_FALSE(lines[i].contains(QStringLiteral(" initialized in "))) << lines[i].toStdString();
     EXPECT_TRUE(lines.back().startsWith(QStringLiteral("[INFO]     [bootstrap] bootstrap took [")));

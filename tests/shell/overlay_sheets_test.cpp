@@ -9,6 +9,8 @@
 #include "features/app/widget/bottom_sheets_notifier.h"
 #include "features/profile/widget/profile_sheets.h"
 #include "features/profile/widget/sort_profiles_dialog.h"
+#include "core/preferences/preferences.h"
+#include "features/per_app_proxy/widget/auto_apps_selection_modal.h"
 #include "features/settings/widget/routing_sheets.h"
 #include "support/overlay_kit.h"
 #include "ui/notice_widgets.h"
@@ -60,13 +62,16 @@ TEST_F(BottomSheetsTest, ASheetIsAtMost456WideAtTheBottomAndScrollControlledAsIt
     at.layer->dismissTop();
     ASSERT_TRUE(test::waitUntil([&] { return add->done; }));
 
-    auto autoApps = at.run(sheets->showAutoAppsSelection(PerAppProxyMode::include));
+    // The automatic selection is on and fresh: the sheet fetches nothing.
+    at.container->notifier(Preferences::autoAppsSelectionRegion)->update(Region::ru);
+    at.container->notifier(Preferences::autoAppsSelectionLastUpdate)->update(QDateTime::currentDateTime());
+    auto autoApps = at.run(sheets->showAutoAppsSelection(AppProxyMode::include));
     auto* selection = top<AutoAppsSelectionModal>();
     ASSERT_NE(selection, nullptr);
     EXPECT_FALSE(selection->scrollControlled());
-    EXPECT_EQ(selection->mode(), PerAppProxyMode::include);
+    EXPECT_EQ(selection->mode(), AppProxyMode::include);
     EXPECT_EQ(selection->maximumHeightIn(760), 760 * 9 / 16);
-    selection->findChild<QPushButton*>(QStringLiteral("sheetClose"))->click();
+    QTest::keyClick(selection, Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return autoApps->done; }));
 
     // A narrow window: the whole width.

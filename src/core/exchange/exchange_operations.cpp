@@ -86,10 +86,11 @@ QCoro::Task<bool> toFile(state::Container& container, log::Logger logger, QStrin
 }
 
 QCoro::Task<bool> fromClipboard(state::Container& container, log::Logger logger, QString warning,
-                                std::function<StepResult(const QString&, const Translations&)> import) {
+                                std::function<StepResult(const QString&, const Translations&)> import, WhenAbsent absent) {
     return guarded(container, std::move(logger), std::move(warning), importFailure,
-                   [&container, import](Texts t, Toasts toasts) -> QCoro::Task<bool> {
+                   [&container, import, absent](Texts t, Toasts toasts) -> QCoro::Task<bool> {
                        const auto text = container.read(clipboardServiceProvider)->text();
+                       if (!text && absent == WhenAbsent::fail) throw failure(QStringLiteral("the clipboard holds no text"));
                        if (!text) co_return false;
                        const auto notice = valueOf(import(*text, *t));
                        if (!notice) co_return false;
@@ -100,13 +101,17 @@ QCoro::Task<bool> fromClipboard(state::Container& container, log::Logger logger,
 
 QCoro::Task<bool> fromFile(state::Container& container, log::Logger logger, QString warning,
                            std::function<QString(const Translations&)> title,
-                           std::function<StepResult(const QByteArray&, const Translations&)> import) {
+                           std::function<StepResult(const QByteArray&, const Translations&)> import, WhenAbsent absent) {
     return guarded(container, std::move(logger), std::move(warning), importFailure,
-                   [&container, title, import](Texts t, Toasts toasts) -> QCoro::Task<bool> {
+                   [&container, title, import, absent](Texts t, Toasts toasts) -> QCoro::Task<bool> {
                        auto picker = container.read(filePickerServiceProvider);
                        auto picking = picker->pickOpenFile(title(*t), QStringLiteral("json"));
                        const auto path = co_await picking;
-                       if (!path || !QFileInfo::exists(*path)) co_return false;
+                       if (!path) co_return false;
+                       if (!QFileInfo::exists(*path)) {
+                           if (absent == WhenAbsent::fail) throw failure(QStringLiteral("File does not exist: path = ") + *path);
+                           co_return false;
+                       }
                        QFile file(*path);
                        if (!file.open(QIODevice::ReadOnly)) throw failure(file.errorString());
                        const auto notice = valueOf(import(file.readAll(), *t));

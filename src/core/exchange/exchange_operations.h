@@ -32,12 +32,19 @@ QCoro::Task<bool> toClipboard(state::Container& container, log::Logger logger, Q
 QCoro::Task<bool> toFile(state::Container& container, log::Logger logger, QString warning,
                          std::function<QString(const Translations&)> title, QString suggestedName,
                          std::function<StepResult()> make);
-// Hands the clipboard's text to `import` (no text: false, no notice).
+// What an import does when there is nothing to read: give false quietly, or fail (logged, with the
+// error notice). A cancelled file dialog is always quiet.
+enum class WhenAbsent { quiet, fail };
+
+// Hands the clipboard's text to `import` (no text: see `absent`).
 QCoro::Task<bool> fromClipboard(state::Container& container, log::Logger logger, QString warning,
-                                std::function<StepResult(const QString&, const Translations&)> import);
-// Hands the bytes of an existing ".json" file the user chooses to `import`.
+                                std::function<StepResult(const QString&, const Translations&)> import,
+                                WhenAbsent absent = WhenAbsent::quiet);
+// Hands the bytes of an existing ".json" file the user chooses to `import` (a chosen path where no
+// file exists: see `absent`).
 QCoro::Task<bool> fromFile(state::Container& container, log::Logger logger, QString warning,
                            std::function<QString(const Translations&)> title,
-                           std::function<StepResult(const QByteArray&, const Translations&)> import);
+                           std::function<StepResult(const QByteArray&, const Translations&)> import,
+                           WhenAbsent absent = WhenAbsent::quiet);
 
 }  // namespace zarvo::exchange

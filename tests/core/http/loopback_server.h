@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -29,9 +30,12 @@ public:
     }
 
     httplib::Server& server() { return _server; }
-    // Starts serving; call after the handlers are set.
+    // Starts serving; call after the handlers are set. Returns once the server accepts
+    // connections: a server stopped before its loop ran would never see the stop and keep the
+    // destructor waiting for its thread.
     void start() {
         _thread = std::thread([this] { _server.listen_after_bind(); });
+        for (int i = 0; i < 5000 && !_server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     int port() const { return _port; }
     QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(_port).arg(path); }

@@ -2,6 +2,7 @@
 
 #include "core/state/entry_link.h"
 #include "features/app/notifier/go_router_notifier.h"
+#include "features/per_app_proxy/widget/auto_apps_selection_modal.h"
 #include "features/profile/widget/profile_sheets.h"
 #include "features/profile/widget/sort_profiles_dialog.h"
 #include "features/route_rules/notifier/rules_notifier.h"
@@ -83,8 +84,8 @@ QCoro::Task<> BottomSheetsNotifier::showPredefinedRules() {
     co_await shown;
 }
 
-QCoro::Task<> BottomSheetsNotifier::showAutoAppsSelection(PerAppProxyMode mode) {
-    auto shown = ui::showOnLayer(_deps.key->layer, new AutoAppsSelectionModal(mode, *_deps.texts()));
+QCoro::Task<> BottomSheetsNotifier::showAutoAppsSelection(AppProxyMode mode) {
+    auto shown = ui::showOnLayer(_deps.key->layer, new AutoAppsSelectionModal(*_deps.container, mode));
     co_await shown;
 }
 

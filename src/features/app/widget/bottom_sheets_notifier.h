@@ -6,7 +6,7 @@
 
 #include "core/dialog/dialog_service.h"
 #include "core/localization/translations.h"
-#include "core/model/per_app_proxy_mode.h"
+#include "core/db/app_proxy_mode.h"
 #include "core/state/providers.h"
 #include "features/profile/overview/profiles_page.h"
 #include "ui/overlay/overlay_layer.h"
@@ -44,8 +44,9 @@ public:
     QCoro::Task<> showAddProfile(std::optional<QString> url = std::nullopt, bool triggeredByDeepLink = false);
     QCoro::Task<> showProfilesOverview();
     QCoro::Task<> showPredefinedRules();
-    // Not scroll-controlled: it stops at 9/16 of the window's height.
-    QCoro::Task<> showAutoAppsSelection(PerAppProxyMode mode);
+    // The automatic selection of the list `mode`; not scroll-controlled: it stops at 9/16 of the
+    // window's height.
+    QCoro::Task<> showAutoAppsSelection(AppProxyMode mode);
 
     // The host the deep-link confirmation names: the host of the address the link carries (the
     // "url" parameter, or what follows the app link's host), or the link's own host when it

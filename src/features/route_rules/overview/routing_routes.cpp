@@ -1,6 +1,7 @@
 #include "features/route_rules/overview/routing_routes.h"
 
 #include "features/app/widget/bottom_sheets_notifier.h"
+#include "features/per_app_proxy/overview/per_app_proxy_page.h"
 #include "features/route_rules/overview/rule_page.h"
 #include "features/route_rules/overview/routing_options_page.h"
 #include "ui/router/router.h"
@@ -17,12 +18,16 @@ QCoro::Task<> showPredefined(std::shared_ptr<BottomSheetsNotifier> sheets) {
     auto shown = sheets->showPredefinedRules();
     co_await shown;
 }
+QCoro::Task<> showAutoApps(std::shared_ptr<BottomSheetsNotifier> sheets, AppProxyMode mode) {
+    auto shown = sheets->showAutoAppsSelection(mode);
+    co_await shown;
+}
 }  // namespace
 
 QWidget* makeRoutingPage(state::Container& container, ui::Router& router, const RouteDef& route,
                          const QHash<QString, QString>& params, const QUrl& location, int depth) {
     const bool routing = route.name == u"routingOptions";
-    if (!routing && route.name != u"rule" && route.name != u"genericList") return nullptr;
+    if (!routing && route.name != u"rule" && route.name != u"genericList" && route.name != u"perAppProxy") return nullptr;
     QPointer<ui::Router> at(&router);
     std::function<void()> back;
     if (depth > 0) back = [at] { if (at) at->pop(); };
@@ -41,6 +46,13 @@ QWidget* makeRoutingPage(state::Container& container, ui::Router& router, const 
         if (query.hasQueryItem(QStringLiteral("routeRule")))
             payload = query.queryItemValue(QStringLiteral("routeRule"), QUrl::FullyDecoded);
         return new RoutingOptionsPage(container, payload, std::move(nav));
+    }
+    if (route.name == u"perAppProxy") {
+        state::Container* c = &container;
+        PerAppProxyPage::Navigation nav;
+        nav.back = back;
+        nav.showAutoAppsSelection = [c](AppProxyMode mode) { startDetached(showAutoApps(c->read(bottomSheetsNotifierProvider), mode)); };
+        return new PerAppProxyPage(container, std::move(nav));
     }
     if (route.name == u"rule") return new RulePage(container, orderId, RuleEditorNavigation{goNamed, back});
     const auto field = ruleEnumFromParam(params.value(QStringLiteral("ruleEnum")));

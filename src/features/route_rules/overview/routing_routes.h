@@ -1,7 +1,7 @@
 #pragma once
 
-// The pages of the routing routes ("routingOptions", "rule", "genericList") for the app view's
-// router.
+// The pages of the routing routes ("routingOptions", "rule", "genericList", "perAppProxy") for the
+// app view's router.
 
 #include "core/router/route_table.h"
 #include "core/state/container.h"

@@ -112,12 +112,4 @@ bool PredefinedRulesModal::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-AutoAppsSelectionModal::AutoAppsSelectionModal(PerAppProxyMode mode, const Translations& texts, QWidget* parent)
-    : ui::BottomSheet(false, parent), _mode(mode) {
-    setObjectName(QStringLiteral("autoAppsSelectionModal"));
-    setHeader(ui::textAt(texts, u"pages.settings.routing.generalOptions.perAppProxy.autoSelection.dialog.title",
-                         QStringLiteral("Auto apps selection")),
-              ui::textAt(texts, u"common.close", QStringLiteral("Close")));
-}
-
 }  // namespace zarvo

@@ -3,7 +3,6 @@
 // The routing settings' bottom sheets, opened through `BottomSheetsNotifier`.
 
 #include "core/localization/translations.h"
-#include "core/model/per_app_proxy_mode.h"
 #include "ui/overlay/bottom_sheet.h"
 #include "v2/config/route_rule.pb.h"
 
@@ -40,17 +39,6 @@ private:
     double _share = kInitialShare;
     int _dragFrom = -1;
     double _shareFrom = kInitialShare;
-};
-
-// The automatic selection of per-app proxy entries for a mode.
-class AutoAppsSelectionModal final : public ui::BottomSheet {
-    Q_OBJECT
-public:
-    AutoAppsSelectionModal(PerAppProxyMode mode, const Translations& texts, QWidget* parent = nullptr);
-    PerAppProxyMode mode() const { return _mode; }
-
-private:
-    PerAppProxyMode _mode;
 };
 
 }  // namespace zarvo
