@@ -1,7 +1,9 @@
 // Renders every route of the app offscreen into PNG files: wide and mobile sizes, light and dark,
-// English and Persian (right to left). Run through scripts/screenshots.
+// in English and Persian (right to left) or in the languages named on the command line. Run
+// through scripts/screenshots.
 
 #include "core/directories/app_directories.h"
+#include "core/localization/app_locale.h"
 #include "core/localization/locale_preferences.h"
 #include "core/localization/translations_provider.h"
 #include "core/preferences/preferences_store.h"
@@ -116,6 +118,9 @@ public:
     }
     QCoro::Task<LogResult<void>> clearLogs() override { co_return LogResult<void>(); }
 };
+
+// The direction of the interface in a language, as the app view sets it.
+Qt::LayoutDirection layoutDirectionOf(AppLocale locale) { return toQLocale(locale).textDirection(); }
 
 struct Shot {
     AppLocale locale;
@@ -309,8 +314,8 @@ int renderPerApp(const QString& outDir, const Shot& shot) {
     return written;
 }
 
-// The dialogs, sheets and notices of the overlay layer, each over the home page: English, wide,
-// light and dark.
+// The dialogs, sheets and notices of the overlay layer, each over the home page: wide, light and
+// dark.
 int renderOverlays(const QString& outDir, const Shot& shot) {
     std::vector<state::Override> overrides = noticeWidgetOverrides();
     for (const auto& o : overlayFeatureOverrides()) overrides.push_back(o);
@@ -370,7 +375,7 @@ int renderOverlays(const QString& outDir, const Shot& shot) {
 }
 
 // The setting dialogs, the consent dialogs and the proxy information dialog, each over the home
-// page: English, wide and mobile, light and dark.
+// page: wide and mobile, light and dark.
 int renderSettingDialogs(const QString& outDir, const Shot& shot) {
     Scene scene;
     if (!scene.open(outDir, shot, true)) return 0;
@@ -555,7 +560,7 @@ struct PictureStack {
     bool readyForProfiles() const {
         if (!container) return false;
         while (!container->read(profileRepositoryProvider).hasValue()) settle(10);
-        if (shot.locale == AppLocale::fa) QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        QGuiApplication::setLayoutDirection(layoutDirectionOf(shot.locale));
         return true;
     }
     void style(QWidget& window) const {
@@ -564,7 +569,7 @@ struct PictureStack {
         window.setObjectName(QStringLiteral("app"));
         window.setAttribute(Qt::WA_StyledBackground);
         window.setPalette(ui::palette(scheme));
-        window.setStyleSheet(ui::styleSheet(scheme, QString()));
+        window.setStyleSheet(ui::styleSheet(scheme, fontFamily(shot.locale)));
         window.resize(shot.size);
     }
 
@@ -797,7 +802,7 @@ int renderHome(const QString& outDir, const Shot& shot) {
         };
         Scene scene;
         if (!scene.open(outDir, shot, true, std::move(overrides))) return written;
-        if (shot.locale == AppLocale::fa) QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        QGuiApplication::setLayoutDirection(layoutDirectionOf(shot.locale));
         scene.app->router()->go(QStringLiteral("/home"));
         settle(120);
         if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
@@ -916,7 +921,7 @@ void styleWindow(QWidget& window, const Shot& shot) {
     window.setObjectName(QStringLiteral("app"));
     window.setAttribute(Qt::WA_StyledBackground);
     window.setPalette(ui::palette(scheme));
-    window.setStyleSheet(ui::styleSheet(scheme, QString()));
+    window.setStyleSheet(ui::styleSheet(scheme, fontFamily(shot.locale)));
     window.resize(shot.size);
 }
 
@@ -928,7 +933,7 @@ QString picturePrefix(const QString& outDir, const Shot& shot, const QString& wh
 // The proxies page with 200 outbounds (and its sort menu), and while disconnected.
 int renderProxiesPage(const QString& outDir, const Shot& shot) {
     int written = 0;
-    if (shot.locale == AppLocale::fa) QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    QGuiApplication::setLayoutDirection(layoutDirectionOf(shot.locale));
     for (bool running : {true, false}) {
         ProxyPictureStack stack(shot, running, std::make_shared<ManyProxiesRepository>());
         if (!stack.container) return written;
@@ -961,7 +966,7 @@ int renderProxiesPage(const QString& outDir, const Shot& shot) {
 // unblocker on in Psiphon mode.
 int renderChainTimeline(const QString& outDir, const Shot& shot) {
     int written = 0;
-    if (shot.locale == AppLocale::fa) QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    QGuiApplication::setLayoutDirection(layoutDirectionOf(shot.locale));
     ProxyPictureStack stack(shot, false, std::make_shared<ManyProxiesRepository>());
     if (!stack.container) return written;
     state::Container& container = *stack.container;
@@ -1103,8 +1108,22 @@ int main(int argc, char** argv) {
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(outDir);
     ui::Animations::setEnabled(false);
+    // The languages: English and Persian unless others are named ("ar", "zh_CN" or "zhCn").
+    std::vector<AppLocale> locales;
+    for (int i = 2; i < argc; ++i) {
+        const QString name = QString::fromLocal8Bit(argv[i]);
+        std::optional<AppLocale> locale = appLocaleFromName(name);
+        for (AppLocale candidate : kAppLocales)
+            if (!locale && textDataName(candidate) == name) locale = candidate;
+        if (!locale) {
+            std::fprintf(stderr, "unknown language: %s\n", argv[i]);
+            return 2;
+        }
+        locales.push_back(*locale);
+    }
+    if (locales.empty()) locales = {AppLocale::en, AppLocale::fa};
     int written = 0;
-    for (AppLocale locale : {AppLocale::en, AppLocale::fa})
+    for (AppLocale locale : locales)
         for (AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark})
             for (const auto& [size, name] : {std::pair{QSize(1100, 760), QStringLiteral("wide")},
                                              std::pair{QSize(420, 800), QStringLiteral("mobile")}}) {
@@ -1124,13 +1143,14 @@ int main(int argc, char** argv) {
                 written += renderSettingsSections(outDir, shot);
                 if (name == QStringLiteral("wide")) written += renderTrayMenu(outDir, shot);
             }
-    for (AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-        written += renderOverlays(outDir, Shot{AppLocale::en, mode, QSize(1100, 760), QStringLiteral("wide")});
-        for (const auto& [size, name] : {std::pair{QSize(1100, 760), QStringLiteral("wide")},
-                                         std::pair{QSize(420, 800), QStringLiteral("mobile")}})
-            written += renderSettingDialogs(outDir, Shot{AppLocale::en, mode, size, name});
-    }
+    for (AppLocale locale : locales)
+        for (AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark}) {
+            QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+            written += renderOverlays(outDir, Shot{locale, mode, QSize(1100, 760), QStringLiteral("wide")});
+            for (const auto& [size, name] : {std::pair{QSize(1100, 760), QStringLiteral("wide")},
+                                             std::pair{QSize(420, 800), QStringLiteral("mobile")}})
+                written += renderSettingDialogs(outDir, Shot{locale, mode, size, name});
+        }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     written += renderProxyFooter(outDir);
     std::printf("%d pictures in %s\n", written, qPrintable(outDir));

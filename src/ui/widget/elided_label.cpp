@@ -3,11 +3,22 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOption>
 
 #include <cmath>
 
 namespace zarvo::ui {
+
+void drawElidedLine(QPainter& painter, const QRect& area, const QString& text, Qt::LayoutDirection layoutDirection,
+                    Qt::LayoutDirection textDirection) {
+    if (textDirection == Qt::LayoutDirectionAuto) textDirection = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    // The alignment is absolute: a forced text direction must not flip the side again.
+    const Qt::Alignment side = QStyle::visualAlignment(layoutDirection, Qt::AlignLeft) | Qt::AlignAbsolute;
+    const int flags = int(side | Qt::AlignVCenter) |
+                      (textDirection == Qt::RightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    painter.drawText(area, flags, painter.fontMetrics().elidedText(text, Qt::ElideRight, area.width()));
+}
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QWidget(parent), _text(text) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -35,9 +46,7 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     painter.setPen(palette().color(QPalette::WindowText));
-    // The painter takes the widget's direction and turns a leading alignment to the right in a
-    // right-to-left layout (an explicit right would be turned to the left).
-    painter.drawText(rect(), int(Qt::AlignLeading | Qt::AlignVCenter), shownText());
+    drawElidedLine(painter, rect(), _text, layoutDirection());
 }
 
 }  // namespace zarvo::ui

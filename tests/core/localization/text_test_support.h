@@ -121,6 +121,36 @@ inline QStringList keysReadingAsEnglish(const Translations& tree, KeysRead which
     return out;
 }
 
+// Expects `actual` to hold exactly the keys of `expected`, naming the keys on either side only.
+inline void expectSameKeys(const QStringList& actual, const QStringList& expected) {
+    QStringList unexpected, missing;
+    for (const QString& key : actual)
+        if (!expected.contains(key)) unexpected << key;
+    for (const QString& key : expected)
+        if (!actual.contains(key)) missing << key;
+    EXPECT_EQ(unexpected, QStringList()) << "read as in English but should not";
+    EXPECT_EQ(missing, QStringList()) << "should read as in English";
+}
+
+// The texts that read as in English in every language: protocol and network names, the tunnel's
+// codes, the fragment packet choices, the example address and path, the help page address and the
+// two empty descriptions.
+inline QStringList keysEnglishInEveryLanguage() {
+    const QString rule = QStringLiteral("pages.settings.routing.routeRule.rule.");
+    const QString tls = QStringLiteral("pages.settings.tlsTricks.");
+    const QString inbound = QStringLiteral("pages.settings.inbound.");
+    return {
+        "common.warp", rule + "validUrlEx", rule + "validProcessPathEx", rule + "network.tcp", rule + "network.udp",
+        rule + "protocol.tls", rule + "protocol.http", rule + "protocol.quic", rule + "protocol.stun",
+        rule + "protocol.dns", rule + "protocol.bittorrent",
+        "pages.settings.routing.predefinedRules.ads.description",
+        "pages.settings.routing.predefinedRules.bypassLan.description", "pages.settings.dns.title",
+        inbound + "serviceModes.tun", inbound + "shortServiceModes.tun", inbound + "tunImplementations.gvisor",
+        tls + "packetsTlsHello", tls + "packets1_1", tls + "packets1_2", tls + "packets1_3", tls + "packets1_4",
+        tls + "packets1_5", "dialogs.noActiveProfile.helpBtn.url",
+    };
+}
+
 // ---- The shipped data files as data ----
 
 struct DataText {

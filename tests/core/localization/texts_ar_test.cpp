@@ -157,9 +157,9 @@ TEST(ArabicTextsTest, PluralsUseTheFallbackRuleWithItsNotice) {
 TEST(ArabicTextsTest, ScriptsOfThePlainTexts) {
     const auto ar = arabic();
     ASSERT_TRUE(ar);
-    // 40 texts read as in English, and only those lack an Arabic letter.
+    // 37 texts read as in English, and only those lack an Arabic letter.
     const QStringList equal = test::keysReadingAsEnglish(*ar, test::KeysRead::PlainAndMapEntries);
-    EXPECT_EQ(equal.size(), 40) << equal.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(equal.size(), 37) << equal.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(equal.contains(QStringLiteral("pages.settings.routing.routeRule.rule.validPortRangeEx")));
     EXPECT_TRUE(equal.contains(QStringLiteral("dialogs.noActiveProfile.helpBtn.url")));
 

@@ -131,11 +131,11 @@ TEST(SpanishTextsTest, PluralsFollowTheSpanishRuleWithoutNotice) {
     });
 }
 
-TEST(SpanishTextsTest, FiftySevenTextsReadAsInEnglish) {
+TEST(SpanishTextsTest, FiftyFourTextsReadAsInEnglish) {
     const auto es = spanish();
     ASSERT_TRUE(es);
     const QStringList equal = test::keysReadingAsEnglish(*es, test::KeysRead::PlainAndMapEntries);
-    EXPECT_EQ(equal.size(), 57) << equal.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(equal.size(), 54) << equal.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(equal.contains(QStringLiteral("pages.settings.chain.psiphon.regions.rs")));
     EXPECT_FALSE(equal.contains(QStringLiteral("common.ok")));
 }

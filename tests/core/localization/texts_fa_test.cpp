@@ -189,13 +189,9 @@ TEST(PersianTextsTest, KeysEqualToEnglishAreExactlyThoseWithoutAPersianLetter) {
         "pages.settings.tlsTricks.packets1_1", "pages.settings.tlsTricks.packets1_2", "pages.settings.tlsTricks.packets1_3",
         "pages.settings.tlsTricks.packets1_4", "pages.settings.tlsTricks.packets1_5",
         "dialogs.noActiveProfile.helpBtn.url", "dialogs.proxyInfo.ip", "dialogs.proxyInfo.asn",
-        // the notices of the rule file and of a partial import, and the warning before LAN sharing
-        // without a password, in English until they are translated
-        "common.msg.import.partial", "pages.settings.routing.routeRule.fileDamaged",
-        "pages.settings.routing.routeRule.saveFailure", "pages.settings.inbound.lanSharingNoPasswordWarning",
     };
     expected.sort();
-    EXPECT_EQ(expected.size(), 36);
+    EXPECT_EQ(expected.size(), 32);
     EXPECT_EQ(withoutPersian, expected);
 }
 
@@ -235,7 +231,7 @@ TEST(PersianTextsTest, EveryTextFollowsThePersianWritingRules) {
         withNonJoiner += text.contains(kZwnj);
     }
     // A tool that strips or adds non-joiners anywhere in the file changes this count.
-    EXPECT_EQ(withNonJoiner, 125);
+    EXPECT_EQ(withNonJoiner, 128);
     // The adverbs are in use, with their tanwin.
     EXPECT_EQ(textOf(*t, u"common.later"), u16(u"بعدا\u064B"));
 }

@@ -14,7 +14,7 @@ namespace {
 TEST(TextsFontsTest, PersianUsesItsFontAndEveryOtherLanguageTheDefault) {
     for (AppLocale locale : kAppLocales) {
         SCOPED_TRACE(appLocaleName(locale).toStdString());
-        EXPECT_EQ(fontFamily(locale), locale == AppLocale::fa ? QStringLiteral("Noto Sans Arabic UI") : QString());
+        EXPECT_EQ(fontFamily(locale), locale == AppLocale::fa ? QString::fromUtf16(kPersianFontFamily) : QString());
     }
 }
 

@@ -27,24 +27,6 @@ const QStringList kDeepLinkKeys = {
     QStringLiteral("dialogs.confirmation.importRouteRuleByDeepLinkWarning.message"),
 };
 
-// The notices of the rule file and of a partial import, in English until they are translated.
-const QStringList kUntranslatedNoticeKeys = {
-    QStringLiteral("common.msg.import.partial"),
-    QStringLiteral("pages.settings.routing.routeRule.fileDamaged"),
-    QStringLiteral("pages.settings.routing.routeRule.saveFailure"),
-};
-
-// Expects `actual` to hold exactly the keys of `expected`, naming the keys on either side only.
-void expectSameKeys(const QStringList& actual, const QStringList& expected) {
-    QStringList unexpected, missing;
-    for (const QString& key : actual)
-        if (!expected.contains(key)) unexpected << key;
-    for (const QString& key : expected)
-        if (!actual.contains(key)) missing << key;
-    EXPECT_EQ(unexpected, QStringList()) << "read as in English but should not";
-    EXPECT_EQ(missing, QStringList()) << "should read as in English";
-}
-
 // Runs `check` on the shown text of every key the language gives, after the checks both languages
 // share: line breaks where English has them, and the heart (removed before `check`) in intro.info
 // only.
@@ -155,8 +137,8 @@ TEST(TextsFrIdTest, FrenchKeysReadingAsEnglish) {
         "components.subscriptionInfo.profileSupport", "dialogs.noActiveProfile.helpBtn.url",
     };
     ASSERT_EQ(expected.size(), 48);
-    // Every other key has a French text; the four deep-link texts and the new notices are not translated.
-    expectSameKeys(test::keysReadingAsEnglish(*fr), expected + kDeepLinkKeys + kUntranslatedNoticeKeys);
+    // Every other key has a French text; the four deep-link texts are left to English.
+    test::expectSameKeys(test::keysReadingAsEnglish(*fr), expected + kDeepLinkKeys);
 }
 
 TEST(TextsFrIdTest, FrenchTextForm) {
@@ -268,9 +250,7 @@ TEST(TextsFrIdTest, IndonesianKeysReadingAsEnglish) {
         "dialogs.proxyInfo.port", "dialogs.proxyInfo.host", "dialogs.proxyInfo.ip", "dialogs.proxyInfo.asn",
     };
     ASSERT_EQ(expected.size(), 56);
-    // The warning before LAN sharing without a password is in English until it is translated.
-    expectSameKeys(test::keysReadingAsEnglish(*id), expected + kUntranslatedNoticeKeys +
-                                                        QStringList{QStringLiteral("pages.settings.inbound.lanSharingNoPasswordWarning")});
+    test::expectSameKeys(test::keysReadingAsEnglish(*id), expected);
 }
 
 TEST(TextsFrIdTest, IndonesianTextForm) {

@@ -100,5 +100,23 @@ TEST(PortugueseTextsTest, PluralsTakeTheFallbackRuleWithItsNotice) {
     });
 }
 
+TEST(PortugueseTextsTest, KeysReadingAsEnglish) {
+    const auto t = portuguese();
+    ASSERT_TRUE(t);
+    const QString rule = QStringLiteral("pages.settings.routing.routeRule.rule.");
+    const QString options = QStringLiteral("pages.settings.routing.generalOptions.");
+    const QString inbound = QStringLiteral("pages.settings.inbound.");
+    const QStringList own = {
+        "common.appTitle", "common.ok", "common.url", "common.psiphon", "pages.proxies.title",
+        rule + "outbound.proxy", options + "regions.cn", options + "balancerStrategy.roundRobin",
+        options + "balancerStrategy.consistentHash", options + "balancerStrategy.stickySession",
+        options + "perAppProxy.modes.proxy", inbound + "shortServiceModes.proxy",
+        "pages.settings.chain.levels.app.title", "pages.settings.chain.psiphon.regions.pt",
+        "components.subscriptionInfo.upload", "components.subscriptionInfo.download", "dialogs.proxyInfo.host",
+        "dialogs.proxyInfo.ip", "dialogs.proxyInfo.asn", "dialogs.proxyInfo.download", "dialogs.proxyInfo.upload",
+    };
+    test::expectSameKeys(test::keysReadingAsEnglish(*t), test::keysEnglishInEveryLanguage() + own);
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -87,5 +87,17 @@ TEST(RussianTextsTest, PluralsTakeOneFewOrMany) {
     });
 }
 
+TEST(RussianTextsTest, KeysReadingAsEnglish) {
+    const auto t = russian();
+    ASSERT_TRUE(t);
+    const QString options = QStringLiteral("pages.settings.routing.generalOptions.");
+    const QStringList own = {
+        "common.ok", "common.url", "common.psiphon", options + "balancerStrategy.roundRobin",
+        options + "balancerStrategy.consistentHash", options + "balancerStrategy.stickySession",
+        "dialogs.proxyInfo.ip", "dialogs.proxyInfo.asn",
+    };
+    test::expectSameKeys(test::keysReadingAsEnglish(*t), test::keysEnglishInEveryLanguage() + own);
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -86,5 +86,20 @@ TEST(TurkishTextsTest, PluralsTakeTheFallbackRuleWithItsNotice) {
     });
 }
 
+TEST(TurkishTextsTest, KeysReadingAsEnglish) {
+    const auto t = turkish();
+    ASSERT_TRUE(t);
+    const QString rule = QStringLiteral("pages.settings.routing.routeRule.rule.");
+    const QString options = QStringLiteral("pages.settings.routing.generalOptions.");
+    const QString inbound = QStringLiteral("pages.settings.inbound.");
+    const QStringList own = {
+        "common.appTitle", "common.url", "common.fragment", "common.psiphon", "pages.settings.general.memoryLimit",
+        rule + "outbound.proxy", options + "regions.tr", options + "perAppProxy.modes.proxy",
+        options + "perAppProxy.modes.bypass", inbound + "shortServiceModes.proxy", "pages.settings.chain.warp.port",
+        "dialogs.proxyInfo.port", "dialogs.proxyInfo.ip", "dialogs.proxyInfo.asn",
+    };
+    test::expectSameKeys(test::keysReadingAsEnglish(*t), test::keysEnglishInEveryLanguage() + own);
+}
+
 }  // namespace
 }  // namespace zarvo

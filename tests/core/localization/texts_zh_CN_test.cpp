@@ -85,5 +85,17 @@ TEST(SimplifiedChineseTextsTest, PluralsTakeTheFallbackRuleWithItsNotice) {
     });
 }
 
+TEST(SimplifiedChineseTextsTest, KeysReadingAsEnglish) {
+    const auto t = simplifiedChinese();
+    ASSERT_TRUE(t);
+    const QString options = QStringLiteral("pages.settings.routing.generalOptions.");
+    const QStringList own = {
+        "common.appTitle", "common.url", "common.fragment", "common.psiphon",
+        options + "balancerStrategy.roundRobin", options + "balancerStrategy.consistentHash",
+        options + "balancerStrategy.stickySession",
+    };
+    test::expectSameKeys(test::keysReadingAsEnglish(*t), test::keysEnglishInEveryLanguage() + own);
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -93,5 +93,15 @@ TEST(TraditionalChineseTextsTest, PluralsTakeTheFallbackRuleWithItsNotice) {
     });
 }
 
+TEST(TraditionalChineseTextsTest, KeysReadingAsEnglish) {
+    const auto t = traditionalChinese();
+    ASSERT_TRUE(t);
+    const QString inbound = QStringLiteral("pages.settings.inbound.");
+    const QStringList own = {
+        "common.appTitle", "common.url", "common.fragment", "common.psiphon", inbound + "qrCode",
+    };
+    test::expectSameKeys(test::keysReadingAsEnglish(*t), test::keysEnglishInEveryLanguage() + own);
+}
+
 }  // namespace
 }  // namespace zarvo

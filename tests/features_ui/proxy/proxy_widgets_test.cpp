@@ -8,6 +8,7 @@
 #include "features/proxy/widget/ip_country_flag.h"
 #include "features/proxy/widget/ip_text.h"
 #include "features/proxy/widget/organisation_flag.h"
+#include "support/ink.h"
 #include "ui/theme/theme.h"
 #include "ui/widget/elided_label.h"
 
@@ -103,6 +104,26 @@ TEST_F(ProxyWidgetsTest, TheAddressIsHiddenUntilTappedAndTheRevealOutlivesItsVie
     QTest::mouseClick(&b, Qt::LeftButton);
     EXPECT_EQ(a.shownText(), QStringLiteral("1.*.*.4"));
     EXPECT_EQ(haptics->medium, medium + 1);
+}
+
+TEST_F(ProxyWidgetsTest, TheAddressKeepsTheOrderOfItsPartsInARightToLeftPage) {
+    // Obscured and revealed, an address reads left to right in every page; a right-to-left page
+    // only puts it on the right.
+    for (const char* address : {"203.0.113.7", "2001:db8:85a3::7334"}) {
+        for (bool revealed : {false, true}) {
+            SCOPED_TRACE(std::string(address) + (revealed ? " revealed" : " obscured"));
+            IPText ltr(*container, QString::fromLatin1(address), [] {});
+            IPText rtl(*container, QString::fromLatin1(address), [] {});
+            rtl.setLayoutDirection(Qt::RightToLeft);
+            if (ltr.revealed() != revealed) QTest::mouseClick(&ltr, Qt::LeftButton);
+            ASSERT_EQ(rtl.revealed(), revealed);
+            for (IPText* view : {&ltr, &rtl}) view->resize(400, view->sizeHint().height());
+            const QImage left = inkImage(ltr), right = inkImage(rtl);
+            EXPECT_LT(inkBounds(left).right(), 200);
+            EXPECT_GT(inkBounds(right).left(), 200);
+            EXPECT_TRUE(sameInkShape(left, right));
+        }
+    }
 }
 
 TEST_F(ProxyWidgetsTest, ALongPressRunsTheActionInsteadOfTheTap) {

@@ -4,6 +4,7 @@
 #include "core/state/view_subscription.h"
 #include "features/proxy/notifier/proxy_haptics.h"
 #include "ui/theme/theme.h"
+#include "ui/widget/elided_label.h"
 #include "utils/detached_task.h"
 #include "utils/obscure_ip.h"
 
@@ -66,15 +67,14 @@ void TappableText::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(QRectF(rect()), 6, 6);
     }
     const QRect area = rect().adjusted(4, 0, -4, 0);
-    const Qt::Alignment align = (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     painter.setPen(palette().color(QPalette::WindowText));
     const double progress = fadeProgress();
     if (progress < 1.0 && !fadingText().isEmpty()) {
         painter.setOpacity(1.0 - progress);
-        painter.drawText(area, int(align), fontMetrics().elidedText(fadingText(), Qt::ElideRight, area.width()));
+        ui::drawElidedLine(painter, area, fadingText(), layoutDirection(), textDirection());
     }
     painter.setOpacity(progress);
-    painter.drawText(area, int(align), fontMetrics().elidedText(currentText(), Qt::ElideRight, area.width()));
+    ui::drawElidedLine(painter, area, currentText(), layoutDirection(), textDirection());
 }
 
 void TappableText::mousePressEvent(QMouseEvent* event) {

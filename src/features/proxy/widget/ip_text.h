@@ -46,6 +46,8 @@ protected:
     virtual QString currentText() const = 0;
     virtual QString fadingText() const { return {}; }
     virtual double fadeProgress() const { return 1.0; }
+    // The direction the text runs in; by default that of its first letter.
+    virtual Qt::LayoutDirection textDirection() const { return Qt::LayoutDirectionAuto; }
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -79,6 +81,8 @@ protected:
     QString currentText() const override;
     QString fadingText() const override;
     double fadeProgress() const override { return _progress; }
+    // An address reads left to right in every language: its groups keep their order.
+    Qt::LayoutDirection textDirection() const override { return Qt::LeftToRight; }
 
 private:
     void display(bool revealed, bool animate);
