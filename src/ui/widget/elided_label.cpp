@@ -35,8 +35,9 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     painter.setPen(palette().color(QPalette::WindowText));
-    // The painter takes the widget's direction and turns a leading alignment to the right in a
-    // right-to-left layout (an explicit right would be turned to the left).
+    // In the widget's direction the painter turns a leading alignment to the right in a
+    // right-to-left layout (and would turn an explicit right to the left).
+    painter.setLayoutDirection(layoutDirection());
     painter.drawText(rect(), int(Qt::AlignLeading | Qt::AlignVCenter), shownText());
 }
 
