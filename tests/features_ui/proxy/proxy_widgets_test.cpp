@@ -112,13 +112,15 @@ TEST_F(ProxyWidgetsTest, TheAddressKeepsTheOrderOfItsPartsInARightToLeftPage) {
     for (const char* address : {"203.0.113.7", "2001:db8:85a3::7334"}) {
         for (bool revealed : {false, true}) {
             SCOPED_TRACE(std::string(address) + (revealed ? " revealed" : " obscured"));
-            IPText ltr(*container, QString::fromLatin1(address), [] {});
-            IPText rtl(*container, QString::fromLatin1(address), [] {});
-            rtl.setLayoutDirection(Qt::RightToLeft);
-            if (ltr.revealed() != revealed) QTest::mouseClick(&ltr, Qt::LeftButton);
-            ASSERT_EQ(rtl.revealed(), revealed);
-            for (IPText* view : {&ltr, &rtl}) view->resize(400, view->sizeHint().height());
-            const QImage left = inkImage(ltr), right = inkImage(rtl);
+            const auto drawn = [&](Qt::LayoutDirection direction) {
+                const AppLayoutDirection layout(direction);
+                IPText view(*container, QString::fromLatin1(address), [] {});
+                if (view.revealed() != revealed) QTest::mouseClick(&view, Qt::LeftButton);
+                EXPECT_EQ(view.revealed(), revealed);
+                view.resize(400, view.sizeHint().height());
+                return inkImage(view);
+            };
+            const QImage left = drawn(Qt::LeftToRight), right = drawn(Qt::RightToLeft);
             EXPECT_LT(inkBounds(left).right(), 200);
             EXPECT_GT(inkBounds(right).left(), 200);
             EXPECT_TRUE(sameInkShape(left, right));
