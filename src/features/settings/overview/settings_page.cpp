@@ -56,7 +56,7 @@ SettingsSection::SettingsSection(state::Container& container, QString titleKey, 
     setLeading(icon);
     // Without a subtitle the title stands in the middle of the row.
     if (_subtitleKey.isEmpty())
-        if (auto* subtitle = findChild<QLabel*>(QStringLiteral("tileSubtitle"))) subtitle->hide();
+        hideSubtitle();
     _chevron = new QLabel(this);
     _chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     placeChevron();

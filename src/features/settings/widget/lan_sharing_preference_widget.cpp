@@ -46,6 +46,8 @@ LanSharingPreferenceWidget::LanSharingPreferenceWidget(state::Container& contain
     : PrefTile(container, QStringLiteral("pages.settings.inbound.lanSharing"), parent) {
     setObjectName(QStringLiteral("LanSharingPreferenceWidget"));
     setLeading(QStringLiteral("share"));
+    // The password line stands in the subtitle's place.
+    hideSubtitle();
     _password = new QLabel(this);
     _password->setObjectName(QStringLiteral("passwordLine"));
     _password->setProperty("role", QStringLiteral("hint"));

@@ -28,7 +28,7 @@ SwitchTile::SwitchTile(state::Container& container, Options options, std::functi
     : PrefTile(container, options.titleKey, parent), _options(std::move(options)), _onChanged(std::move(onChanged)) {
     setLeading(_options.icon);
     if (_options.subtitleKey.isEmpty() && _options.subtitle.isEmpty())
-        if (auto* subtitle = findChild<QLabel*>(QStringLiteral("tileSubtitle"))) subtitle->hide();
+        hideSubtitle();
     _switch = new QCheckBox(this);
     _switch->setObjectName(QStringLiteral("switch"));
     // The row takes the tap: the switch only shows the value.
