@@ -62,6 +62,12 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("QPushButton[role=\"tile\"]:checked { background: %1; color: %2; }\n")
              .arg(css(c.secondaryContainer), css(c.onSecondaryContainer));
     s += QStringLiteral("QPushButton[role=\"tile\"]:focus { border: 2px solid %1; }\n").arg(css(c.primary));
+    {
+        // A disabled tile's texts fade as a disabled button's do.
+        QColor ink = c.onSurface;
+        ink.setAlphaF(0.38);
+        s += QStringLiteral("QPushButton[role=\"tile\"] QLabel:disabled { color: %1; }\n").arg(css(ink));
+    }
     s += QStringLiteral("QPushButton[role=\"pill\"] { background: %1; color: %2; border-radius: 16px; padding: 6px 14px; }\n")
              .arg(css(c.surfaceContainerHigh), css(c.onSurface));
     s += QStringLiteral("QPushButton[role=\"flat\"] { background: transparent; color: %1; border-radius: 12px; padding: 0; }\n")

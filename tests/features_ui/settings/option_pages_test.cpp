@@ -4,6 +4,7 @@
 // ports, the port switches, the DNS reset, the rows that follow the fragment switch).
 
 #include "core/localization/locale_preferences.h"
+#include "core/model/environment.h"
 #include "core/localization/translations_provider.h"
 #include "core/preferences/debug_mode_notifier.h"
 #include "core/preferences/preferences.h"
@@ -41,7 +42,8 @@ protected:
     std::vector<state::Override> overrides() {
         const auto autoStart = std::make_shared<XdgAutoStart>(home.path(), QStringLiteral("zarvo.desktop"), QStringLiteral("Zarvo"),
                                                               QStringList{QStringLiteral("zarvo")});
-        return {autoStartServiceProvider.overrideWithValue(std::static_pointer_cast<AutoStartService>(autoStart))};
+        return {autoStartServiceProvider.overrideWithValue(std::static_pointer_cast<AutoStartService>(autoStart)),
+                environmentProvider.overrideWithValue(Environment::prod)};
     }
 
     template <class Page>
@@ -124,8 +126,8 @@ TEST_F(OptionPagesTest, TheGeneralRowsInOrderWithTheMemorySwitchInverted) {
 }
 
 TEST_F(OptionPagesTest, DebugModeShowsTheRestartNoticeBeforeStoringTrueAndStoresFalseAtOnce) {
-    at.container->notifier(debugModeNotifierProvider)->update(false);
     auto* page = open<GeneralPage>();
+    at.container->notifier(debugModeNotifierProvider)->update(false);
     auto* debug = row<SwitchTile>(page, "debugMode");
     debug->click();
     auto* notice = opened<ui::OkDialog>();
@@ -143,30 +145,32 @@ TEST_F(OptionPagesTest, DebugModeShowsTheRestartNoticeBeforeStoringTrueAndStores
     EXPECT_FALSE(at.container->read(debugModeNotifierProvider));
 }
 
-TEST_F(OptionPagesTest, TheIntervalSliderOpensClampedToAnHourAndStoresMinutes) {
-    at.container->notifier(Options::urlTestInterval)->update(minutes(90));
+TEST_F(OptionPagesTest, TheIntervalSliderOpensAtTheWholeMinutesAndStoresMinutes) {
+    // The preference keeps the interval within 1 to 60 minutes; 90 seconds opens the slider at 1.
+    at.container->read(Options::urlTestInterval);
+    ASSERT_TRUE(at.container->notifier(Options::urlTestInterval)->update(seconds(90)));
     auto* page = open<GeneralPage>();
     auto* interval = row<UrlTestIntervalTile>(page, "urlTestInterval");
-    EXPECT_EQ(interval->subtitle(), QStringLiteral("1 hour"));
+    EXPECT_EQ(interval->subtitle(), QStringLiteral("1 minute"));
     interval->click();
     auto* slider = opened<ui::SettingsSliderDialog>();
     ASSERT_NE(slider, nullptr);
-    EXPECT_EQ(slider->value(), 60.0);
-    EXPECT_EQ(slider->findChild<QLabel*>(QStringLiteral("valueIndicator"))->text(), QStringLiteral("1 hour"));
+    EXPECT_EQ(slider->value(), 1.0);
+    EXPECT_EQ(slider->findChild<QLabel*>(QStringLiteral("valueIndicator"))->text(), QStringLiteral("1 minute"));
     slider->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
     closed();
-    EXPECT_EQ(at.container->read(Options::urlTestInterval), minutes(60));
+    EXPECT_EQ(at.container->read(Options::urlTestInterval), minutes(1));
 
     // Moving it stores the whole minutes; the label follows.
     interval->click();
     slider = opened<ui::SettingsSliderDialog>();
     ASSERT_NE(slider, nullptr);
-    slider->slider()->setValue(slider->slider()->minimum());
+    slider->slider()->setValue(slider->slider()->maximum());
     const QString shown = slider->findChild<QLabel*>(QStringLiteral("valueIndicator"))->text();
     slider->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
     closed();
-    const seconds stored = at.container->read(Options::urlTestInterval);
-    EXPECT_EQ(stored.count() % 60, 0);
+    EXPECT_EQ(shown, QStringLiteral("1 hour"));
+    EXPECT_EQ(at.container->read(Options::urlTestInterval), minutes(60));
     EXPECT_EQ(interval->subtitle(), shown);
 }
 

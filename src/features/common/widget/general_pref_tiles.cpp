@@ -13,8 +13,11 @@
 #include "ui/theme/icons.h"
 #include "utils/detached_task.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zarvo {
 
@@ -46,6 +49,10 @@ PrefTile::PrefTile(state::Container& container, QString titleKey, QWidget* paren
     : QPushButton(parent), _container(container), _titleKey(std::move(titleKey)) {
     setProperty("role", QStringLiteral("tile"));
     setMinimumHeight(56);
+    // Taller than a button when its texts wrap.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(16);
@@ -67,7 +74,31 @@ PrefTile::PrefTile(state::Container& container, QString titleKey, QWidget* paren
     for (QLabel* label : {_icon, _title, _subtitle}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void PrefTile::alignTexts() {
+    const Qt::Alignment align = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    for (int i = 0; i < _column->count(); ++i)
+        if (auto* label = qobject_cast<QLabel*>(_column->itemAt(i)->widget())) label->setAlignment(align);
+}
+
+void PrefTile::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) alignTexts();
+}
+
+QSize PrefTile::sizeHint() const {
+    const QSize content = layout()->sizeHint();
+    return {content.width(), std::max(content.height(), minimumHeight())};
+}
+
+QSize PrefTile::minimumSizeHint() const { return {0, minimumHeight()}; }
+
+bool PrefTile::hasHeightForWidth() const { return layout()->hasHeightForWidth(); }
+
+int PrefTile::heightForWidth(int width) const { return std::max(layout()->totalHeightForWidth(width), minimumHeight()); }
+
 void PrefTile::watchTexts() {
+    // The tile's own lines are in the column by now.
+    alignTexts();
     state::observe(this, _container, translationsProvider, [this](const auto&, const auto& next) {
         if (!next.hasValue()) return;
         _texts = next.requireValue();

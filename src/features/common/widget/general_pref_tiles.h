@@ -24,7 +24,15 @@ public:
     QString title() const { return _title->text(); }
     QString subtitle() const { return _subtitle->text(); }
 
+    // As tall as its content (a push button's own hint ignores its layout), 56 at least; a wrapped
+    // subtitle takes the lines it needs at the given width.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
 protected:
+    void changeEvent(QEvent* event) override;
     // Called last by each tile's constructor: the title and subtitle follow the texts from then on.
     void watchTexts();
     void setLeading(const QString& iconName);
@@ -37,6 +45,9 @@ protected:
     state::Container& _container;
 
 private:
+    // The texts of the column start at the reading start of the row, whatever their own direction.
+    void alignTexts();
+
     QString _titleKey;
     std::shared_ptr<const Translations> _texts;
     QLabel* _icon = nullptr;
