@@ -133,7 +133,7 @@ TEST(TextsFrIdTest, FrenchKeysReadingAsEnglish) {
     const QString chain = QStringLiteral("pages.settings.chain.");
     QStringList expected = {
         "common.appTitle", "common.version", "common.ok", "common.pause", "common.url", "common.warp",
-        "common.fragment", "common.psiphon", "common.configuration",
+        "common.fragment", "common.psiphon", "common.configuration", "common.interval.minute",
         rule + "validUrlEx", rule + "validProcessPathEx", rule + "outbound.proxy", rule + "outbound.direct",
         rule + "network.tcp", rule + "network.udp", rule + "protocol.tls", rule + "protocol.http",
         rule + "protocol.quic", rule + "protocol.stun", rule + "protocol.dns", rule + "protocol.bittorrent",
@@ -154,7 +154,7 @@ TEST(TextsFrIdTest, FrenchKeysReadingAsEnglish) {
         chain + "psiphon.regions.fr", chain + "psiphon.regions.pt",
         "components.subscriptionInfo.profileSupport", "dialogs.noActiveProfile.helpBtn.url",
     };
-    ASSERT_EQ(expected.size(), 48);
+    ASSERT_EQ(expected.size(), 49);
     // Every other key has a French text; the four deep-link texts and the new notices are not translated.
     expectSameKeys(test::keysReadingAsEnglish(*fr), expected + kDeepLinkKeys + kUntranslatedNoticeKeys);
 }
