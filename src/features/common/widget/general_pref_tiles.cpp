@@ -14,6 +14,7 @@
 #include "utils/detached_task.h"
 
 #include <QHBoxLayout>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace zarvo {
@@ -65,6 +66,19 @@ PrefTile::PrefTile(state::Container& container, QString titleKey, QWidget* paren
     column->addWidget(_subtitle);
     row->addLayout(column, 1);
     for (QLabel* label : {_icon, _title, _subtitle}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    alignTexts();
+}
+
+void PrefTile::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) alignTexts();
+}
+
+void PrefTile::alignTexts() {
+    // The texts stand at the start side of the row, a title in Latin letters ("DNS") in a
+    // right-to-left row too: a label alone would align it by its own letters.
+    const Qt::Alignment start = QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute;
+    for (QLabel* label : {_title, _subtitle}) label->setAlignment(start | Qt::AlignVCenter);
 }
 
 void PrefTile::watchTexts() {

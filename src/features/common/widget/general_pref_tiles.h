@@ -33,10 +33,13 @@ protected:
     QVBoxLayout* textColumn() const { return _column; }
     const Translations* texts() const { return _texts.get(); }
     virtual void refresh() = 0;
+    void changeEvent(QEvent* event) override;
 
     state::Container& _container;
 
 private:
+    void alignTexts();
+
     QString _titleKey;
     std::shared_ptr<const Translations> _texts;
     QLabel* _icon = nullptr;
