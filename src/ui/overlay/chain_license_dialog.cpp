@@ -153,7 +153,9 @@ void ChainLicenseDialog::render() {
         style += psiphon ? QStringLiteral("font-weight:700;text-decoration:underline;") : QStringLiteral("text-decoration:none;");
         html += QStringLiteral("<a href=\"%1\" style=\"%2\">%3</a>").arg(span.link.toHtmlEscaped(), style, text);
     }
-    _description->setText(html);
+    // The sentence runs in the page's direction even when it opens with a Latin name.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    _description->setText(QStringLiteral("<p dir=\"%1\">%2</p>").arg(rtl ? QStringLiteral("rtl") : QStringLiteral("ltr"), html));
 }
 
 QCoro::Task<bool> DialogNotifier::showWarpLicense() {

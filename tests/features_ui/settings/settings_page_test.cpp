@@ -15,7 +15,10 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QLabel>
 #include <QToolButton>
+
+#include "support/ink.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,27 @@ TEST_F(SettingsPageTest, AnImportRunsOnlyAfterTheConfirmationAndResetRestoresThe
 
     action("reset")->trigger();
     EXPECT_EQ(container->read(Options::logLevel), LogLevel::warn);
+}
+
+TEST_F(SettingsPageTest, SectionTitlesStandAtTheStartSideOfARightToLeftPage) {
+    // English titles ("DNS", "General") in a right-to-left page stand on the right, as the
+    // right-to-left titles of Arabic and Persian do.
+    window.setLayoutDirection(Qt::RightToLeft);
+    const auto titles = page->findChildren<QLabel*>(QStringLiteral("tileTitle"));
+    ASSERT_FALSE(titles.isEmpty());
+    for (QLabel* title : titles) {
+        if (!title->isVisibleTo(page)) continue;
+        SCOPED_TRACE(title->text().toStdString());
+        const QRect ink = test::inkBounds(test::inkImage(*title));
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GE(ink.right(), title->width() - 3);
+    }
+    window.setLayoutDirection(Qt::LeftToRight);
+    for (QLabel* title : titles) {
+        if (title->isVisibleTo(page)) {
+            EXPECT_LE(test::inkBounds(test::inkImage(*title)).left(), 2);
+        }
+    }
 }
 
 TEST_F(SettingsPageTest, TheMenuNamesItsEntriesInOrder) {

@@ -67,7 +67,8 @@ TEST_F(ChainLicenseDialogTest, SentenceCarriesTheServiceLinksAndStyles) {
     auto warp = start(dialogs.showWarpLicense());
     auto* w = top<ChainLicenseDialog>();
     ASSERT_TRUE(w);
-    EXPECT_TRUE(w->description()->text().startsWith("Cloudflare WARP is a free WireGuard VPN provider."));
+    // One paragraph in the page's direction, whatever script the sentence opens with.
+    EXPECT_TRUE(w->description()->text().startsWith("<p dir=\"ltr\">Cloudflare WARP is a free WireGuard VPN provider."));
     EXPECT_TRUE(w->description()->text().contains(">Terms of service</a> and <a"));
     const QString warpStyle = linkStyle(w, "warp-terms-of-service");
     EXPECT_TRUE(warpStyle.contains("text-decoration:none")) << "WARP links carry the colour only";
@@ -85,6 +86,17 @@ TEST_F(ChainLicenseDialogTest, SentenceCarriesTheServiceLinksAndStyles) {
     EXPECT_TRUE(p->description()->text().contains(">Privacy Policy</a>. Please read them carefully"));
     layer()->dismissTop();
     ASSERT_TRUE(settle(psiphon));
+}
+
+TEST_F(ChainLicenseDialogTest, InARightToLeftPageTheSentenceRunsRightToLeft) {
+    // A sentence that opens with "Cloudflare WARP" still reads from the right in Arabic or Persian.
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    auto warp = start(dialogs.showWarpLicense());
+    auto* w = top<ChainLicenseDialog>();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->description()->text().startsWith("<p dir=\"rtl\">"));
+    layer()->dismissTop();
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(ChainLicenseDialogTest, TabOnlyMovesTheFocusAndEnterOrSpaceReleasedOpensTheLink) {

@@ -15,6 +15,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -72,6 +73,7 @@ PrefTile::PrefTile(state::Container& container, QString titleKey, QWidget* paren
     column->addWidget(_subtitle);
     row->addLayout(column, 1);
     for (QLabel* label : {_icon, _title, _subtitle}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    alignTexts();
 }
 
 void PrefTile::alignTexts() {
