@@ -43,7 +43,6 @@ protected:
     QVBoxLayout* textColumn() const { return _column; }
     const Translations* texts() const { return _texts.get(); }
     virtual void refresh() = 0;
-    void changeEvent(QEvent* event) override;
 
     state::Container& _container;
 
