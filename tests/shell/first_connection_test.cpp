@@ -130,10 +130,12 @@ TEST_F(FirstConnectionTest, AProfileFromAFileConnectsSwitchesItsOutboundAndDisco
     // measures it.
     QTest::mouseClick(circle(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return connectionIs(ConnectionStatus::connected()); })) << console.join(u'\n').toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return delayPill()->isVisible() && card()->isVisible(); }));
+    // The card first holds the empty record of a fresh connection, then the core's first group.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return delayPill()->isVisible() && card()->isVisible() && card()->outbound().tag() == "auto";
+    })) << "card shows \"" << card()->outbound().tag() << "\"";
     EXPECT_EQ(label(), QStringLiteral("Connecting..."));
     EXPECT_TRUE(delayPill()->showsPlaceholder());
-    EXPECT_EQ(card()->outbound().tag(), "auto");
     QTest::mouseClick(delayPill()->pill(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return label() == u"Connected"; }));
     EXPECT_TRUE(delayPill()->shownText().endsWith(QStringLiteral(" ms"))) << delayPill()->shownText().toStdString();
