@@ -405,6 +405,11 @@ int renderSettingDialogs(const QString& outDir, const Shot& shot) {
                                               {QStringLiteral("Iran (ir)"), QStringLiteral("China (cn)"),
                                                QStringLiteral("Russia (ru)"), QStringLiteral("Other")},
                                               QStringLiteral("China (cn)"), [](const QString& v) { return v; }, [] {}, true));
+    QStringList profiles;
+    for (int i = 1; i <= 40; ++i) profiles.append(QStringLiteral("Subscription profile %1").arg(i));
+    shoot(QStringLiteral("settingPickerLong"),
+          dialogs->showSettingPicker<QString>(QStringLiteral("Main profile"), profiles, profiles[24],
+                                              [](const QString& v) { return v; }, [] {}));
     shoot(QStringLiteral("settingRadio"),
           dialogs->showSettingRadio<QString>(QStringLiteral("IPv6 mode"),
                                              {QStringLiteral("ipv4_only"), QStringLiteral("prefer_ipv4"),

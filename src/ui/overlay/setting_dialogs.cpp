@@ -4,6 +4,7 @@
 #include "core/model/keyboard_const.h"
 #include "core/state/view_subscription.h"
 #include "ui/custom_text_form_field.h"
+#include "ui/overlay/choice_list.h"
 #include "ui/overlay/setting_dialog_values.h"
 #include "ui/overlay/toolkit_labels.h"
 
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -32,7 +32,6 @@ constexpr int kMaxWidth = 560;
 constexpr int kCheckboxListMaxHeight = 300;
 constexpr int kRowHeight = 48;
 constexpr int kSuggestionHeight = 32;
-constexpr int kFlagSize = 24;
 constexpr int kSuggestionsShown = 5;
 
 // Drops line breaks from what is typed or pasted, and with `digitsOnly` everything but 0-9.
@@ -73,61 +72,15 @@ QWidget* column(QWidget* parent, QVBoxLayout** layout) {
     return body;
 }
 
-// The flag of the country code that ends a label in parentheses ("Iran (ir)"), as its emoji.
-QString flagOfLabel(const QString& label) {
-    static const QRegularExpression ending(QStringLiteral("\\(([A-Za-z]{2})\\)$"));
-    const auto match = ending.match(label);
-    if (!match.hasMatch()) return {};
-    QString flag;
-    for (const QChar c : match.captured(1).toUpper()) {
-        const char32_t indicator = U'\U0001F1E6' + static_cast<char32_t>(c.unicode() - u'A');
-        flag += QString::fromUcs4(&indicator, 1);
-    }
-    return flag;
-}
-
-// One radio row per label, the selected one marked; choosing a row calls `choose` with its
-// position. The rows are not exclusive buttons, so the arrow keys move the focus without choosing.
-QList<QAbstractButton*> addRadioRows(QVBoxLayout* layout, QWidget* parent, const QStringList& labels, int selected,
-                                     bool showFlag, std::function<void(int)> choose) {
-    QList<QAbstractButton*> rows;
-    for (int i = 0; i < labels.size(); ++i) {
-        auto* row = new QWidget(parent);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        auto* radio = new QRadioButton(labels[i], row);
-        radio->setObjectName(QStringLiteral("option%1").arg(i));
-        radio->setAutoExclusive(false);
-        radio->setChecked(i == selected);
-        radio->setMinimumHeight(kRowHeight);
-        QObject::connect(radio, &QRadioButton::clicked, parent, [choose, i] { choose(i); });
-        line->addWidget(radio, 1);
-        if (showFlag) {
-            if (const QString flag = flagOfLabel(labels[i]); !flag.isEmpty()) {
-                auto* flagLabel = new QLabel(flag, row);
-                flagLabel->setObjectName(QStringLiteral("flag"));
-                flagLabel->setTextFormat(Qt::PlainText);
-                QFont large = flagLabel->font();
-                large.setPixelSize(kFlagSize);
-                flagLabel->setFont(large);
-                line->addWidget(flagLabel);
-            }
-        }
-        layout->addWidget(row);
-        rows.append(radio);
-    }
-    return rows;
-}
-
-// The title and one radio row per label; choosing a row closes the dialog with its position.
-QList<QAbstractButton*> fillChoiceDialog(DialogFrame* dialog, const QString& title, const QStringList& labels,
-                                         int selected, bool showFlag) {
+// The title and the choice rows; choosing a row closes the dialog with its position.
+ChoiceList* fillChoiceDialog(DialogFrame* dialog, const QString& title, const QStringList& labels, int selected,
+                             bool showFlag) {
     dialog->setTitle(title);
-    QVBoxLayout* layout = nullptr;
-    QWidget* body = column(dialog, &layout);
-    auto rows = addRadioRows(layout, body, labels, selected, showFlag, [dialog](int i) { dialog->closeWith(i); });
-    dialog->setBody(body, kMinWidth, kMaxWidth);
-    return rows;
+    auto* list = new ChoiceList(labels, selected, showFlag, dialog);
+    QObject::connect(list, &ChoiceList::chosen, dialog, [dialog](int i) { dialog->closeWith(i); });
+    dialog->setBody(list, kMinWidth, kMaxWidth, false);
+    dialog->setFocusProxy(list);
+    return list;
 }
 
 // Reset that runs the caller's reset action and closes with no value.
@@ -244,7 +197,7 @@ SettingPickerDialog::SettingPickerDialog(QString title, QStringList labels, int 
                                          QWidget* parent)
     : DialogFrame(parent) {
     setObjectName(QStringLiteral("settingPickerDialog"));
-    _rows = fillChoiceDialog(this, title, labels, selected, showFlag);
+    _choices = fillChoiceDialog(this, title, labels, selected, showFlag);
     addResetButton(this, texts, std::move(resetAction));
     addKeyButton(this, QStringLiteral("common.cancel"), texts.common().cancel(), [this] { dismiss(); });
 }
@@ -253,7 +206,7 @@ SettingRadioDialog::SettingRadioDialog(QString title, QStringList labels, int se
                                        QWidget* parent)
     : DialogFrame(parent) {
     setObjectName(QStringLiteral("settingRadioDialog"));
-    _rows = fillChoiceDialog(this, title, labels, selected, false);
+    _choices = fillChoiceDialog(this, title, labels, selected, false);
     addKeyButton(this, QStringLiteral("common.reset"), texts.common().reset(), [this] { closeWith(kReset); });
     addKeyButton(this, QStringLiteral("common.cancel"), texts.common().cancel(), [this] { dismiss(); });
 }

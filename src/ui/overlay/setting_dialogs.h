@@ -22,13 +22,14 @@ class QListWidget;
 class QPushButton;
 class QSlider;
 class QCheckBox;
-class QAbstractButton;
 
 namespace zarvo {
 class CustomTextFormField;
 }
 
 namespace zarvo::ui {
+
+class ChoiceList;
 
 class SettingInputDialog final : public DialogFrame {
     Q_OBJECT
@@ -79,10 +80,10 @@ class SettingPickerDialog final : public DialogFrame {
 public:
     SettingPickerDialog(QString title, QStringList labels, int selected, std::function<void()> resetAction,
                         bool showFlag, const Translations& texts, QWidget* parent = nullptr);
-    QList<QAbstractButton*> rows() const { return _rows; }
+    ChoiceList* choices() const { return _choices; }
 
 private:
-    QList<QAbstractButton*> _rows;
+    ChoiceList* _choices = nullptr;
 };
 
 class SettingRadioDialog final : public DialogFrame {
@@ -91,10 +92,10 @@ public:
     static constexpr int kReset = -1;
     SettingRadioDialog(QString title, QStringList labels, int selected, const Translations& texts,
                        QWidget* parent = nullptr);
-    QList<QAbstractButton*> rows() const { return _rows; }
+    ChoiceList* choices() const { return _choices; }
 
 private:
-    QList<QAbstractButton*> _rows;
+    ChoiceList* _choices = nullptr;
 };
 
 class SettingsSliderDialog final : public DialogFrame {

@@ -266,7 +266,7 @@ TEST_F(RoutingOptionsPageTest, PickingARegionSetsTheDirectResolverBackToThatRegi
     tile->click();
     auto* picker = waitTop<ui::SettingPickerDialog>();
     ASSERT_NE(picker, nullptr);
-    picker->rows().at(1)->click();  // cn
+    picker->choices()->choose(1);  // cn
     ASSERT_TRUE(test::waitUntil([&] { return container().read(ConfigOptions::region) == Region::cn; }));
     EXPECT_EQ(container().read(ConfigOptions::directDnsAddress), defaultDirectDnsAddress(Region::cn));
     EXPECT_TRUE(tile->findChild<QLabel*>(QStringLiteral("tileSubtitle"))->text().contains(QStringLiteral("(cn)")));

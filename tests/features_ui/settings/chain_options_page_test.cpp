@@ -186,9 +186,9 @@ TEST_F(ChainOptionsPageTest, ThePsiphonRowsShowTheRegionWithItsFlagAndThePairing
     region->click();
     auto* picker = opened<ui::SettingPickerDialog>();
     ASSERT_NE(picker, nullptr);
-    ASSERT_EQ(picker->rows().size(), 32);
-    EXPECT_EQ(picker->rows()[18]->text(), QStringLiteral("India (in)"));
-    picker->rows()[6]->click();
+    ASSERT_EQ(picker->choices()->count(), 32);
+    EXPECT_EQ(picker->choices()->textAt(18), QStringLiteral("India (in)"));
+    picker->choices()->choose(6);
     ASSERT_TRUE(test::waitUntil([&] { return container->read(Options::extraSecurityPsiphonRegion) == PsiphonRegion::switzerland; }));
     test::drainEvents();
     region = row(ChainType::extraSecurity, "region");
@@ -237,11 +237,11 @@ TEST_F(ChainOptionsPageTest, TheProfilePickerStoresTheChosenProfileForItsLayer) 
     row(ChainType::extraSecurity, "profile")->click();
     auto* picker = opened<ui::SettingPickerDialog>();
     ASSERT_NE(picker, nullptr);
-    ASSERT_EQ(picker->rows().size(), 2);
+    ASSERT_EQ(picker->choices()->count(), 2);
     // The active profile leads the list.
-    EXPECT_EQ(picker->rows()[0]->text(), active.name());
-    EXPECT_EQ(picker->rows()[1]->text(), other.name());
-    picker->rows()[1]->click();
+    EXPECT_EQ(picker->choices()->textAt(0), active.name());
+    EXPECT_EQ(picker->choices()->textAt(1), other.name());
+    picker->choices()->choose(1);
     ASSERT_TRUE(test::waitUntil([&] { return container->read(Options::extraSecurityProfileId) == other.id(); }));
     EXPECT_EQ(container->read(Options::unblockerProfileId), active.id());
     ASSERT_TRUE(test::waitUntil([&] {

@@ -300,8 +300,8 @@ TEST_F(OptionPagesTest, TheFragmentRowsShowPacketsAndRangesAsStored) {
     packets->click();
     auto* picker = opened<ui::SettingPickerDialog>();
     ASSERT_NE(picker, nullptr);
-    ASSERT_EQ(picker->rows().size(), 6);
-    picker->rows()[2]->click();
+    ASSERT_EQ(picker->choices()->count(), 6);
+    picker->choices()->choose(2);
     closed();
     EXPECT_EQ(at.container->read(Options::fragmentPackets), QStringLiteral("1-2"));
 

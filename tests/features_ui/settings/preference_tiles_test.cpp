@@ -113,7 +113,7 @@ TEST_F(PreferenceTilesTest, AChoiceIsWrittenBeforeTheCallbackSeesItOrOnlyHandedO
         tile->click();
         auto* picker = opened<ui::SettingPickerDialog>();
         ASSERT_NE(picker, nullptr);
-        picker->rows()[2]->click();
+        picker->choices()->choose(2);
         ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
         const DomainStrategy expected = write ? DomainStrategy::ipv4Only : before;
         EXPECT_EQ(seen.front(), std::make_pair(DomainStrategy::ipv4Only, expected));

@@ -1,6 +1,7 @@
 #include "core/dialog/dialog_checkbox_notifier.h"
 #include "support/dialog_fixture.h"
 #include "ui/custom_text_form_field.h"
+#include "ui/overlay/choice_list.h"
 #include "ui/overlay/setting_dialogs.h"
 #include "ui/overlay/toolkit_labels.h"
 
@@ -180,33 +181,32 @@ TEST_F(SettingDialogsTest, PickerAndRadioChooseAndResetDifferently) {
     for (const auto& c : cases) {
         int resets = 0;
         std::shared_ptr<test::Outcome<std::optional<int>>> out;
-        QList<QAbstractButton*> rows;
+        ChoiceList* list = nullptr;
         DialogFrame* dialog = nullptr;
         if (c.radio) {
             out = start(dialogs.showSettingRadio<int>("Interval", options, 20, 99, {{"30", "thirty"}}));
             auto* radio = top<SettingRadioDialog>();
             ASSERT_TRUE(radio);
-            rows = radio->rows();
+            list = radio->choices();
             dialog = radio;
-            EXPECT_EQ(rows[0]->text(), "10") << "no label: the text form";
+            EXPECT_EQ(list->textAt(0), "10") << "no label: the text form";
         } else {
             out = start(dialogs.showSettingPicker<int>("Interval", options, 20, label, [&] { ++resets; }));
             auto* picker = top<SettingPickerDialog>();
             ASSERT_TRUE(picker);
-            rows = picker->rows();
+            list = picker->choices();
             dialog = picker;
         }
-        ASSERT_EQ(rows.size(), 3) << c.name;
-        EXPECT_TRUE(rows[1]->isChecked()) << c.name << ": the selected row is marked";
-        EXPECT_FALSE(rows[0]->isChecked() || rows[2]->isChecked()) << c.name;
+        ASSERT_EQ(list->count(), 3) << c.name;
+        EXPECT_EQ(list->selected(), 1) << c.name << ": the selected row is marked";
         // Arrow keys move between rows without choosing.
-        rows[0]->setFocus();
-        QTest::keyClick(rows[0], Qt::Key_Down);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
         EXPECT_FALSE(out->done) << c.name;
         bool acted = false;
-        for (QAbstractButton* row : rows)
-            if (row->text() == c.action) {
-                row->click();
+        for (int i = 0; i < list->count(); ++i)
+            if (list->textAt(i) == c.action) {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(i, 0)).center());
                 acted = true;
             }
         if (!acted) buttonNamed(dialog, c.action)->click();
@@ -217,16 +217,37 @@ TEST_F(SettingDialogsTest, PickerAndRadioChooseAndResetDifferently) {
 }
 
 TEST_F(SettingDialogsTest, PickerShowsTheFlagOfACountryCodeInTheLabel) {
+    EXPECT_EQ(flagOfLabel("Iran (ir)"), QString::fromUtf8("🇮🇷"));
+    EXPECT_EQ(flagOfLabel("United States (US)"), QString::fromUtf8("🇺🇸"));
+    EXPECT_TRUE(flagOfLabel("Other").isEmpty());
+    EXPECT_TRUE(flagOfLabel("Iran (irn)").isEmpty());
     auto out = start(dialogs.showSettingPicker<QString>(
         "Region", {"Iran (ir)", "Other"}, "Other", [](const QString& v) { return v; }, nullptr, true));
     auto* dialog = top<SettingPickerDialog>();
     ASSERT_TRUE(dialog);
-    const auto flags = dialog->findChildren<QLabel*>("flag");
-    ASSERT_EQ(flags.size(), 1);
-    EXPECT_EQ(flags[0]->text(), QString::fromUtf8("🇮🇷"));
+    EXPECT_TRUE(dialog->choices()->showsFlag());
     layer()->dismissTop();
     ASSERT_TRUE(settle(out));
     EXPECT_EQ(out->value, std::nullopt);
+}
+
+TEST_F(SettingDialogsTest, AChoiceAmongThousandsIsOneListThatEnterChoosesFrom) {
+    QList<int> options;
+    for (int i = 0; i < 10'000; ++i) options.append(i);
+    auto out = start(dialogs.showSettingPicker<int>("Profile", options, 9'000,
+                                                    [](const int& v) { return QString("Profile %1").arg(v); }, nullptr));
+    auto* dialog = top<SettingPickerDialog>();
+    ASSERT_TRUE(dialog);
+    ChoiceList* list = dialog->choices();
+    EXPECT_EQ(list->count(), 10'000);
+    EXPECT_EQ(list->selected(), 9'000);
+    EXPECT_TRUE(dialog->findChildren<QAbstractButton*>().size() < 5) << "no widget per row";
+    EXPECT_EQ(list->currentIndex().row(), 9'000) << "the keyboard starts at the marked row";
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(settle(out));
+    EXPECT_EQ(out->value, 9'001);
 }
 
 TEST_F(SettingDialogsTest, SliderHasSixtyOneStopsAndHandlesTheVerticalArrows) {
