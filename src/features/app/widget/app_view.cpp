@@ -30,6 +30,7 @@
 #include "ui/router/my_adaptive_layout.h"
 #include "ui/router/router.h"
 #include "ui/texts.h"
+#include "ui/toolkit_translation.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "ui/widget/placeholder_page.h"
@@ -146,6 +147,7 @@ App::App(state::Container& container, Options options, QWidget* parent)
     state::observe(this, container, localePreferencesProvider, [this](const auto&, const AppLocale& locale) {
         QGuiApplication::setLayoutDirection(locale == AppLocale::ar || locale == AppLocale::fa ? Qt::RightToLeft
                                                                                                 : Qt::LeftToRight);
+        ui::applyToolkitTranslation(locale);
         applyTheme(false);
     });
     // Held for as long as the app view lives: the periodic profile updates run while it does.
