@@ -10,6 +10,7 @@
 
 #include "core/localization/translations.h"
 #include "core/state/container.h"
+#include "ui/overlay/choice_list.h"
 #include "ui/overlay/dialog_frame.h"
 
 #include <QStringList>
@@ -28,8 +29,6 @@ class CustomTextFormField;
 }
 
 namespace zarvo::ui {
-
-class ChoiceList;
 
 class SettingInputDialog final : public DialogFrame {
     Q_OBJECT
