@@ -5,6 +5,7 @@
 #include "ui/texts.h"
 #include "ui/theme/theme.h"
 
+#include <algorithm>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -19,6 +20,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <algorithm>
 #include <limits>
 
 namespace zarvo::ui {
@@ -197,6 +199,20 @@ void MyAdaptiveLayout::retranslate(const Translations& texts) {
         b->setAccessibleName(label);
         b->setToolTip(label);
     }
+    if (!_isMobile) fitRailToLabels();
+}
+
+// The rail keeps its width unless a label is wider than its buttons ("حول التطبيق" in Arabic): then
+// rail and buttons widen together so every label reads whole.
+void MyAdaptiveLayout::fitRailToLabels() {
+    constexpr int kButtonInset = 16;
+    int button = sizes::railWidth - kButtonInset;
+    for (auto* b : _buttons->buttons()) {
+        b->ensurePolished();
+        button = std::max(button, b->sizeHint().width());
+    }
+    for (auto* b : _buttons->buttons()) b->setFixedWidth(button);
+    _navigation->setFixedWidth(button + kButtonInset);
 }
 
 void MyAdaptiveLayout::setScheme(const ColorScheme& scheme) {

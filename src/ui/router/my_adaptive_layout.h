@@ -51,6 +51,7 @@ protected:
 
 private:
     void rebuildNavigation();
+    void fitRailToLabels();
     bool handleArrow(int key);
 
     QWidget* _navigation = nullptr;

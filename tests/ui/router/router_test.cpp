@@ -1,6 +1,7 @@
 // The router widget over a delegate of the test's own: branch stacks, the configuration swap, the
 // error screen, the redirect limit, the settings pop guard and the arrow keys of the frame.
 
+#include "core/localization/translations_loader.h"
 #include "core/router/router_delegate.h"
 #include "support/test_env.h"
 #include "ui/router/my_adaptive_layout.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -165,6 +167,21 @@ TEST_F(RouterTest, ArrowRightAtTheLastControlLeavesThePageAndReturns) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget())) << "back into the current branch";
 
+}
+
+TEST_F(RouterTest, TheRailWidensSoALongLabelReadsWholeAndNarrowsBack) {
+    router->start(QStringLiteral("/"));
+    const auto arabic = loadTranslations(AppLocale::ar).value();
+    const auto english = loadTranslations(AppLocale::en).value();
+    auto* rail = router->frame()->findChild<QWidget*>(QStringLiteral("navigation"));
+    ASSERT_TRUE(rail);
+    router->frame()->retranslate(*arabic);
+    for (auto* b : rail->findChildren<QToolButton*>()) {
+        EXPECT_GE(b->maximumWidth(), b->sizeHint().width()) << b->objectName().toStdString();
+        EXPECT_LE(b->maximumWidth(), rail->maximumWidth());
+    }
+    router->frame()->retranslate(*english);
+    EXPECT_EQ(rail->maximumWidth(), sizes::railWidth);
 }
 
 }  // namespace
