@@ -11,6 +11,7 @@
 #include "core/router/route_table.h"
 #include "core/theme/app_theme.h"
 #include "features/app/notifier/go_router_notifier.h"
+#include "features/intro/notifier/auto_region_selection.h"
 #include "features/app/widget/app_view.h"
 #include "features/log/data/log_repository.h"
 #include "features/proxy/widget/proxy_info_dialog.h"
@@ -148,6 +149,8 @@ struct Scene {
         overrides.push_back(logRepositoryProvider.overrideWithValue(std::make_shared<SampleLogRepository>()));
         container = std::make_unique<state::Container>(std::move(overrides));
         while (!container->read(translationsProvider).hasValue()) settle(10);
+        // The pictures keep the shot's language: the intro's first-run guess is taken as done.
+        AutoRegionSelection::claim(*container);
         App::Options options;
         options.onResumed = [](state::Container&) {};
         app = std::make_unique<App>(*container, options);
@@ -360,7 +363,7 @@ int renderOverlays(const QString& outDir, const Shot& shot) {
     save(QStringLiteral("dialog.qrCode"),
          dialogs->showQrCode(QStringLiteral("tavrik://import/https://example.com/sub#Work"), QStringLiteral("Work profile")));
     save(QStringLiteral("dialog.sortProfiles"), untyped(dialogs->show<bool>(new SortProfilesDialog(container, *dialogs->texts()))));
-    save(QStringLiteral("dialog.newVersion"), dialogs->showNewVersion(QStringLiteral("1.0.0"), QStringLiteral("1.1.0")));
+    save(QStringLiteral("dialog.newVersion"), dialogs->showNewVersion(QStringLiteral("1.0.0"), QStringLiteral("1.1.0"), QUrl(QStringLiteral("https://github.com/zarvo-app/zarvo/releases/tag/v1.1.0"))));
     save(QStringLiteral("dialog.windowClosing"), closingChoice(dialogs->showWindowClosing()));
     save(QStringLiteral("dialog.actionAtClosing"), closing(dialogs->showActionAtClosing(ActionsAtClosing::ask)));
     save(QStringLiteral("sheet.addProfile"), sheets->showAddProfile(QStringLiteral("https://example.com/sub")));
