@@ -17,12 +17,6 @@ namespace {
 constexpr int kMinWidth = 280;
 constexpr int kMaxWidth = 560;
 
-// A link is green while its stop has the focus and blue otherwise; the tones keep 4.5:1 on the
-// dialog's surface in either scheme.
-const QColor kFocusedLight{0x1B, 0x6E, 0x2F};
-const QColor kFocusedDark{0x81, 0xC7, 0x84};
-const QColor kLinkLight{0x15, 0x65, 0xC0};
-const QColor kLinkDark{0x90, 0xCA, 0xF9};
 
 void open(const QString& key) {
     auto launch = UriUtils::tryLaunch(ChainLicenseDialog::linkAddress(key));
@@ -104,7 +98,7 @@ void ChainLicenseDialog::render() {
             html += text;
             continue;
         }
-        const QColor colour = _focused.value(span.link) ? (dark ? kFocusedDark : kFocusedLight) : (dark ? kLinkDark : kLinkLight);
+        const QColor colour = linkColour(_focused.value(span.link), dark);
         QString style = QStringLiteral("color:%1;").arg(colour.name());
         style += psiphon ? QStringLiteral("font-weight:700;text-decoration:underline;") : QStringLiteral("text-decoration:none;");
         html += QStringLiteral("<a href=\"%1\" style=\"%2\">%3</a>").arg(span.link.toHtmlEscaped(), style, text);

@@ -41,4 +41,9 @@ void LinkFocusStop::keyReleaseEvent(QKeyEvent* event) {
     if (_open) _open();
 }
 
+QColor linkColour(bool focused, bool dark) {
+    if (focused) return dark ? QColor(0x81, 0xC7, 0x84) : QColor(0x1B, 0x6E, 0x2F);
+    return dark ? QColor(0x90, 0xCA, 0xF9) : QColor(0x15, 0x65, 0xC0);
+}
+
 }  // namespace zarvo::ui

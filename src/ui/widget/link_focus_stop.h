@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
@@ -27,5 +28,9 @@ private:
     std::function<void(bool)> _onFocus;
     std::function<void()> _open;
 };
+
+// The colour of a link in a rich label with focus stops: green while its stop has the focus, blue
+// otherwise; the tones keep 4.5:1 on the surface of either scheme.
+QColor linkColour(bool focused, bool dark);
 
 }  // namespace zarvo::ui

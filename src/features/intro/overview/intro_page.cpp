@@ -39,11 +39,6 @@ const QString kTerms = QStringLiteral("terms-and-conditions");
 const QString kGithub = QStringLiteral("github");
 const QString kLicense = QStringLiteral("license");
 
-// Blue links, green while focused; the tones keep 4.5:1 on the page in either scheme.
-const QColor kFocusedLight{0x1B, 0x6E, 0x2F};
-const QColor kFocusedDark{0x81, 0xC7, 0x84};
-const QColor kLinkLight{0x15, 0x65, 0xC0};
-const QColor kLinkDark{0x90, 0xCA, 0xF9};
 
 const log::Logger& introLogger() {
     static const log::Logger logger(QStringLiteral("IntroPage"), log::Category::presentation);
@@ -210,8 +205,7 @@ void IntroPage::renderLinks() {
                 out += escaped;
                 continue;
             }
-            const QColor colour =
-                _highlighted.value(span.link) ? (dark ? kFocusedDark : kFocusedLight) : (dark ? kLinkDark : kLinkLight);
+            const QColor colour = ui::linkColour(_highlighted.value(span.link), dark);
             out += QStringLiteral("<a href=\"%1\" style=\"color:%2;text-decoration:none;\">%3</a>")
                        .arg(span.link.toHtmlEscaped(), colour.name(), escaped);
         }
@@ -230,7 +224,9 @@ void IntroPage::renderStart() {
     } else {
         _spinner->hide();
         _start->setText(_texts ? _texts->common().start() : QStringLiteral("Start"));
-        _start->setIcon(ui::Icons::icon(QStringLiteral("rocket_launch"), palette().color(QPalette::HighlightedText), 20));
+        // The icon takes the button's own text colour (its style sheet's).
+        _start->ensurePolished();
+        _start->setIcon(ui::Icons::icon(QStringLiteral("rocket_launch"), _start->palette().color(QPalette::ButtonText), 20));
     }
     placeStart();
 }
@@ -245,7 +241,7 @@ void IntroPage::placeStart() {
 
 void IntroPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const int available = std::max(0, _scroll->viewport()->width() - 32);
+    const int available = std::max(0, width() - 32);
     const int side = int(0.4 * std::min(available, kMaxWidth));
     if (side != _logoSide && side > 0) {
         _logoSide = side;
