@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -190,6 +191,11 @@ void AboutPage::retranslate() {
     if (!_texts) return;
     ui::retranslateTree(this, *_texts);
     _copy->setText(_texts->common().addToClipboard());
+    // The arrow points the way the layout reads.
+    const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    _updateArrow->setPixmap(ui::Icons::icon(rtl ? QStringLiteral("arrow_back") : QStringLiteral("arrow_forward"),
+                                            palette().color(QPalette::WindowText))
+                                .pixmap(24, 24));
     _version->setText(_texts->common().version() + QLatin1Char(' ') + (_appInfo ? _appInfo->presentVersion() : QString()));
 }
 
