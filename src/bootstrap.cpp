@@ -218,7 +218,11 @@ QCoro::Task<StartupOutcome> Bootstrap::runSteps() {
         // Mount the app view under the container, traced by the provider observer.
         _observer = std::make_unique<ProviderLogObserver>();
         _container->addObserver(_observer.get());
-        _appView = _options.makeAppView ? _options.makeAppView(*_container) : new App(*_container);
+        _appView = _options.makeAppView ? _options.makeAppView(*_container) : new App(*_container, []() {
+            App::Options options;
+            options.updateAlert = true;
+            return options;
+        }());
         emit mounted(_appView);
     } catch (...) {
         failure = std::current_exception();

@@ -11,6 +11,8 @@
 #include "core/router/route_table.h"
 #include "core/theme/app_theme.h"
 #include "features/app/notifier/go_router_notifier.h"
+#include "features/intro/notifier/auto_region_selection.h"
+#include "features/app_update/widget/update_alert_dialog.h"
 #include "features/app/widget/app_view.h"
 #include "features/log/data/log_repository.h"
 #include "features/proxy/widget/proxy_info_dialog.h"
@@ -26,6 +28,8 @@
 #include "features/profile/widget/profile_tile.h"
 #include "features/profile/widget/json_editor/json_editor.h"
 #include "core/model/environment.h"
+
+#include <algorithm>
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/profile/notifier/profile_stream_providers.h"
 #include "features/connection/notifier/service_running.h"
@@ -144,10 +148,15 @@ struct Scene {
         (void)(*store)->set(LocalePreferences::kKey, appLocaleName(shot.locale));
         (void)(*store)->set(ThemePreferences::kKey, appThemeModeName(shot.mode));
         overrides.push_back(sharedPreferencesProvider.overrideWithValue(*store));
+        // As the start-up does: the About page shows the app information.
+        if (std::none_of(overrides.begin(), overrides.end(), [](const state::Override& o) { return o.provider == &environmentProvider; }))
+            overrides.push_back(environmentProvider.overrideWithValue(Environment::prod));
         overrides.push_back(platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())));
         overrides.push_back(logRepositoryProvider.overrideWithValue(std::make_shared<SampleLogRepository>()));
         container = std::make_unique<state::Container>(std::move(overrides));
         while (!container->read(translationsProvider).hasValue()) settle(10);
+        // The pictures keep the shot's language: the intro's first-run guess is taken as done.
+        AutoRegionSelection::claim(*container);
         App::Options options;
         options.onResumed = [](state::Container&) {};
         app = std::make_unique<App>(*container, options);
@@ -360,7 +369,11 @@ int renderOverlays(const QString& outDir, const Shot& shot) {
     save(QStringLiteral("dialog.qrCode"),
          dialogs->showQrCode(QStringLiteral("tavrik://import/https://example.com/sub#Work"), QStringLiteral("Work profile")));
     save(QStringLiteral("dialog.sortProfiles"), untyped(dialogs->show<bool>(new SortProfilesDialog(container, *dialogs->texts()))));
-    save(QStringLiteral("dialog.newVersion"), dialogs->showNewVersion(QStringLiteral("1.0.0"), QStringLiteral("1.1.0")));
+    save(QStringLiteral("dialog.newVersion"), dialogs->showNewVersion(QStringLiteral("1.0.0"), QStringLiteral("1.1.0"), QUrl(QStringLiteral("https://github.com/zarvo-app/zarvo/releases/tag/v1.1.0"))));
+    auto answered = [](QCoro::Task<std::optional<UpdateAlert::Answer>> task) -> QCoro::Task<> { co_await task; };
+    AppcastItem offered;
+    offered.version = QStringLiteral("1.1.0");
+    save(QStringLiteral("dialog.updateAlert"), answered(UpdateAlertDialog::show(dialogs, QStringLiteral("1.0.0"), offered)));
     save(QStringLiteral("dialog.windowClosing"), closingChoice(dialogs->showWindowClosing()));
     save(QStringLiteral("dialog.actionAtClosing"), closing(dialogs->showActionAtClosing(ActionsAtClosing::ask)));
     save(QStringLiteral("sheet.addProfile"), sheets->showAddProfile(QStringLiteral("https://example.com/sub")));

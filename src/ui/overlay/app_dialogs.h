@@ -1,20 +1,22 @@
 #pragma once
 
-// The update notice and the window's closing dialogs, opened through `DialogNotifier`. Their
-// content is the short form until the update check and the window handling bring their own.
+// The update notice and the window's closing dialogs, opened through `DialogNotifier`.
 
 #include "core/localization/translations.h"
 #include "core/preferences/actions_at_closing.h"
 #include "ui/overlay/dialog_frame.h"
 
+#include <functional>
+
 namespace zarvo::ui {
 
-// "Update available": the running and the new version, and "OK".
+// "Update available": the question, the running and the new version, "Later" (closes) and
+// "Update now", which calls `openRelease` and leaves the dialog open.
 class NewVersionDialog final : public DialogFrame {
     Q_OBJECT
 public:
     NewVersionDialog(const QString& currentVersion, const QString& newVersion, const Translations& texts,
-                     QWidget* parent = nullptr);
+                     std::function<void()> openRelease, QWidget* parent = nullptr);
 };
 
 // What the closing dialog was answered with: exit or hide, and whether to remember it.

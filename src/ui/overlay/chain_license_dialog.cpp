@@ -3,9 +3,9 @@
 #include "ui/overlay/dialog_notifier.h"
 #include "utils/detached_task.h"
 #include "utils/uri_utils.h"
+#include "ui/widget/link_focus_stop.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,61 +17,11 @@ namespace {
 constexpr int kMinWidth = 280;
 constexpr int kMaxWidth = 560;
 
-// A link is green while its stop has the focus and blue otherwise; the tones keep 4.5:1 on the
-// dialog's surface in either scheme.
-const QColor kFocusedLight{0x1B, 0x6E, 0x2F};
-const QColor kFocusedDark{0x81, 0xC7, 0x84};
-const QColor kLinkLight{0x15, 0x65, 0xC0};
-const QColor kLinkDark{0x90, 0xCA, 0xF9};
 
 void open(const QString& key) {
     auto launch = UriUtils::tryLaunch(ChainLicenseDialog::linkAddress(key));
     startDetached(std::move(launch));
 }
-
-// Takes the keyboard focus for one link: it reports focus changes and opens the link on the
-// release of Enter, Return, Select or Space. Tab only moves the focus.
-class LinkFocusStop final : public QWidget {
-public:
-    LinkFocusStop(QString key, std::function<void(bool)> onFocus, QWidget* parent)
-        : QWidget(parent), _key(std::move(key)), _onFocus(std::move(onFocus)) {
-        setObjectName(_key);
-        setFocusPolicy(Qt::StrongFocus);
-        setFixedHeight(0);
-    }
-
-protected:
-    void focusInEvent(QFocusEvent* event) override {
-        QWidget::focusInEvent(event);
-        _onFocus(true);
-    }
-    void focusOutEvent(QFocusEvent* event) override {
-        QWidget::focusOutEvent(event);
-        _onFocus(false);
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (opens(event->key()))
-            event->accept();
-        else
-            QWidget::keyPressEvent(event);
-    }
-    void keyReleaseEvent(QKeyEvent* event) override {
-        if (!opens(event->key()) || event->isAutoRepeat()) {
-            QWidget::keyReleaseEvent(event);
-            return;
-        }
-        event->accept();
-        open(_key);
-    }
-
-private:
-    static bool opens(int key) {
-        return key == Qt::Key_Enter || key == Qt::Key_Return || key == Qt::Key_Select || key == Qt::Key_Space;
-    }
-
-    QString _key;
-    std::function<void(bool)> _onFocus;
-};
 
 }  // namespace
 
@@ -106,7 +56,7 @@ ChainLicenseDialog::ChainLicenseDialog(Service service, const Translations& text
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (const QString& key : keys) {
-        auto* stop = new LinkFocusStop(key, [this, key](bool focused) { setFocused(key, focused); }, body);
+        auto* stop = new LinkFocusStop(key, [this, key](bool focused) { setFocused(key, focused); }, [key] { open(key); }, body);
         layout->addWidget(stop);
         _stops.insert(key, stop);
         _focused.insert(key, false);
@@ -148,7 +98,7 @@ void ChainLicenseDialog::render() {
             html += text;
             continue;
         }
-        const QColor colour = _focused.value(span.link) ? (dark ? kFocusedDark : kFocusedLight) : (dark ? kLinkDark : kLinkLight);
+        const QColor colour = linkColour(_focused.value(span.link), dark);
         QString style = QStringLiteral("color:%1;").arg(colour.name());
         style += psiphon ? QStringLiteral("font-weight:700;text-decoration:underline;") : QStringLiteral("text-decoration:none;");
         html += QStringLiteral("<a href=\"%1\" style=\"%2\">%3</a>").arg(span.link.toHtmlEscaped(), style, text);

@@ -16,6 +16,7 @@
 #include "ui/overlay/overlay_layer.h"
 
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -59,9 +60,9 @@ public:
     QCoro::Task<bool> showFreeProfileConsent(QString consent, QString title) override;
     QCoro::Task<> showQrCode(QString data, QString message);
 
-    // The update notice and the window's closing dialogs (their full content comes with the update
-    // check and the window handling).
-    QCoro::Task<> showNewVersion(QString currentVersion, QString newVersion);
+    // The update notice (the running version's and the release's presentation; "Update now" opens
+    // the release page when it is https on the repository's host) and the window's closing dialogs.
+    QCoro::Task<> showNewVersion(QString currentVersion, QString newVersion, QUrl releasePage);
     QCoro::Task<std::optional<WindowClosingChoice>> showWindowClosing();
     QCoro::Task<std::optional<ActionsAtClosing>> showActionAtClosing(ActionsAtClosing current);
 

@@ -57,7 +57,7 @@ Operation operationNamed(const QString& name) {
     if (name == u"freeProfileConsent")
         return [](DialogNotifier& d) { return asText(d.showFreeProfileConsent(QStringLiteral("Terms"), QStringLiteral("Free profile"))); };
     if (name == u"qrCode") return [](DialogNotifier& d) { return asText(d.showQrCode(QStringLiteral("data"), QStringLiteral("name"))); };
-    if (name == u"newVersion") return [](DialogNotifier& d) { return asText(d.showNewVersion(QStringLiteral("1.0.0"), QStringLiteral("1.1.0"))); };
+    if (name == u"newVersion") return [](DialogNotifier& d) { return asText(d.showNewVersion(QStringLiteral("1.0.0"), QStringLiteral("1.1.0"), QUrl(QStringLiteral("https://github.com/zarvo-app/zarvo/releases/tag/v1.1.0")))); };
     if (name == u"windowClosing") return [](DialogNotifier& d) { return asText(d.showWindowClosing()); };
     if (name == u"actionAtClosing") return [](DialogNotifier& d) { return asText(d.showActionAtClosing(ActionsAtClosing::ask)); };
     return {};
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"freeProfileConsent", "barrier", "false"}, Case{"freeProfileConsent", "escape", "false"},
         Case{"freeProfileConsent", "noLayer", "false"},
         Case{"qrCode", "barrier", "done"}, Case{"qrCode", "escape", "done"}, Case{"qrCode", "noLayer", "done"},
-        Case{"newVersion", "ok", "done"}, Case{"newVersion", "noLayer", "done"},
+        Case{"newVersion", "later", "done"}, Case{"newVersion", "noLayer", "done"},
         Case{"windowClosing", "close", "exit"}, Case{"windowClosing", "hide", "hide"},
         Case{"windowClosing", "remember+close", "exit+remember"}, Case{"windowClosing", "remember+hide", "hide+remember"},
         Case{"windowClosing", "barrier", "none"}, Case{"windowClosing", "noLayer", "none"},

@@ -6,8 +6,12 @@
 #include "core/notification/notice_services.h"
 #include "core/state/view_subscription.h"
 #include "features/app/notifier/go_router_notifier.h"
+#include "features/app_update/notifier/update_alert.h"
+#include "features/app_update/widget/update_alert_dialog.h"
 #include "features/connection/widget/connection_wrapper.h"
+#include "features/about/overview/about_page.h"
 #include "features/home/overview/home_page.h"
+#include "features/intro/overview/intro_page.h"
 #include "features/proxy/widget/proxy_info_dialog.h"
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
 #include "features/log/overview/logs_page.h"
@@ -156,6 +160,12 @@ App::App(state::Container& container, Options options, QWidget* parent)
 
     _router->start(_options.initialLocation);
     attachDesktopWindow();
+    if (_options.updateAlert) {
+        const auto dialogs = container.read(ui::dialogNotifierProvider);
+        startDetached(UpdateAlert::run(container, [dialogs](QString running, AppcastItem release) {
+            return UpdateAlertDialog::show(dialogs, std::move(running), std::move(release));
+        }));
+    }
 }
 
 // With the desktop's window manager (the start-up binds one), this view is the window: it is
@@ -238,6 +248,8 @@ QWidget* App::makePage(ui::Router& router, const RouteDef& route, const QHash<QS
     if (depth > 0) back = [at] { if (at) at->pop(); };
     if (route.name == u"profileDetails") return new ProfileDetailsPage(_container, params.value(QStringLiteral("id")), back);
     if (route.name == u"logs") return new LogsPage(_container, back);
+    if (route.name == u"intro") return new IntroPage(_container);
+    if (route.name == u"about") return new AboutPage(_container, back);
     if (route.name == u"profiles") return new ProfilesPage(_container, profilesNavigation(_container, at));
     if (route.name == u"proxies") {
         state::Container* c = &_container;

@@ -37,6 +37,8 @@ public:
         std::function<void(state::Container&)> onResumed;
         // The location the router starts at.
         QString initialLocation = QStringLiteral("/");
+        // Whether the update feed is read and its alert shown (the start-up's app view does).
+        bool updateAlert = false;
     };
 
     explicit App(state::Container& container, QWidget* parent = nullptr);
