@@ -88,7 +88,20 @@ TEST_F(TolvaneTest, TheCandidatesKeepTheKeysMirrorsInOrderWithoutRepeats) {
 
     write(TolvaneFiles::kKeyFile, R"({"sub": "https://a.example/zarvo/K", "mirrors": "https://d.example"})");
     EXPECT_FALSE(service()->subscriptionCandidates().has_value());
-    EXPECT_THROW(run(ensureTolvaneProfile(*container)), std::exception);
+    // The profile step passes that failure on.
+    auto failed = std::make_shared<std::optional<QString>>();
+    auto keep = [](QCoro::Task<bool> step, std::shared_ptr<std::optional<QString>> into) -> QCoro::Task<> {
+        try {
+            co_await step;
+            *into = QString();
+        } catch (const std::exception& e) {
+            *into = QString::fromUtf8(e.what());
+        }
+    };
+    repository();
+    auto watching = keep(ensureTolvaneProfile(*container), failed);
+    ASSERT_TRUE(waitUntil([&] { return failed->has_value(); }));
+    EXPECT_EQ(**failed, QStringLiteral("\"mirrors\" is not a list"));
 }
 
 TEST_F(TolvaneTest, ProbesCountOnlyANonBlankSubscriptionAndGiveUpInTime) {
@@ -120,9 +133,9 @@ TEST_F(TolvaneTest, APickSkipsAnExpiredMirrorAndRefreshesTheMirrorsOfTheOneThatA
 
     // An empty list or a refused answer keeps the file.
     server.serve("/zarvo/K/mirrors", QByteArray(R"({"mirrors": []})"));
-    run(service()->refreshMirrors(sub(QStringLiteral("K"))));
+    ASSERT_TRUE(awaitDone(service()->refreshMirrors(sub(QStringLiteral("K")))));
     server.serve("/zarvo/K/mirrors", SubscriptionServer::Route{500, {}, "", false});
-    run(service()->refreshMirrors(sub(QStringLiteral("K"))));
+    ASSERT_TRUE(awaitDone(service()->refreshMirrors(sub(QStringLiteral("K")))));
     EXPECT_EQ(files().storedMirrors(), QStringList{QStringLiteral("https://n.example/zarvo/K")});
 }
 
@@ -210,7 +223,8 @@ TEST_F(TolvaneTest, OverlappingRunsShareOneRun) {
     EXPECT_TRUE(**first);
     EXPECT_TRUE(**second);
     // One probe and one download, one stored profile.
-    EXPECT_EQ(server.hits("/zarvo/K"), 2u);
+    const auto requests = server.raw().requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.target == "/zarvo/K"; }), 2);
     EXPECT_EQ(all().size(), 1u);
 }
 
@@ -234,7 +248,9 @@ TEST_F(TolvaneTest, APairingIdentityIsKeptOnlyWhenWellFormed) {
         write(TolvaneFiles::kPairFile, c.file);
         const auto ids = pairIds(files());
         EXPECT_EQ(ids.code == u"abcdef", c.kept) << c.file;
-        if (!c.kept) EXPECT_EQ(ids.code.size(), 10) << c.file;
+        if (!c.kept) {
+            EXPECT_EQ(ids.code.size(), 10) << c.file;
+        }
     }
     for (QChar ch : randomPairText(200)) EXPECT_TRUE(QStringView(kPairAlphabet).contains(ch));
 }

@@ -24,8 +24,9 @@ std::vector<const RemoteProfileEntity*> serviceProfiles(const std::vector<Profil
 
 QCoro::Task<bool> adopt(std::shared_ptr<ProfileRepository> repository, std::shared_ptr<TolvaneService> service) {
     auto listing = firstProfileList(repository);
-    const auto profiles = co_await listing;
-    const auto legacy = serviceProfiles(profiles ? *profiles : std::vector<ProfileEntity>{});
+    const auto listed = co_await listing;
+    const std::vector<ProfileEntity> profiles = listed ? *listed : std::vector<ProfileEntity>{};
+    const auto legacy = serviceProfiles(profiles);
     if (legacy.empty()) co_return false;
     auto asking = firstActiveProfile(repository);
     const auto active = co_await asking;

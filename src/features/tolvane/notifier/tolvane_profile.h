@@ -4,7 +4,7 @@
 // service key that answers, made active, its stale copies removed; and the adoption of a key from
 // an older remote profile of the service.
 
-#include "core/state/container.h"
+#include "core/state/providers.h"
 #include "features/profile/data/profile_repository.h"
 #include "features/profile/model/user_override.h"
 #include "features/tolvane/data/tolvane_service.h"
