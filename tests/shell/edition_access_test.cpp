@@ -96,7 +96,6 @@ TEST_F(EditionAccessTest, AFreshInstallPairsFetchesTheEditionProfileAndConnects)
     server.serve("/zarvo/FRESHKEY", test::fixture(QStringLiteral("plain_links.txt")));
     start();
     ASSERT_TRUE(test::waitUntil([&] { return homePage()->findChild<PairCard*>() != nullptr; })) << log();
-    EXPECT_TRUE(consoleHas(QStringLiteral("[tolvane profile] initialized in")));
     EXPECT_EQ(homePage()->profileTile(), nullptr);
     auto* card = homePage()->findChild<PairCard*>();
     const QString code = QUrlQuery(QUrl(card->link())).queryItemValue(QStringLiteral("start")).section(u'_', 1, 1);

@@ -83,7 +83,9 @@ TEST_F(ZarvoAccessViewsTest, TheHomePageShowsTheNoticeInPlaceOfTheProfileAndTheB
     EXPECT_EQ(std::count_if(cards.begin(), cards.end(), [](ExpiredCard* c) { return c->isVisible(); }), 1);
 
     setAccess(ZarvoAccess::ok);
-    EXPECT_EQ(page.findChild<ZarvoAccessBanner*>()->height(), 0);
+    // The banner takes no room.
+    EXPECT_TRUE(page.findChild<ZarvoAccessBanner*>()->isHidden());
+    EXPECT_EQ(page.slot(QStringLiteral("zarvoAccessBannerSlot"))->sizeHint().height(), 0);
 }
 
 TEST_F(ZarvoAccessViewsTest, ThePairCardOffersTheBotAndStopsPollingOnceAKeyArrives) {
