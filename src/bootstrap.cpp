@@ -24,6 +24,7 @@
 #include "features/tolvane/crash/zarvo_crash.h"
 #include "core/notification/notice_services.h"
 #include "features/tolvane/edition_defaults.h"
+#include "features/tolvane/notifier/tolvane_profile.h"
 #include "provider_log_observer.h"
 #include "features/app/widget/bottom_sheets_notifier.h"
 #include "features/per_app_proxy/notifier/per_app_proxy_notifier.h"
@@ -170,6 +171,13 @@ QCoro::Task<void> setUpCore(state::Container& c) {
     if (!outcome && toasts) toasts->showErrorToast(outcome.error());
 }
 
+// The edition's profile: adopted or paired key, the first address that answers, the profile fetched
+// and made active. Past its time limit it runs on by itself.
+QCoro::Task<void> ensureEditionProfile(state::Container& c) {
+    auto ensuring = ensureTolvaneProfile(c);
+    co_await ensuring;
+}
+
 }  // namespace
 
 Bootstrap::Bootstrap(BootstrapOptions options, QObject* parent) : QObject(parent), _options(std::move(options)) {}
@@ -253,6 +261,7 @@ std::vector<StartupStep> Bootstrap::steps() const {
         Step::tolerant(QStringLiteral("tolvane defaults"), now(applyEditionDefaults)).onlyWhen(onlyIf(editionDefaultsDue)),
         Step::tolerant(QStringLiteral("tolvane tls fragment"), now(enforceEditionSettings)),
         Step::setUp(now([migrationUnsaved](state::Container& c) { saveStartupPreferences(c, *migrationUnsaved); })),
+        Step::tolerant(QStringLiteral("tolvane profile"), ensureEditionProfile, milliseconds(12000)),
         Step::strict(QStringLiteral("translations"), loadEntry<translationsProvider>),
         Step::tolerant(QStringLiteral("active profile"), loadEntry<activeProfileProvider>, milliseconds(1000)),
         // Tolerant: a profile that cannot be looked up must not keep the app from starting.

@@ -43,6 +43,7 @@
 #include "singbox/options/config_options.h"
 #include "features/system_tray/widget/system_tray.h"
 #include "ui/router/router.h"
+#include "features/tolvane/notifier/tolvane_providers.h"
 #include "ui/theme/color_scheme.h"
 #include "ui/theme/theme.h"
 // The overlay's dialogs, sheets and notices.
@@ -63,6 +64,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QToolButton>
@@ -153,6 +156,8 @@ struct Scene {
             overrides.push_back(environmentProvider.overrideWithValue(Environment::prod));
         overrides.push_back(platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())));
         overrides.push_back(logRepositoryProvider.overrideWithValue(std::make_shared<SampleLogRepository>()));
+        // No edition service: the pictures ask nothing outside the machine.
+        overrides.push_back(tolvaneEndpointsProvider.overrideWithValue(TolvaneEndpoints{}));
         container = std::make_unique<state::Container>(std::move(overrides));
         while (!container->read(translationsProvider).hasValue()) settle(10);
         // The pictures keep the shot's language: the intro's first-run guess is taken as done.
@@ -830,6 +835,41 @@ int renderHome(const QString& outDir, const Shot& shot) {
     return written;
 }
 
+// The home page with the edition's access notices: pairing, an expired key and no server without a
+// profile, and an expired key with the active profile (the banner alone).
+int renderEditionHome(const QString& outDir, const Shot& shot) {
+    int written = 0;
+    const std::pair<ZarvoAccess, QString> states[] = {{ZarvoAccess::needKey, QStringLiteral("pairing")},
+                                                      {ZarvoAccess::expired, QStringLiteral("expired")},
+                                                      {ZarvoAccess::noServer, QStringLiteral("noServer")},
+                                                      {ZarvoAccess::expired, QStringLiteral("expiredWithProfile")}};
+    for (const auto& [access, name] : states) {
+        std::vector<state::Override> overrides;
+        TolvaneEndpoints endpoints;
+        endpoints.bot = QStringLiteral("https://bot.zarvo.invalid/zarvo_bot");
+        overrides.push_back(tolvaneEndpointsProvider.overrideWithValue(endpoints));
+        if (name == u"expiredWithProfile") {
+            overrides.push_back(profileRepositoryProvider.overrideWithValue(std::make_shared<PictureRepository>()));
+            overrides.push_back(pictureActiveProfile());
+        }
+        Scene scene;
+        if (!scene.open(outDir, shot, true, std::move(overrides))) return written;
+        // A fixed pairing identity, so that the pictures stay the same from run to run.
+        QFile pair(QDir(scene.home.path()).filePath(QStringLiteral("support/zarvo_pair.json")));
+        QDir().mkpath(QFileInfo(pair).absolutePath());
+        if (pair.open(QIODevice::WriteOnly)) pair.write(R"({"code": "k7m2p9qa4x", "token": "h3n8r2t6w9y4b5c7"})");
+        pair.close();
+        QGuiApplication::setLayoutDirection(layoutDirectionOf(shot.locale));
+        scene.container->notifier(zarvoAccessProvider)->set(access);
+        scene.app->router()->go(QStringLiteral("/home"));
+        settle(120);
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        if (scene.app->grab().save(scene.prefix + QStringLiteral("home-access-") + name + QStringLiteral(".png"))) ++written;
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+    return written;
+}
+
 // The active-outbound card and the delay pill on a page, with the address hidden and revealed.
 int renderProxyFooter(const QString& outDir) {
     int written = 0;
@@ -1158,6 +1198,7 @@ int main(int argc, char** argv) {
                 written += renderChainTimeline(outDir, shot);
                 written += renderChainOptions(outDir, shot);
                 written += renderHome(outDir, shot);
+                written += renderEditionHome(outDir, shot);
                 written += renderSettingsSections(outDir, shot);
                 if (name == QStringLiteral("wide")) written += renderTrayMenu(outDir, shot);
             }

@@ -1,12 +1,14 @@
 #pragma once
 
 // The start-up of a test or a benchmark in a folder of its own: the app's folders and its
-// preferences file under `root`, and the stand-in core on a free loopback port. Only for programs
+// preferences file under `root`, the stand-in core on a free loopback port, and no edition service
+// (tests that need one override its endpoints again). Only for programs
 // that link the shell.
 
 #include "bootstrap.h"
 #include "core/directories/app_directories.h"
 #include "core/preferences/shared_preferences_provider.h"
+#include "features/tolvane/notifier/tolvane_providers.h"
 #include "support/test_env.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
 
@@ -23,6 +25,8 @@ inline BootstrapOptions startupOptionsUnder(const QString& root,
     core.coreInterface.port = freeLoopbackPort();
     core.coreInterface.libraryPath = coreLibrary;
     options.overrides.push_back(tavrikCoreServiceOptionsProvider.overrideWithValue(core));
+    // No edition service: nothing is asked outside the machine.
+    options.overrides.push_back(tolvaneEndpointsProvider.overrideWithValue(TolvaneEndpoints{}));
     return options;
 }
 

@@ -46,11 +46,15 @@ bool hasJsonExtension(const QString& path) {
     return dot >= 0 && name.mid(dot) == QStringLiteral(".json");
 }
 
-std::expected<void, QString> writeFileAtomically(const QString& path, const QByteArray& bytes) {
+std::expected<void, QString> writeFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) return std::unexpected(QStringLiteral("cannot create the folder ") + folder);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return std::unexpected(file.errorString());
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return std::unexpected(QStringLiteral("cannot restrict the file to its owner"));
+    }
     if (file.write(bytes) != bytes.size()) return std::unexpected(file.errorString());
     if (!file.commit()) return std::unexpected(file.errorString());
     return {};

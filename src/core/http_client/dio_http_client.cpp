@@ -305,6 +305,7 @@ QCoro::Task<bool> probePort(int port, std::chrono::milliseconds limit) {
 struct DioHttpClient::Impl {
     std::chrono::milliseconds timeLimit;
     qint64 maxBodySize = DioHttpClient::defaultMaxBodySize;
+    int maxRetries = RetryPolicy::maxRetries;
     QString userAgent;
     Sleeper sleeper;
     int proxyPort = 0;
@@ -380,7 +381,7 @@ QCoro::Task<DioHttpClient::Result<QByteArray>> perform(std::shared_ptr<DioHttpCl
     HttpFailure last;
     for (int retry = 0;; ++retry) {
         if (retry > 0) {
-            if (!RetryPolicy::shouldRetry(last, retry)) co_return std::unexpected(std::move(last));
+            if (retry > d->maxRetries || !RetryPolicy::shouldRetry(last, retry)) co_return std::unexpected(std::move(last));
             auto pause = d->sleeper(RetryPolicy::delayBefore(retry), cancel);
             co_await pause;
             if (cancel.isCancelled())
@@ -422,6 +423,8 @@ void DioHttpClient::setProxyPort(int port) {
 }
 
 void DioHttpClient::setMaxBodySize(qint64 bytes) { _d->maxBodySize = bytes; }
+
+void DioHttpClient::setMaxRetries(int retries) { _d->maxRetries = retries; }
 
 int DioHttpClient::proxyPort() const { return _d->proxyPort; }
 

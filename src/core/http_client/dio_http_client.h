@@ -46,6 +46,9 @@ public:
     static constexpr qint64 defaultMaxBodySize = ZARVO_MAX_DOWNLOAD_BYTES;
     // Takes effect on the next request.
     void setMaxBodySize(qint64 bytes);
+    // At most this many retries of a failed request (RetryPolicy::maxRetries unless set; 0 sends
+    // each request once). Takes effect on the next request.
+    void setMaxRetries(int retries);
 
     // Takes effect on the next request of either route.
     void setProxyPort(int port);

@@ -55,11 +55,17 @@ ColorScheme ColorScheme::fromSeed(QColor seed, bool dark) {
         {&ColorScheme::outlineVariant, nv, 80, 30},
         {&ColorScheme::error, e, 40, 80},
         {&ColorScheme::onError, e, 100, 20},
+        {&ColorScheme::errorContainer, e, 90, 30},
+        {&ColorScheme::onErrorContainer, e, 10, 90},
     };
     const double h = std::max(0.0, double(seed.hslHueF()));
     ColorScheme c;
     c.dark = dark;
-    for (const RoleTone& r : roles) c.*(r.role) = tone(r.role == &ColorScheme::error || r.role == &ColorScheme::onError ? 0.0 : h, r.chroma, dark ? r.dark : r.light);
+    for (const RoleTone& r : roles) {
+        const bool errorTone = r.role == &ColorScheme::error || r.role == &ColorScheme::onError ||
+                               r.role == &ColorScheme::errorContainer || r.role == &ColorScheme::onErrorContainer;
+        c.*(r.role) = tone(errorTone ? 0.0 : h, r.chroma, dark ? r.dark : r.light);
+    }
     c.background = c.surface;
     return c;
 }
@@ -77,7 +83,8 @@ ColorScheme ColorScheme::lerp(const ColorScheme& o, double t) const {
                         &ColorScheme::secondaryContainer, &ColorScheme::onSecondaryContainer, &ColorScheme::surface,
                         &ColorScheme::onSurface, &ColorScheme::onSurfaceVariant, &ColorScheme::surfaceContainerLow,
                         &ColorScheme::surfaceContainer, &ColorScheme::surfaceContainerHigh, &ColorScheme::outline,
-                        &ColorScheme::outlineVariant, &ColorScheme::error, &ColorScheme::onError, &ColorScheme::background})
+                        &ColorScheme::outlineVariant, &ColorScheme::error, &ColorScheme::onError, &ColorScheme::errorContainer,
+                        &ColorScheme::onErrorContainer, &ColorScheme::background})
         c.*member = mix(this->*member, o.*member, t);
     return c;
 }

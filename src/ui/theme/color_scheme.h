@@ -12,7 +12,7 @@ struct ColorScheme {
     QColor secondary, onSecondary, secondaryContainer, onSecondaryContainer;
     QColor surface, onSurface, onSurfaceVariant, surfaceContainerLow, surfaceContainer, surfaceContainerHigh;
     QColor outline, outlineVariant;
-    QColor error, onError;
+    QColor error, onError, errorContainer, onErrorContainer;
     // The page background (pure black in the black mode).
     QColor background;
 

@@ -23,6 +23,8 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("QScrollArea#homeBody, QScrollArea#homeBody > QWidget > QWidget { background: transparent; }\n");
     s += QStringLiteral("[role=\"navigation\"] { background: %1; }\n").arg(css(c.surfaceContainer));
     s += QStringLiteral("[role=\"card\"] { background: %1; border-radius: 12px; }\n").arg(css(c.surfaceContainerLow));
+    s += QStringLiteral("[role=\"errorCard\"] { background: %1; border-radius: 12px; }\n").arg(css(c.errorContainer));
+    s += QStringLiteral("[role=\"errorCard\"] QLabel { color: %1; }\n").arg(css(c.onErrorContainer));
     s += QStringLiteral("QLabel[role=\"headline\"] { font-size: 24pt; }\n");
     s += QStringLiteral("QLabel[role=\"title\"] { font-size: 16pt; font-weight: 500; }\n");
     s += QStringLiteral("QLabel[role=\"hint\"], zarvo--ui--ElidedLabel[role=\"hint\"] { color: %1; }\n").arg(css(c.onSurfaceVariant));
@@ -56,6 +58,10 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
         ink.setAlphaF(0.38);
         s += QStringLiteral("QPushButton:disabled { background: %1; color: %2; }\n").arg(css(fill), css(ink));
     }
+    s += QStringLiteral("QPushButton[role=\"outlined\"] { background: transparent; color: %1; border: 1px solid %2; }\n")
+             .arg(css(c.primary), css(c.outline));
+    s += QStringLiteral("QPushButton[role=\"outlined\"]:focus { border: 2px solid %1; }\n").arg(css(c.primary));
+    s += QStringLiteral("QLabel[role=\"qrBox\"] { background: #ffffff; border-radius: 12px; padding: 8px; }\n");
     s += QStringLiteral("QPushButton[role=\"tile\"] { background: %1; color: %2; border-radius: 12px; text-align: left;"
                         " padding: 12px 16px; min-height: 24px; }\n").arg(css(c.surfaceContainerLow), css(c.onSurface));
     s += QStringLiteral("QPushButton[role=\"tile\"]:hover { background: %1; }\n").arg(css(c.surfaceContainerHigh));

@@ -37,6 +37,11 @@ protected:
     void watchTexts();
     void setLeading(const QString& iconName);
     void setSubtitle(const QString& text) { _subtitle->setText(text); }
+    // For a row whose title is not in the text tree (set it in refresh()).
+    void setTitle(const QString& text) {
+        _title->setText(text);
+        setAccessibleName(text);
+    }
     // For a row without a subtitle line: the title stands in the middle of the row.
     void hideSubtitle() { _subtitle->hide(); }
     // The column of the title and the subtitle, for rows that show more under them.

@@ -9,6 +9,7 @@
 #include "features/profile/widget/main_profile_tile.h"
 #include "features/proxy/widget/active_proxy_delay_indicator.h"
 #include "features/proxy/widget/active_proxy_footer.h"
+#include "features/tolvane/widget/zarvo_access.h"
 #include "ui/assets.h"
 #include "ui/theme/icons.h"
 
@@ -85,7 +86,10 @@ HomePage::HomePage(state::Container& container, Navigation navigation, QWidget* 
     tileBox->setContentsMargins(16, 8, 16, 8);
     column->addWidget(_tileSlot);
     _accessNotice = makeSlot(column, QStringLiteral("zarvoAccessNoticeSlot"));
-    makeSlot(column, QStringLiteral("zarvoAccessBannerSlot"));
+    _accessNotice->layout()->addWidget(new ZarvoAccessNotice(container, _accessNotice));
+    QWidget* banner = makeSlot(column, QStringLiteral("zarvoAccessBannerSlot"));
+    banner->layout()->addWidget(new ZarvoAccessBanner(container, banner));
+    banner->show();
     makeSlot(column, QStringLiteral("countryCardSlot"));
     makeSlot(column, QStringLiteral("crashReportBannerSlot"));
     makeSlot(column, QStringLiteral("updateBannerSlot"));
@@ -180,7 +184,10 @@ QWidget* HomePage::slot(const QString& name) const { return findChild<QWidget*>(
 void HomePage::showActiveProfile() {
     const auto& state = _container.read(activeProfileProvider);
     const std::optional<ProfileEntity>* profile = state.isData() ? &state.requireValue() : nullptr;
-    if (!profile || !profile->has_value()) {
+    // Without an active profile (none, loading or failed) the access notice stands in its place.
+    const bool hasProfile = profile && profile->has_value();
+    _accessNotice->setVisible(!hasProfile);
+    if (!hasProfile) {
         delete _tile;
         _tile = nullptr;
         _tileSlot->hide();

@@ -27,10 +27,11 @@ class Translations;
 // faint world map, the active profile's tile, the places of the edition's notices and cards, and,
 // centred in the room that is left, the connection button with the delay of the active outbound, followed by the active outbound's card.
 //
-// The places are empty, hidden widgets with a vertical layout, found by object name:
-// "zarvoAccessNoticeSlot" (stands in for the profile tile while there is no active profile),
-// "zarvoAccessBannerSlot", "countryCardSlot", "crashReportBannerSlot", "updateBannerSlot" and
-// "updateHintSlot". Whoever fills one shows it.
+// The places are widgets with a vertical layout, found by object name: "zarvoAccessNoticeSlot"
+// (the edition's access notice, shown in place of the profile tile while there is no active
+// profile), "zarvoAccessBannerSlot" (the access banner, always there), and the empty, hidden
+// "countryCardSlot", "crashReportBannerSlot", "updateBannerSlot" and "updateHintSlot". Whoever
+// fills one of those shows it.
 class HomePage final : public QWidget {
     Q_OBJECT
 public:

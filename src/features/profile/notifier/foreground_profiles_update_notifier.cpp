@@ -1,5 +1,7 @@
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
 
+#include "features/profile/data/first_profile_values.h"
+
 #include "core/db/date_time_codec.h"
 #include "core/localization/translations.h"
 #include "core/preferences/preferences.h"
@@ -35,20 +37,6 @@ std::optional<QDateTime> readLastRun(const PreferencesStore& store) {
     if (!time.isValid()) time = QDateTime::fromString(text, Qt::ISODate);
     if (!time.isValid()) return std::nullopt;
     return time;
-}
-
-// The first list the repository gives, waited for when it does not come at once.
-QCoro::Task<ProfileResult<std::vector<ProfileEntity>>> firstList(std::shared_ptr<ProfileRepository> repository) {
-    auto first = std::make_shared<std::optional<ProfileResult<std::vector<ProfileEntity>>>>();
-    state::OneShot<> arrived;
-    state::Subscription subscription = repository->watchAll([first, arrived](const auto& result) {
-        if (*first) return;
-        *first = result;
-        arrived.set();
-    });
-    co_await arrived;
-    subscription.close();
-    co_return std::move(**first);
 }
 
 }  // namespace
@@ -109,7 +97,7 @@ QCoro::Task<> ForegroundProfilesUpdateNotifier::updateProfiles() {
                            previousText + QLatin1Char(']'));
             auto loading = state::future(ref().container(), profileRepositoryProvider);
             auto repository = co_await loading;
-            auto listing = firstList(repository);
+            auto listing = firstProfileList(repository);
             auto profiles = co_await listing;
             if (!mounted()) throw ErrorObject(QStringLiteral("the update was released"));
             if (!profiles) {

@@ -4,6 +4,7 @@
 #include "core/state/view_subscription.h"
 #include "features/profile/notifier/profile_stream_providers.h"
 #include "features/settings/notifier/config_option_notifier.h"
+#include "features/tolvane/widget/zarvo_access.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/texts.h"
 #include "ui/theme/icons.h"
@@ -114,7 +115,10 @@ SettingsPage::SettingsPage(state::Container& container, Navigation navigation, Q
     list->setSpacing(4);
     list->addWidget(emptySlot(body, "countryTileSlot"));
     list->addWidget(emptySlot(body, "updateSettingsTileSlot"));
-    list->addWidget(emptySlot(body, "payInBotTileSlot"));
+    QWidget* pay = emptySlot(body, "payInBotTileSlot");
+    pay->layout()->addWidget(new PayInBotTile(container, pay));
+    pay->show();
+    list->addWidget(pay);
     list->addWidget(emptySlot(body, "reportProblemTileSlot"));
 
     const auto section = [&](const char* route, const char* titleKey, const char* subtitleKey, const char* icon) {

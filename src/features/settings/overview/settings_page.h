@@ -4,9 +4,9 @@
 // export, reset), the places of the edition's tiles and one entry per settings section. The chain
 // section shows only while a profile is stored; Logs and About are listed on every size class.
 //
-// The places are empty, hidden widgets with a vertical layout, found by object name:
-// "countryTileSlot", "updateSettingsTileSlot", "payInBotTileSlot" and "reportProblemTileSlot".
-// Whoever fills one shows it.
+// The places are widgets with a vertical layout, found by object name: "payInBotTileSlot" holds
+// the edition's payment tile; "countryTileSlot", "updateSettingsTileSlot" and
+// "reportProblemTileSlot" are empty and hidden, and whoever fills one shows it.
 
 #include "features/common/widget/general_pref_tiles.h"
 
