@@ -26,6 +26,8 @@
 #include "features/tolvane/edition_defaults.h"
 #include "features/tolvane/notifier/tolvane_profile.h"
 #include "provider_log_observer.h"
+#include "startup_warm_up.h"
+#include "tavrikcore/core_interface/core_interface_desktop.h"
 #include "features/app/widget/bottom_sheets_notifier.h"
 #include "features/per_app_proxy/notifier/per_app_proxy_notifier.h"
 #include "ui/notice_widgets.h"
@@ -388,6 +390,8 @@ public:
 };
 
 int runApplication(int argc, char** argv) {
+    // Begun before the toolkit so that the font configuration is read while it starts; ends last.
+    StartupWarmUp warmUp;
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zarvo"));
     QApplication::setApplicationVersion(QStringLiteral(ZARVO_VERSION));
@@ -397,6 +401,7 @@ int runApplication(int argc, char** argv) {
         const QString link = linkFromArguments(QApplication::arguments());
         const QString instance = SingleInstanceChannel::serverName(qEnvironmentVariable("ZARVO_INSTANCE"));
         if (SingleInstanceChannel::handOver(instance, link)) return 0;
+        warmUp.startCore(CoreInterfaceDesktop::defaultLibraryPath());
 
         ZarvoCrash::install(PlatformFolders::fromSystem().applicationSupport);
         // Work that nobody awaits reports its exceptions like an event handler does.
