@@ -77,6 +77,10 @@ QString UriUtils::redactForLog(const QUrl& url) {
     static const QRegularExpression nestedUserInfo(QStringLiteral("//[^/@?#]*@"));
     QString path = url.path(QUrl::FullyEncoded);
     path.replace(nestedUserInfo, QStringLiteral("//***@"));
+    // The edition's subscription addresses carry the user's access key as the segment after
+    // "/zarvo/".
+    static const QRegularExpression accessKey(QStringLiteral("/zarvo/[^/?#]+"));
+    path.replace(accessKey, QStringLiteral("/zarvo/***"));
     text += path;
     if (url.hasQuery()) {
         QStringList items;
