@@ -143,6 +143,26 @@ TEST_F(ZarvoAccessViewsTest, TheRetryAndCheckButtonsAreBusyWhileTheStepRuns) {
     EXPECT_EQ(uris->launched.back(), QUrl(QStringLiteral("https://bot.zarvo.invalid/zarvo_bot?start=pay")));
 }
 
+TEST_F(ZarvoAccessViewsTest, TheExpiredCardsButtonsStackWhenTheCardIsNarrow) {
+    ExpiredCard expired(*container);
+    const auto sideBySide = [&] {
+        const QRect pay = expired.payButton()->geometry(), check = expired.checkButton()->geometry();
+        return pay.top() == check.top() && pay.right() < check.left();
+    };
+    expired.resize(420, expired.heightForWidth(420) > 0 ? expired.heightForWidth(420) : 300);
+    expired.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&expired));
+    EXPECT_TRUE(sideBySide());
+
+    const int narrow = std::max(expired.payButton()->sizeHint().width(), expired.checkButton()->sizeHint().width()) + 40;
+    expired.resize(narrow, 400);
+    ASSERT_TRUE(waitUntil([&] { return expired.payButton()->geometry().bottom() < expired.checkButton()->geometry().top(); }));
+    EXPECT_LE(expired.checkButton()->geometry().right(), expired.width());
+
+    expired.resize(420, 400);
+    ASSERT_TRUE(waitUntil(sideBySide));
+}
+
 TEST_F(ZarvoAccessViewsTest, ThePayTileOpensPaymentInTheBot) {
     ASSERT_TRUE(waitUntil([&] { return container->read(translationsProvider).hasValue(); }));
     PayInBotTile tile(*container);

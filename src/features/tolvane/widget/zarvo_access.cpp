@@ -13,9 +13,12 @@
 #include "utils/detached_task.h"
 #include "utils/uri_utils.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace zarvo {
 
@@ -112,6 +115,7 @@ ExpiredCard::ExpiredCard(state::Container& container, QWidget* parent) : QWidget
     column->addWidget(tolvaneText(card, QStringLiteral("expiredText"),
                                   QStringLiteral("Срок доступа закончился.\nОплати в Telegram — и нажми «Проверить».")));
     auto* buttons = new QWidget(card);
+    _buttons = buttons;
     auto* flow = new QHBoxLayout(buttons);
     flow->setContentsMargins(0, 0, 0, 0);
     flow->setSpacing(8);
@@ -126,6 +130,25 @@ ExpiredCard::ExpiredCard(state::Container& container, QWidget* parent) : QWidget
     flow->addWidget(_check);
     flow->addStretch(1);
     column->addWidget(buttons);
+    // The row may get narrower than both buttons: it then stacks them.
+    buttons->setMinimumWidth(std::max(_pay->sizeHint().width(), _check->sizeHint().width()));
+    buttons->installEventFilter(this);
+}
+
+bool ExpiredCard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _buttons && event->type() == QEvent::Resize) wrapButtons();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ExpiredCard::wrapButtons() {
+    auto* flow = static_cast<QBoxLayout*>(_buttons->layout());
+    const int sideBySide = _pay->sizeHint().width() + flow->spacing() + _check->sizeHint().width();
+    const auto direction = _buttons->width() < sideBySide ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (flow->direction() == direction) return;
+    flow->setDirection(direction);
+    const Qt::Alignment align = direction == QBoxLayout::TopToBottom ? Qt::AlignHCenter : Qt::Alignment();
+    flow->setAlignment(_pay, align);
+    flow->setAlignment(_check, align);
 }
 
 ZarvoAccessNotice::ZarvoAccessNotice(state::Container& container, QWidget* parent) : QWidget(parent), _container(container) {

@@ -59,7 +59,14 @@ public:
     QPushButton* payButton() const { return _pay; }
     ProfileStepButton* checkButton() const { return _check; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Side by side when they fit, one above the other when the card is narrower than both.
+    void wrapButtons();
+
+    QWidget* _buttons = nullptr;
     QPushButton* _pay = nullptr;
     ProfileStepButton* _check = nullptr;
 };
