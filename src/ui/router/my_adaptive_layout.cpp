@@ -5,7 +5,6 @@
 #include "ui/texts.h"
 #include "ui/theme/theme.h"
 
-#include <algorithm>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>

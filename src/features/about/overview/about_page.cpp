@@ -74,7 +74,7 @@ AboutPage::AboutPage(state::Container& container, std::function<void()> back, QW
     scroll->setObjectName(QStringLiteral("aboutScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    // The page scrolls even when its content is shorter than the window.
+    // A scroll bar shows only when the content is taller than the window.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* body = new QWidget(scroll);
     body->setObjectName(QStringLiteral("aboutBody"));
