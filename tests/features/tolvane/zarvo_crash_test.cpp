@@ -117,7 +117,9 @@ TEST_F(ZarvoCrashTest, OrdinaryFailuresAreLoggedAndFaultsRecordedWithTheirStack)
         QFile::remove(home.file(QString::fromLatin1(ZarvoCrash::kCrashLog)));
         ZarvoCrash::onUncaught(c.error, ZarvoCrash::stackTrace());
         EXPECT_EQ(ZarvoCrash::pending().crash, c.recorded);
-        if (c.recorded) EXPECT_TRUE(crashLog().contains(QStringLiteral("\n#0 "))) << crashLog().toStdString();
+        if (c.recorded) {
+            EXPECT_TRUE(crashLog().contains(QStringLiteral("\n#0 "))) << crashLog().toStdString();
+        }
     }
 }
 
@@ -264,7 +266,9 @@ TEST_F(ZarvoCrashTest, RecordsWrittenDuringASendSurviveItWhateverItsOutcome) {
         EXPECT_TRUE(log.contains(QStringLiteral("during")));
         // A failed send puts its records back in front of the newer ones.
         EXPECT_EQ(log.contains(QStringLiteral("before")), status != 200);
-        if (status != 200) EXPECT_LT(log.indexOf(QStringLiteral("before")), log.indexOf(QStringLiteral("during")));
+        if (status != 200) {
+            EXPECT_LT(log.indexOf(QStringLiteral("before")), log.indexOf(QStringLiteral("during")));
+        }
     }
 }
 

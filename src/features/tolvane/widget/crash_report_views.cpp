@@ -10,7 +10,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QEvent>
 #include <QPointer>
+#include <QTransform>
 #include <QVBoxLayout>
 
 namespace zarvo {
@@ -83,7 +85,7 @@ ReportProblemTile::ReportProblemTile(state::Container& container, QWidget* paren
     _sendIcon = new QLabel(this);
     _sendIcon->setObjectName(QStringLiteral("sendIcon"));
     _sendIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    _sendIcon->setPixmap(ui::Icons::icon(QStringLiteral("send"), palette().color(QPalette::WindowText), 18).pixmap(18, 18));
+    paintSendIcon();
     layout()->addWidget(_sendIcon);
     _spinner = new ui::ProgressRing(18, this);
     _spinner->setObjectName(QStringLiteral("reportSpinner"));
@@ -91,6 +93,18 @@ ReportProblemTile::ReportProblemTile(state::Container& container, QWidget* paren
     layout()->addWidget(_spinner);
     connect(this, &QPushButton::clicked, this, [this] { start(); });
     watchTexts();
+}
+
+void ReportProblemTile::changeEvent(QEvent* event) {
+    PrefTile::changeEvent(event);
+    if (_sendIcon && (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::PaletteChange)) paintSendIcon();
+}
+
+// The arrow points the way the layout reads.
+void ReportProblemTile::paintSendIcon() {
+    QPixmap arrow = ui::Icons::icon(QStringLiteral("send"), palette().color(QPalette::WindowText), 18).pixmap(18, 18);
+    if (layoutDirection() == Qt::RightToLeft) arrow = arrow.transformed(QTransform().scale(-1, 1));
+    _sendIcon->setPixmap(arrow);
 }
 
 void ReportProblemTile::refresh() {

@@ -43,9 +43,11 @@ public:
     std::optional<QString> result() const { return _result; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void refresh() override;
 
 private:
+    void paintSendIcon();
     void start();
     void finish(std::optional<bool> sent);
 
