@@ -200,10 +200,12 @@ QCoro::Task<StartupOutcome> Bootstrap::runSteps() {
         QPointer<Bootstrap> self(this);
         const log::Logger& logger = log::Logger::bootstrap();
 
-        // Console logging, then our own error handlers in place of the crash recorder's.
+        // Console logging, then our own error handlers, under the crash recorder's (which record
+        // fatal messages and terminations, then pass them on).
         log::LoggerController::preInit(_options.consoleSink);
         qInstallMessageHandler(loggingMessageHandler);
         std::set_terminate(loggingTerminateHandler);
+        ZarvoCrash::reinstallHooks();
 
         // The container, with the production environment and, unless given, the widget notices.
         _stopwatch.start();
@@ -383,7 +385,7 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (...) {
-            ZarvoCrash::onZoneError(currentExceptionText(), QString());
+            ZarvoCrash::onUncaught(std::current_exception(), ZarvoCrash::stackTrace());
             return false;
         }
     }
@@ -403,11 +405,8 @@ int runApplication(int argc, char** argv) {
         if (SingleInstanceChannel::handOver(instance, link)) return 0;
         warmUp.startCore(CoreInterfaceDesktop::defaultLibraryPath());
 
+        // The crash recorder also takes the errors of work that nobody awaits.
         ZarvoCrash::install(PlatformFolders::fromSystem().applicationSupport);
-        // Work that nobody awaits reports its exceptions like an event handler does.
-        setDetachedErrorHandler([](std::exception_ptr error) {
-            ZarvoCrash::onZoneError(state::exceptionText(error), QString());
-        });
 
         // The launch splash stays until the first window replaces it.
         QPixmap picture(360, 200);
@@ -449,7 +448,7 @@ int runApplication(int argc, char** argv) {
         controller.start();
         return app.exec();
     } catch (...) {
-        ZarvoCrash::onZoneError(currentExceptionText(), QString());
+        ZarvoCrash::onUncaught(std::current_exception(), ZarvoCrash::stackTrace());
         return 1;
     }
 }

@@ -43,7 +43,9 @@
 #include "singbox/options/config_options.h"
 #include "features/system_tray/widget/system_tray.h"
 #include "ui/router/router.h"
+#include "features/tolvane/crash/zarvo_crash.h"
 #include "features/tolvane/notifier/tolvane_providers.h"
+#include "features/tolvane/notifier/zarvo_crash_report.h"
 #include "ui/theme/color_scheme.h"
 #include "ui/theme/theme.h"
 // The overlay's dialogs, sheets and notices.
@@ -870,6 +872,41 @@ int renderEditionHome(const QString& outDir, const Shot& shot) {
     return written;
 }
 
+// The home page with the crash note: a report under way, sent and failed; and the settings page
+// with the report tile after a report that went out.
+int renderCrashReport(const QString& outDir, const Shot& shot) {
+    int written = 0;
+    const std::pair<int, QString> states[] = {{-1, QStringLiteral("sending")}, {1, QStringLiteral("sent")}, {0, QStringLiteral("failed")}};
+    for (const auto& [outcome, name] : states) {
+        std::vector<state::Override> overrides;
+        if (outcome < 0) {
+            // A report that never ends, with a crash pending.
+            overrides.push_back(zarvoCrashReportProvider.overrideWith([](state::Ref&) -> QCoro::Task<std::optional<bool>> {
+                static state::OneShot<std::optional<bool>> never;
+                std::optional<bool>& value = co_await never;
+                co_return value;
+            }));
+        } else {
+            overrides.push_back(zarvoCrashReportProvider.overrideWithValue(std::optional<bool>(outcome == 1)));
+        }
+        Scene scene;
+        ZarvoCrash::install(scene.home.path());
+        ZarvoCrash::record(QStringLiteral("zone"), QStringLiteral("a picture's crash"), QString());
+        if (!scene.open(outDir, shot, true, std::move(overrides))) {
+            ZarvoCrash::reset();
+            return written;
+        }
+        QGuiApplication::setLayoutDirection(layoutDirectionOf(shot.locale));
+        scene.app->router()->go(QStringLiteral("/home"));
+        settle(120);
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        if (scene.app->grab().save(scene.prefix + QStringLiteral("home-crash-") + name + QStringLiteral(".png"))) ++written;
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        ZarvoCrash::reset();
+    }
+    return written;
+}
+
 // The active-outbound card and the delay pill on a page, with the address hidden and revealed.
 int renderProxyFooter(const QString& outDir) {
     int written = 0;
@@ -1199,6 +1236,7 @@ int main(int argc, char** argv) {
                 written += renderChainOptions(outDir, shot);
                 written += renderHome(outDir, shot);
                 written += renderEditionHome(outDir, shot);
+                written += renderCrashReport(outDir, shot);
                 written += renderSettingsSections(outDir, shot);
                 if (name == QStringLiteral("wide")) written += renderTrayMenu(outDir, shot);
             }

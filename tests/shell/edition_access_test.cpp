@@ -12,12 +12,16 @@
 #include "features/home/widget/connection_button.h"
 #include "features/profile/subscription_server.h"
 #include "features/profile/widget/main_profile_tile.h"
+#include "features/tolvane/crash/zarvo_crash.h"
+#include "features/tolvane/crash_server.h"
 #include "features/tolvane/data/tolvane_files.h"
+#include "features/tolvane/widget/crash_report_views.h"
 #include "features/tolvane/notifier/tolvane_providers.h"
 #include "features/tolvane/widget/zarvo_access.h"
 #include "support/startup_options.h"
 #include "ui/router/router.h"
 #include "ui/theme/theme.h"
+#include "utils/with_timeout.h"
 #include "utils/detached_task.h"
 
 #include <QDir>
@@ -125,6 +129,66 @@ TEST_F(EditionAccessTest, AnExpiredKeyShowsTheExpiredCard) {
     ASSERT_TRUE(test::waitUntil([&] { return homePage()->findChildren<ExpiredCard*>().size() == 2; }));
     EXPECT_TRUE(consoleHas(QStringLiteral("tolvane profile: key expired (402)")));
     EXPECT_EQ(homePage()->profileTile(), nullptr);
+}
+
+
+// A crash in one run is reported at the next start, and the home page says so.
+class CrashReportEndToEndTest : public EditionAccessTest {
+protected:
+    void TearDown() override {
+        ZarvoCrash::reset();
+        EditionAccessTest::TearDown();
+    }
+    void stop() {
+        delete controller->shownWindow();
+        test::drainEvents();
+        controller.reset();
+        test::drainEvents();
+        log::LoggerController::reset();
+        ZarvoCrash::reset();
+    }
+    test::CrashServer reports;
+};
+
+TEST_F(CrashReportEndToEndTest, ACrashOfOneRunIsReportedAtTheNextStart) {
+    writeSupportFile(TolvaneFiles::kKeyFile,
+                     QString(R"({"sub": "%1", "mirrors": []})").arg(reports.subscription(QStringLiteral("/s"))).toUtf8());
+    const QString support = QDir(home.path()).filePath(QStringLiteral("support"));
+    // The first run: an ordinary failure and a fault escape two detached tasks.
+    ZarvoCrash::install(support);
+    start();
+    startDetached([]() -> QCoro::Task<> {
+        throw TimeoutError(std::chrono::milliseconds(5000));
+        co_return;
+    }());
+    startDetached([]() -> QCoro::Task<> {
+        throw std::logic_error("the list was read past its end");
+        co_return;
+    }());
+    ASSERT_TRUE(test::waitUntil([&] { return ZarvoCrash::pending().crash; }));
+    ASSERT_TRUE(test::waitUntil([&] { return homePage()->findChild<CrashReportBanner*>() != nullptr; }));
+    // Nothing was pending at this start: no note.
+    EXPECT_TRUE(homePage()->findChild<CrashReportBanner*>()->isHidden());
+    EXPECT_TRUE(reports.reports().empty());
+    stop();
+
+    // The next run sends it and tells the user.
+    ZarvoCrash::install(support);
+    start();
+    auto* note = homePage()->findChild<CrashReportBanner*>();
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return note->text().contains(QStringLiteral("Отчёт отправлен разработчику")); }))
+        << note->text().toStdString() << log();
+    const auto sent = reports.reports();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto json = sent[0].json();
+    const QString crash = QString::fromStdString(json["crash"].get<std::string>());
+    EXPECT_TRUE(crash.contains(QStringLiteral("the list was read past its end"))) << crash.toStdString();
+    EXPECT_FALSE(crash.contains(QStringLiteral("TimeoutException")));
+    EXPECT_FALSE(QString::fromStdString(json["app_log"].get<std::string>()).isEmpty());
+    EXPECT_FALSE(QString::fromStdString(json["app_log"].get<std::string>()).contains(QStringLiteral("KEY1")));
+    EXPECT_FALSE(ZarvoCrash::pending().crash);
+    EXPECT_TRUE(consoleHas(QStringLiteral("zarvo crash: report sent via http://127.0.0.1:"))) << log();
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "features/connection/notifier/connection_services.h"
 
 #include "core/haptic/haptic_service.h"
+#include "core/state/container.h"
 #include "features/tolvane/crash/zarvo_crash.h"
+#include "features/tolvane/notifier/zarvo_crash_report.h"
 #include "utils/detached_task.h"
 
 namespace zarvo {
@@ -20,11 +22,19 @@ private:
     std::shared_ptr<HapticService> _service;
 };
 
-// The session mark goes to the crash recorder's file; this build sends no reports yet.
-class SessionMarkOnly final : public ConnectionCrashRecorder {
+// The session mark goes to the crash recorder's file; a report is an automatic one (sent only
+// while the user's analytics preference is on).
+class RecorderReports final : public ConnectionCrashRecorder {
 public:
+    explicit RecorderReports(state::Container& container) : _container(container) {}
     void mark(const QString& state) override { ZarvoCrash::mark(state); }
-    QCoro::Task<> send(QString, QString) override { co_return; }
+    QCoro::Task<> send(QString version, QString note) override {
+        auto sending = zarvoCrashSend(_container, std::move(version), std::move(note), ReportRequest::automatic);
+        co_await sending;
+    }
+
+private:
+    state::Container& _container;
 };
 
 }  // namespace
@@ -37,7 +47,9 @@ const state::Provider<std::shared_ptr<ConnectionHaptics>> connectionHapticsProvi
 
 const state::Provider<std::shared_ptr<ConnectionCrashRecorder>> connectionCrashRecorderProvider(
     QStringLiteral("connectionCrashRecorderProvider"), state::Lifetime::keepAlive,
-    [](state::Ref&) -> std::shared_ptr<ConnectionCrashRecorder> { return std::make_shared<SessionMarkOnly>(); });
+    [](state::Ref& ref) -> std::shared_ptr<ConnectionCrashRecorder> {
+        return std::make_shared<RecorderReports>(ref.container());
+    });
 
 const state::NotifierProvider<ZarvoForeignVpnSignal> zarvoForeignVpnSignalProvider(
     QStringLiteral("zarvoForeignVpnSignalProvider"), state::Lifetime::keepAlive);

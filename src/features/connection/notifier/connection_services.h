@@ -2,8 +2,8 @@
 
 // What the connection asks of other areas: haptic taps, the crash recorder's session mark and
 // automatic report, and the signal on which the foreign-VPN sheet opens. Their owners provide
-// them; the haptic taps go to the haptic service, the crash recorder holds a plain form until its
-// report service exists (the session mark in its file, no automatic report).
+// them; the haptic taps go to the haptic service, the session mark and the reports to the crash
+// recorder.
 
 #include "core/model/foreign_vpn.h"
 #include "core/state/providers.h"

@@ -9,6 +9,7 @@
 #include "features/profile/widget/main_profile_tile.h"
 #include "features/proxy/widget/active_proxy_delay_indicator.h"
 #include "features/proxy/widget/active_proxy_footer.h"
+#include "features/tolvane/widget/crash_report_views.h"
 #include "features/tolvane/widget/zarvo_access.h"
 #include "ui/assets.h"
 #include "ui/theme/icons.h"
@@ -91,7 +92,9 @@ HomePage::HomePage(state::Container& container, Navigation navigation, QWidget* 
     banner->layout()->addWidget(new ZarvoAccessBanner(container, banner));
     banner->show();
     makeSlot(column, QStringLiteral("countryCardSlot"));
-    makeSlot(column, QStringLiteral("crashReportBannerSlot"));
+    QWidget* crashNote = makeSlot(column, QStringLiteral("crashReportBannerSlot"));
+    crashNote->layout()->addWidget(new CrashReportBanner(container, crashNote));
+    crashNote->show();
     makeSlot(column, QStringLiteral("updateBannerSlot"));
     makeSlot(column, QStringLiteral("updateHintSlot"));
 

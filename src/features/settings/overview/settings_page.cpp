@@ -4,6 +4,7 @@
 #include "core/state/view_subscription.h"
 #include "features/profile/notifier/profile_stream_providers.h"
 #include "features/settings/notifier/config_option_notifier.h"
+#include "features/tolvane/widget/crash_report_views.h"
 #include "features/tolvane/widget/zarvo_access.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/texts.h"
@@ -119,7 +120,10 @@ SettingsPage::SettingsPage(state::Container& container, Navigation navigation, Q
     pay->layout()->addWidget(new PayInBotTile(container, pay));
     pay->show();
     list->addWidget(pay);
-    list->addWidget(emptySlot(body, "reportProblemTileSlot"));
+    QWidget* report = emptySlot(body, "reportProblemTileSlot");
+    report->layout()->addWidget(new ReportProblemTile(container, report));
+    report->show();
+    list->addWidget(report);
 
     const auto section = [&](const char* route, const char* titleKey, const char* subtitleKey, const char* icon) {
         const QString name = QString::fromLatin1(route);
