@@ -1,5 +1,7 @@
 #include "provider_log_observer.h"
 
+#include "features/tolvane/crash/report_redaction.h"
+
 #include <QDebug>
 
 namespace zarvo {
@@ -13,14 +15,14 @@ ProviderLogObserver::ProviderLogObserver(Sink sink) : _sink(std::move(sink)) {
 void ProviderLogObserver::didAddProvider(const state::ProviderBase& provider, const state::ValueText& value,
                                          state::Container&) {
     if (!_sink) return;
-    _sink(QStringLiteral("didAddProvider : ") + provider.displayName() + QStringLiteral(" : ") + value.text());
+    _sink(QStringLiteral("didAddProvider : ") + provider.displayName() + QStringLiteral(" : ") + redactForReport(value.text()));
 }
 
 void ProviderLogObserver::didUpdateProvider(const state::ProviderBase& provider, const state::ValueText& previous,
                                             const state::ValueText& next, state::Container&) {
     if (!_sink) return;
-    _sink(QStringLiteral("didUpdateProvider : ") + provider.displayName() + QStringLiteral(" : ") + previous.text() +
-          QStringLiteral(" -> ") + next.text());
+    _sink(QStringLiteral("didUpdateProvider : ") + provider.displayName() + QStringLiteral(" : ") +
+          redactForReport(previous.text()) + QStringLiteral(" -> ") + redactForReport(next.text()));
 }
 
 void ProviderLogObserver::didDisposeProvider(const state::ProviderBase& provider, state::Container&) {

@@ -7,7 +7,8 @@
 namespace zarvo {
 
 // Traces the life of every entry on the developer log channel (Qt's debug output), in debug
-// builds only. Without a sink (release builds) it asks for no value texts, so none are made.
+// builds only. Without a sink (release builds) it asks for no value texts, so none are made. Value
+// texts are written with secrets masked (profiles' subscription addresses carry keys).
 class ProviderLogObserver final : public state::ProviderObserver {
 public:
     using Sink = std::function<void(const QString& line)>;

@@ -33,3 +33,23 @@ TEST(ProviderLogObserverTest, WritesTheThreeLineForms) {
     EXPECT_EQ(lines[2], QStringLiteral("didDisposeProvider : debugModeNotifierProvider"));
     EXPECT_EQ(lines[3], QStringLiteral("didAddProvider : NotifierProvider : false"));
 }
+
+namespace {
+class Address : public state::Notifier<QString> {
+public:
+    QString build(state::Ref&) override { return QStringLiteral("https://user:pw@sub.example/zarvo/K3y-1?token=t0k"); }
+};
+}  // namespace
+
+TEST(ProviderLogObserverTest, MasksSecretsInValues) {
+    std::vector<QString> lines;
+    ProviderLogObserver observer([&](const QString& l) { lines.push_back(l); });
+    state::NotifierProvider<Address> address(QStringLiteral("addressProvider"), state::Lifetime::keepAlive);
+    state::ManualScheduler scheduler;
+    state::Container c({}, &scheduler);
+    c.addObserver(&observer);
+    c.read(address);
+    ASSERT_EQ(lines.size(), 1u);
+    for (const char* secret : {"pw", "K3y-1", "t0k"}) EXPECT_FALSE(lines[0].contains(QLatin1String(secret))) << secret;
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("sub.example"))) << lines[0].toStdString();
+}
