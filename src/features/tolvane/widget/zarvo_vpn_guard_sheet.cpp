@@ -146,7 +146,9 @@ ForeignVpnSheet::ForeignVpnSheet(state::Container& container, ZarvoForeignVpnInf
       _reason(reason),
       _info(std::move(info)) {
     setObjectName(QStringLiteral("foreignVpnSheet"));
-    // Its texts are Russian in every language of the app, so it always reads left to right.
+    // Its texts are Russian in every language of the app, so it always reads left to right (its
+    // buttons keep their natural width: a stretched button that runs against the app's direction
+    // parts its icon from its text).
     setLayoutDirection(Qt::LeftToRight);
     const auto scheme = ui::schemeOfPalette(palette());
     QVBoxLayout* column = content();
@@ -185,11 +187,11 @@ ForeignVpnSheet::ForeignVpnSheet(state::Container& container, ZarvoForeignVpnInf
         _connect = sheetButton(_connectRow, QStringLiteral("foreignVpnConnect"), QString(), QString(),
                                QStringLiteral("power_settings_new"), scheme.onPrimary);
         connect(_connect, &QPushButton::clicked, this, [this] { connectZarvo(false); });
-        row->addWidget(_connect);
+        row->addWidget(_connect, 0, Qt::AlignHCenter);
         _force = sheetButton(_connectRow, QStringLiteral("foreignVpnForce"), QStringLiteral("Подключить всё равно"),
                              QStringLiteral("outlined"), QStringLiteral("play_arrow"), scheme.primary);
         connect(_force, &QPushButton::clicked, this, [this] { connectZarvo(true); });
-        row->addWidget(_force);
+        row->addWidget(_force, 0, Qt::AlignHCenter);
         column->addWidget(_connectRow);
     }
 
@@ -198,7 +200,8 @@ ForeignVpnSheet::ForeignVpnSheet(state::Container& container, ZarvoForeignVpnInf
     auto* recheck = sheetButton(this, QStringLiteral("foreignVpnRecheck"), QStringLiteral("Проверить снова"),
                                 QStringLiteral("outlined"), QStringLiteral("refresh"), scheme.primary);
     connect(recheck, &QPushButton::clicked, this, [this] { refresh(); });
-    last->addWidget(recheck, 1);
+    last->addWidget(recheck);
+    last->addStretch(1);
     auto* close = sheetButton(this, QStringLiteral("foreignVpnClose"), QStringLiteral("Закрыть"),
                               QStringLiteral("textButton"), QString(), QColor());
     connect(close, &QPushButton::clicked, this, [this] { dismiss(); });
