@@ -24,6 +24,7 @@
 #include "features/tolvane/crash/zarvo_crash.h"
 #include "core/notification/notice_services.h"
 #include "features/tolvane/edition_defaults.h"
+#include "features/tolvane/guard/zarvo_vpn_guard.h"
 #include "features/tolvane/notifier/tolvane_profile.h"
 #include "provider_log_observer.h"
 #include "startup_warm_up.h"
@@ -212,6 +213,9 @@ QCoro::Task<StartupOutcome> Bootstrap::runSteps() {
         std::vector<state::Override> overrides{environmentProvider.overrideWithValue(Environment::prod)};
         for (const auto& o : _options.overrides) overrides.push_back(o);
         overrides.push_back(windowManagerProvider.overrideWithValue(std::make_shared<QtWindowManager>()));
+        // The edition's guard against other VPNs, asked before every start of the core.
+        overrides.push_back(foreignVpnGuardProvider.overrideWith(
+            [](state::Ref& ref) -> std::shared_ptr<ForeignVpnGuard> { return ref.read(zarvoVpnGuardProvider); }));
         for (const auto& o : noticeWidgetOverrides()) overrides.push_back(o);
         for (const auto& o : overlayFeatureOverrides()) overrides.push_back(o);
         _container = std::make_unique<state::Container>(std::move(overrides), _options.scheduler);

@@ -50,6 +50,8 @@
 #include "ui/theme/theme.h"
 // The overlay's dialogs, sheets and notices.
 #include "features/app/widget/bottom_sheets_notifier.h"
+#include "features/tolvane/guard/zarvo_vpn_guard.h"
+#include "features/tolvane/widget/zarvo_vpn_guard_sheet.h"
 #include "features/profile/widget/sort_profiles_dialog.h"
 #include "features/route_rules/notifier/rules_notifier.h"
 #include "features/route_rules/overview/routing_options_page.h"
@@ -69,6 +71,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QThread>
+#include <QThreadPool>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QListView>
@@ -82,6 +87,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <atomic>
 #include <memory>
 
 using namespace zarvo;
@@ -335,6 +341,15 @@ int renderPerApp(const QString& outDir, const Shot& shot) {
 int renderOverlays(const QString& outDir, const Shot& shot) {
     std::vector<state::Override> overrides = noticeWidgetOverrides();
     for (const auto& o : overlayFeatureOverrides()) overrides.push_back(o);
+    // The foreign-VPN sheet's look: 0 another VPN, 1 none, 2 a look that is still running.
+    auto vpnScene = std::make_shared<std::atomic<int>>(0);
+    overrides.push_back(interfaceSourceProvider.overrideWithValue([vpnScene] {
+        const int scene = vpnScene->load();
+        if (scene == 2) QThread::msleep(600);
+        QList<NetworkInterfaceEntry> entries{{QStringLiteral("en0"), {QHostAddress(QStringLiteral("192.168.1.20"))}}};
+        if (scene != 1) entries.append({QStringLiteral("wg0"), {QHostAddress(QStringLiteral("10.66.0.1"))}});
+        return entries;
+    }));
     Scene scene;
     if (!scene.open(outDir, shot, true, std::move(overrides))) return 0;
     state::Container& container = *scene.container;
@@ -388,6 +403,16 @@ int renderOverlays(const QString& outDir, const Shot& shot) {
     container.notifier(Preferences::autoAppsSelectionRegion)->update(Region::ir);
     container.notifier(Preferences::autoAppsSelectionLastUpdate)->update(QDateTime::currentDateTime());
     save(QStringLiteral("sheet.autoAppsSelection"), sheets->showAutoAppsSelection(AppProxyMode::include));
+    ZarvoForeignVpnInfo foreign;
+    foreign.interfaces = {QStringLiteral("wg0 (10.66.0.1)")};
+    foreign.active = true;
+    save(QStringLiteral("sheet.foreignVpn"), showForeignVpnSheet(container, foreign, ZarvoGuardReason::preflight));
+    vpnScene->store(1);
+    save(QStringLiteral("sheet.foreignVpnCleared"), showForeignVpnSheet(container, foreign, ZarvoGuardReason::preflight));
+    vpnScene->store(2);
+    save(QStringLiteral("sheet.foreignVpnChecking"), showForeignVpnSheet(container, foreign, ZarvoGuardReason::preflight));
+    QThreadPool::globalInstance()->waitForDone();
+    settle(10);
     container.read(ui::inAppNotificationControllerProvider)->showSuccess(QStringLiteral("Profile updated successfully"));
     auto nothing = []() -> QCoro::Task<> { co_return; };
     save(QStringLiteral("toast.success"), nothing());

@@ -18,6 +18,8 @@
 #include "features/proxy/widget/active_proxy_delay_indicator.h"
 #include "features/proxy/widget/active_proxy_footer.h"
 #include "features/proxy/widget/proxy_tile.h"
+#include "features/tolvane/widget/zarvo_vpn_guard_sheet.h"
+#include "support/interface_table.h"
 #include "support/startup_options.h"
 #include "ui/overlay/overlay_layer.h"
 #include "ui/overlay/overlay_panel.h"
@@ -26,6 +28,7 @@
 #include "utils/detached_task.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -51,6 +54,9 @@ protected:
 
         picker->openPath = QStringLiteral(ZARVO_TEST_FIXTURES "/profiles/plain_links.txt");
         BootstrapOptions options = test::startupOptionsUnder(home.path());
+        // The interfaces the guard against other VPNs sees (ahead of the start-up's empty table).
+        options.overrides.insert(options.overrides.begin(),
+                                 interfaceSourceProvider.overrideWithValue(test::InterfaceTable::sourceOf(interfaces)));
         options.overrides.push_back(filePickerServiceProvider.overrideWithValue(std::static_pointer_cast<FilePickerService>(picker)));
         options.consoleSink = [this](const QString& line) { console << line; };
         controller = std::make_unique<StartupController>(std::move(options));
@@ -100,6 +106,7 @@ protected:
     }
 
     test::TempHome home;
+    std::shared_ptr<test::InterfaceTable> interfaces = std::make_shared<test::InterfaceTable>();
     std::shared_ptr<ScriptedFilePicker> picker = std::make_shared<ScriptedFilePicker>();
     std::unique_ptr<StartupController> controller;
     QStringList console;
@@ -177,6 +184,36 @@ TEST_F(FirstConnectionTest, AProfileFromAFileConnectsSwitchesItsOutboundAndDisco
     EXPECT_FALSE(card()->isVisible());
     EXPECT_FALSE(delayPill()->isVisible());
     EXPECT_TRUE(detachedErrors.isEmpty()) << detachedErrors.join(u'\n').toStdString();
+}
+
+TEST_F(FirstConnectionTest, AnotherVpnOpensTheSheetAndConnectAnywayConnects) {
+    // A profile from the add sheet, with another VPN's interface up.
+    QTest::mouseClick(circle(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return top() && top()->objectName() == u"noActiveProfileDialog"; }));
+    QTest::mouseClick(top()->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<AddProfileModal*>(top()) != nullptr; }));
+    QTest::mouseClick(top()->findChild<QToolButton*>(QStringLiteral("add_from_file_button")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return top() == nullptr && homePage() && homePage()->profileTile() != nullptr; }));
+    interfaces->set({{"wg0", {"10.66.0.1"}}});
+
+    // The press is refused: the sheet opens, no alert, no error state.
+    QTest::mouseClick(circle(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto* sheet = qobject_cast<ForeignVpnSheet*>(top());
+        return sheet && !sheet->checking();
+    })) << console.join(u'\n').toStdString();
+    ASSERT_TRUE(consoleHas(QStringLiteral("foreign VPN interfaces: [wg0 (10.66.0.1)]")));
+    EXPECT_FALSE(container().read(connectionNotifierProvider).hasError());
+    EXPECT_EQ(top()->findChild<QLabel*>(QStringLiteral("foreignVpnFound"))->text(), QStringLiteral("Найдено: wg0 (10.66.0.1)"));
+
+    // "Connect anyway" connects over the stand-in core although the interface is still there.
+    QTest::mouseClick(top()->findChild<QPushButton*>(QStringLiteral("foreignVpnForce")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return connectionIs(ConnectionStatus::connected()); })) << console.join(u'\n').toStdString();
+    EXPECT_EQ(top(), nullptr);
+    EXPECT_TRUE(detachedErrors.isEmpty()) << detachedErrors.join(u'\n').toStdString();
+
+    QTest::mouseClick(circle(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return connectionIs(ConnectionStatus::disconnected()); }));
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 
 // The start-up of a test or a benchmark in a folder of its own: the app's folders and its
 // preferences file under `root`, the stand-in core on a free loopback port, and no edition service
-// (tests that need one override its endpoints again). Only for programs
+// (tests that need one override its endpoints again), and no interface of another VPN. Only for programs
 // that link the shell.
 
 #include "bootstrap.h"
 #include "core/directories/app_directories.h"
 #include "core/preferences/shared_preferences_provider.h"
+#include "features/tolvane/guard/zarvo_vpn_guard.h"
 #include "features/tolvane/notifier/tolvane_providers.h"
 #include "support/test_env.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
@@ -27,6 +28,9 @@ inline BootstrapOptions startupOptionsUnder(const QString& root,
     options.overrides.push_back(tavrikCoreServiceOptionsProvider.overrideWithValue(core));
     // No edition service: nothing is asked outside the machine.
     options.overrides.push_back(tolvaneEndpointsProvider.overrideWithValue(TolvaneEndpoints{}));
+    // No other VPN, whatever the machine's own interfaces are.
+    options.overrides.push_back(
+        interfaceSourceProvider.overrideWithValue([] { return QList<NetworkInterfaceEntry>{}; }));
     return options;
 }
 

@@ -8,6 +8,10 @@ namespace {
 
 QString listText(const QStringList& items) { return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']'); }
 
+bool isList(const QVariant& value) {
+    return value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList;
+}
+
 bool flag(const QVariantMap& map, const QString& key) {
     const auto value = map.value(key);
     return value.typeId() == QMetaType::Bool && value.toBool();
@@ -27,7 +31,7 @@ QString ZarvoVpnApp::toString() const {
 ZarvoForeignVpnInfo ZarvoForeignVpnInfo::fromMap(const std::optional<QVariantMap>& map) {
     ZarvoForeignVpnInfo info;
     if (!map) return info;
-    if (const auto apps = map->value(QStringLiteral("apps")); apps.canConvert<QVariantList>()) {
+    if (const auto apps = map->value(QStringLiteral("apps")); isList(apps)) {
         for (const auto& item : apps.toList()) {
             if (item.typeId() != QMetaType::QVariantMap) continue;
             const auto app = item.toMap();
@@ -36,15 +40,22 @@ ZarvoForeignVpnInfo ZarvoForeignVpnInfo::fromMap(const std::optional<QVariantMap
             info.apps.append(ZarvoVpnApp{package, label.isNull() ? package : label.toString()});
         }
     }
-    if (const auto interfaces = map->value(QStringLiteral("interfaces")); interfaces.canConvert<QVariantList>()) {
+    if (const auto interfaces = map->value(QStringLiteral("interfaces")); isList(interfaces)) {
         for (const auto& item : interfaces.toList()) info.interfaces.append(item.toString());
     }
     info.active = flag(*map, QStringLiteral("active"));
-    if (const auto package = map->value(QStringLiteral("always_on_package")); !package.isNull())
+    if (const auto package = map->value(QStringLiteral("always_on_package")); package.typeId() == QMetaType::QString)
         info.alwaysOnPackage = package.toString();
     info.alwaysOnSelf = flag(*map, QStringLiteral("always_on_self"));
     info.alwaysOnForeign = flag(*map, QStringLiteral("always_on_foreign"));
     return info;
+}
+
+std::optional<QString> ZarvoForeignVpnInfo::alwaysOnForeignLabel() const {
+    if (!alwaysOnForeign || !alwaysOnPackage) return std::nullopt;
+    for (const auto& app : apps)
+        if (app.package == *alwaysOnPackage) return app.label;
+    return alwaysOnPackage;
 }
 
 QString ZarvoForeignVpnInfo::toString() const {

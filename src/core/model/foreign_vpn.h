@@ -40,6 +40,10 @@ struct ZarvoForeignVpnInfo {
     // information; anything of the wrong shape reads as absent.
     static ZarvoForeignVpnInfo fromMap(const std::optional<QVariantMap>& map);
 
+    // The label of the app set as the always-on VPN when that is another app: the label of the
+    // first known app with that package, else the package itself; none otherwise.
+    std::optional<QString> alwaysOnForeignLabel() const;
+
     bool operator==(const ZarvoForeignVpnInfo&) const = default;
     QString toString() const;
 };

@@ -143,5 +143,29 @@ TEST(ZarvoForeignVpnInfo, FromMapReadsWhatIsThereAndIgnoresTheRest) {
     EXPECT_TRUE(info.alwaysOnForeign);
 }
 
+TEST(ZarvoForeignVpnInfo, ValuesOfTheWrongShapeReadAsAbsent) {
+    const auto info = ZarvoForeignVpnInfo::fromMap(QVariantMap{
+        {QStringLiteral("apps"), QStringLiteral("com.vpn")},
+        {QStringLiteral("interfaces"), QStringLiteral("tun0")},
+        {QStringLiteral("always_on_package"), 42},
+        {QStringLiteral("always_on_foreign"), 1},
+    });
+    EXPECT_EQ(info, ZarvoForeignVpnInfo{});
+}
+
+TEST(ZarvoForeignVpnInfo, TheForeignAlwaysOnLabelNamesTheAppOrItsPackage) {
+    ZarvoForeignVpnInfo info;
+    info.apps = {{QStringLiteral("org.a"), QStringLiteral("A VPN")}, {QStringLiteral("org.b"), QStringLiteral("B VPN")},
+                 {QStringLiteral("org.b"), QStringLiteral("B again")}};
+    info.alwaysOnPackage = QStringLiteral("org.b");
+    EXPECT_EQ(info.alwaysOnForeignLabel(), std::nullopt) << "none while the always-on VPN is not another app";
+    info.alwaysOnForeign = true;
+    EXPECT_EQ(info.alwaysOnForeignLabel(), QStringLiteral("B VPN"));
+    info.alwaysOnPackage = QStringLiteral("org.c");
+    EXPECT_EQ(info.alwaysOnForeignLabel(), QStringLiteral("org.c"));
+    info.alwaysOnPackage.reset();
+    EXPECT_EQ(info.alwaysOnForeignLabel(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -39,6 +39,8 @@ class ZarvoForeignVpnSignal : public state::Notifier<std::optional<ZarvoForeignV
 public:
     std::optional<ZarvoForeignVpnBlock> build(state::Ref&) override { return std::nullopt; }
     void raise(ZarvoForeignVpnBlock block) { setState(std::move(block)); }
+    // The block was taken up (the sheet opened for it, or one was already open).
+    void clear() { setState(std::nullopt); }
 };
 
 extern const state::Provider<std::shared_ptr<ConnectionHaptics>> connectionHapticsProvider;

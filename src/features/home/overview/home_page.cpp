@@ -11,6 +11,7 @@
 #include "features/proxy/widget/active_proxy_footer.h"
 #include "features/tolvane/widget/crash_report_views.h"
 #include "features/tolvane/widget/zarvo_access.h"
+#include "features/tolvane/widget/zarvo_vpn_guard_sheet.h"
 #include "ui/assets.h"
 #include "ui/theme/icons.h"
 
@@ -113,7 +114,8 @@ HomePage::HomePage(state::Container& container, Navigation navigation, QWidget* 
     _scroll->setWidget(body);
     // The scroll area fills its widget's background; the map must show through.
     body->setAutoFillBackground(false);
-    page->addWidget(_scroll, 1);
+    // A connect refused because of another VPN opens the foreign-VPN sheet.
+    page->addWidget(new ZarvoVpnGuardListener(container, _scroll, this), 1);
 
     _longPress = new QTimer(this);
     _longPress->setSingleShot(true);
