@@ -49,6 +49,8 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("QToolButton[role=\"destination\"]:checked { background: %1; color: %2; }\n")
              .arg(css(c.secondaryContainer), css(c.onSecondaryContainer));
     s += QStringLiteral("QToolButton[role=\"destination\"]:focus { outline: none; border: 2px solid %1; }\n").arg(css(c.primary));
+    // A page's "more" button opens its menu on a press; the menu needs no drop-down mark.
+    s += QStringLiteral("QToolButton#more::menu-indicator { image: none; width: 0px; }\n");
     s += QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px; padding: 10px 24px;"
                         " min-height: 20px; }\n").arg(css(c.primary), css(c.onPrimary));
     s += QStringLiteral("QPushButton:focus { border: 2px solid %1; }\n").arg(css(c.onSurface));
