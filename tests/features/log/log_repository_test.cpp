@@ -66,14 +66,18 @@ TEST_F(CoreLogTest, WatchParsesTheCoreBufferAndClearEmptiesIt) {
                                                     },
                                                     {},
                                                     {}});
-    // The core's listener starts on its own threads: push until the lines come through.
+    // The core's listener starts on its own threads, so a line pushed before it listens is never
+    // streamed: push pairs until one has come through whole.
+    const auto firstIn = [&] {
+        return std::find_if(last.begin(), last.end(), [](const auto& e) { return e.message == QStringLiteral("first line"); });
+    };
     ASSERT_TRUE(waitUntil([&] {
         push("ERROR", "first line");
         push("WARNING", "second line");
         waitUntil([] { return false; }, std::chrono::milliseconds(50));
-        return !last.empty() && last.back().message == QStringLiteral("second line");
+        return !last.empty() && last.back().message == QStringLiteral("second line") && firstIn() != last.end();
     }));
-    const auto first = std::find_if(last.begin(), last.end(), [](const auto& e) { return e.message == QStringLiteral("first line"); });
+    const auto first = firstIn();
     ASSERT_NE(first, last.end());
     EXPECT_EQ(first->level, LogLevel::error);
     EXPECT_EQ(last.back().level, LogLevel::warn);
