@@ -31,6 +31,24 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    // The core's restart reaches the app as statuses some time after the core has done it: a
+    // restart is over once a connected status follows one that is not.
+    struct Restart {
+        bool seenOther = false;
+        bool done = false;
+        state::Subscription following;
+    };
+    std::unique_ptr<Restart> followRestart() {
+        auto restart = std::make_unique<Restart>();
+        restart->following = container->listen(connectionNotifierProvider, [r = restart.get()](const auto&, const auto& next) {
+            const auto* status = next.isData() ? next.valueOrNull() : nullptr;
+            if (!status) return;
+            if (*status != ConnectionStatus::connected()) r->seenOther = true;
+            else if (r->seenOther) r->done = true;
+        });
+        return restart;
+    }
+
 private:
     state::Subscription _keep;
 };
@@ -72,8 +90,10 @@ TEST_F(ConnectionNotifierTest, AChangeOfTheActiveProfileRestartsARunningCoreAndT
 
     ASSERT_TRUE(test::awaitDone(connection()->toggleConnection()));
     ASSERT_TRUE(waitForConnection(ConnectionStatus::connected()));
+    auto restart = followRestart();
     ASSERT_TRUE(run(repository()->setAsActive(beta.id())).has_value());
     ASSERT_TRUE(waitUntil([&] { return boxLog().contains(QStringLiteral("core started with \"") + beta.name()); }));
+    ASSERT_TRUE(waitUntil([&] { return restart->done; }));
     ASSERT_TRUE(waitForConnection(ConnectionStatus::connected()));
     EXPECT_EQ(logs.count(kNotifier, QStringLiteral("active profile changed, reconnecting")), 1);
 
@@ -99,8 +119,10 @@ TEST_F(ConnectionNotifierTest, TheProfilesUpdateRestartsAndAbortStopsARunningCor
     ASSERT_TRUE(waitForConnection(ConnectionStatus::connected()));
 
     const int sent = core({{"cmd", "options"}}).value("received", -1);
+    auto restart = followRestart();
     ASSERT_TRUE(test::awaitDone(container->notifier(updateProfileNotifierProvider(remote.id))->updateProfile(remote)));
     EXPECT_EQ(logs.count(kNotifier, QStringLiteral("active profile changed, reconnecting")), 1);
+    ASSERT_TRUE(waitUntil([&] { return restart->done; }));
     ASSERT_TRUE(waitForConnection(ConnectionStatus::connected()));
     EXPECT_GT(core({{"cmd", "options"}}).value("received", -1), sent);
 
