@@ -7,6 +7,7 @@
 #include "features/tolvane/notifier/pairing_poller.h"
 #include "features/tolvane/notifier/tolvane_profile.h"
 #include "features/tolvane/notifier/tolvane_providers.h"
+#include "support/log_capture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -46,7 +47,16 @@ protected:
     void serveSubscription(const QString& key) { server.serve(("/zarvo/" + key).toStdString(), fixture(QStringLiteral("plain_links.txt"))); }
     std::vector<ProfileEntity> all() { return profiles(); }
 
+    // The key, mirror and pairing files can be read and written by their owner only.
+    void expectOwnerOnly(const char* name) {
+        const auto perms = QFileInfo(home.file(QStringLiteral("support/") + QString::fromLatin1(name))).permissions();
+        EXPECT_EQ(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                  QFileDevice::Permissions())
+            << name;
+    }
+
     TolvaneEndpoints endpoints;
+    LogCapture logs;
 };
 
 TEST_F(TolvaneTest, TheFilesAreReadStrictlyAndWrittenForTheUserOnly) {
@@ -57,9 +67,11 @@ TEST_F(TolvaneTest, TheFilesAreReadStrictlyAndWrittenForTheUserOnly) {
     EXPECT_EQ(key->begin().key(), "sub");
     EXPECT_EQ((*key)["mirrors"], nlohmann::ordered_json::array({"https://m.example/zarvo/K1"}));
     EXPECT_TRUE(key->contains("saved"));
-    const auto perms = QFileInfo(home.file(QStringLiteral("support/zarvo_key.json"))).permissions();
-    EXPECT_EQ(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
-              QFileDevice::Permissions());
+    ASSERT_TRUE(files().saveMirrors({QStringLiteral("https://m.example/zarvo/K1")}).has_value());
+    pairIds(files());
+    expectOwnerOnly(TolvaneFiles::kKeyFile);
+    expectOwnerOnly(TolvaneFiles::kMirrorsFile);
+    expectOwnerOnly(TolvaneFiles::kPairFile);
 
     write(TolvaneFiles::kKeyFile, R"({"sub": "ftp://host/zarvo/K1"})");
     EXPECT_FALSE(files().storedKey().has_value());
@@ -290,6 +302,9 @@ TEST_F(TolvaneTest, APollEndsAtA404AndSavesOnlyAWellFormedKey) {
     EXPECT_EQ(tolvane::jsonText(key->at("sub")), good);
     EXPECT_EQ(key->at("mirrors"), nlohmann::ordered_json::array({"https://n.example/zarvo/K9"}));
     EXPECT_FALSE(read(TolvaneFiles::kKeyFile).isEmpty());
+    // Neither the pairing token nor the key reaches a log line.
+    EXPECT_FALSE(logs.anyContains(ids.token)) << logs.lines().join(u'\n').toStdString();
+    EXPECT_FALSE(logs.anyContains(QStringLiteral("K9"))) << logs.lines().join(u'\n').toStdString();
 }
 
 TEST(PairingPollerTest, ATickWhileAPassRunsIsSkippedAndTheKeyEndsThePolling) {

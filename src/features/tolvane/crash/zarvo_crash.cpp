@@ -202,18 +202,15 @@ bool ZarvoCrash::isOrdinaryFailure(const std::exception_ptr& error) {
 }
 
 QString ZarvoCrash::describe(const std::exception_ptr& error) {
-    if (!error) return QStringLiteral("null");
-    try {
-        std::rethrow_exception(error);
-    } catch (const ErrorObject& e) {
-        return e.toString();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (const QString& s) {
-        return s;
-    } catch (...) {
-        return QStringLiteral("unknown error");
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const ErrorObject& e) {
+            return e.toString();
+        } catch (...) {
+        }
     }
+    return state::exceptionText(error);
 }
 
 void ZarvoCrash::onUncaught(const std::exception_ptr& error, const QString& stackTrace) {
