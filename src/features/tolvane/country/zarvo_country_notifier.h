@@ -1,0 +1,115 @@
+#pragma once
+
+// The edition's servers grouped by country, with a delay for each: from the core's outbound group
+// while connected (the core's URL-test delays), from the active profile's file otherwise (TCP
+// connect times measured from this device). The country guard keeps the chosen country's best
+// server selected while connected; the country actions choose a country and measure again.
+
+#include "core/preferences/preferences_notifier.h"
+#include "core/state/async_value.h"
+#include "core/state/providers.h"
+#include "features/tolvane/country/zarvo_country.h"
+
+#include "v2/tcore/core.pb.h"
+
+#include <QHash>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zarvo {
+
+// Delays in milliseconds: 0 not measured, 1..64999 measured, 65000 and above no answer.
+inline constexpr int kNoAnswerDelay = 65000;
+
+struct ZarvoServer {
+    QString tag;
+    QString code;         // upper-case country; empty only for the nested automatic entry
+    int delay = 0;
+    QString host;         // empty for servers of the running core
+    int port = 0;         // 0 = not given
+    bool selected = false;
+    QString selectedTag;  // the nested automatic entry: the tag it uses now
+
+    friend bool operator==(const ZarvoServer&, const ZarvoServer&) = default;
+};
+
+struct ZarvoCountryStat {
+    ZarvoCountry country;
+    std::vector<ZarvoServer> servers;  // in input order
+
+    // The smallest measured delay; else 65000 when some server gave no answer; else 0.
+    int bestDelay() const;
+
+    friend bool operator==(const ZarvoCountryStat&, const ZarvoCountryStat&) = default;
+};
+
+struct ZarvoCountriesState {
+    std::vector<ZarvoCountryStat> countries;  // sorted by name
+    std::optional<ZarvoServer> autoServer;    // the nested automatic member of the core's group
+    bool running = false;                     // built from the running core
+    QString activeCode;                       // the country in use; empty when unknown
+
+    // The entry of `code` (exact match), or null.
+    const ZarvoCountryStat* byCode(const QString& code) const;
+
+    friend bool operator==(const ZarvoCountriesState&, const ZarvoCountriesState&) = default;
+};
+
+// The servers of a profile's configuration: a JSON document with "outbounds", a list of links, or
+// such a list in base64. A JSON text that is not an object, or "outbounds" that is not a list,
+// fails; any other text that yields nothing gives an empty list.
+std::expected<std::vector<ZarvoServer>, QString> parseServersFromConfig(const QString& text);
+
+// The servers of the core's group: the nested automatic member apart, members without a country
+// dropped.
+ZarvoCountriesState countriesFromGroup(const tcore::OutboundGroup& group);
+
+// Groups servers by country (first-seen order of codes, input order of servers), sorted by name.
+std::vector<ZarvoCountryStat> groupByCountry(const std::vector<ZarvoServer>& servers);
+
+// 0 measured TCP, 1 unmeasured TCP, 2 measured UDP, 3 unmeasured UDP, 4 no answer.
+int zarvoServerTier(const ZarvoServer& server);
+// Best first: by tier, TCP before UDP, then delay.
+std::vector<ZarvoServer> rankServers(std::vector<ZarvoServer> servers);
+
+// The time of a TCP connect, clamped to 1..64999 ms; 65000 on any failure or after 4 seconds.
+QCoro::Task<int> tcpProbe(QString host, int port);
+
+// The core's outbound group while the service runs; none otherwise or after a stream failure.
+extern const state::StreamProvider<std::optional<tcore::OutboundGroup>> zarvoGroupProvider;
+// The servers of the active profile's file (empty without a profile, file or parsable content).
+extern const state::FutureProvider<std::vector<ZarvoServer>> zarvoConfigServersProvider;
+// Tag -> TCP delay of every configured server, once all probes have finished.
+extern const state::FutureProvider<QHash<QString, int>> zarvoProbeProvider;
+// The countries, from the core while connected, from the configuration and probes otherwise.
+extern const state::Provider<state::AsyncValue<ZarvoCountriesState>> zarvoCountriesProvider;
+
+// The chosen country: an upper-case code, or empty for automatic.
+extern const PreferenceProvider<QString> zarvoCountryPref;
+
+// Keeps the core's selection in line with the chosen country on every group update.
+class ZarvoCountryGuard;
+extern const state::Provider<std::shared_ptr<ZarvoCountryGuard>> zarvoCountryGuardProvider;
+
+// What the country picker does.
+class ZarvoCountryActions {
+public:
+    explicit ZarvoCountryActions(state::Container& container) : _container(container) {}
+    // Stores the choice; while connected applies it at once (a country: its best server; automatic:
+    // back to the core's automatic selector).
+    QCoro::Task<void> choose(QString code);
+    // Disconnected: probes every configured server again; connected: a URL test of the group.
+    QCoro::Task<void> refreshPing();
+
+private:
+    state::Container& _container;
+};
+extern const state::Provider<std::shared_ptr<ZarvoCountryActions>> zarvoCountryActionsProvider;
+
+}  // namespace zarvo
