@@ -56,13 +56,14 @@ public:
 };
 
 // A shown window of the given size with both layers, registered in `container` (whose preferences
-// are a fresh store); the tasks started through `run` live as long as the fixture.
+// are a fresh store, its clock `scheduler` when one is given); the tasks started through `run` live as long as the fixture.
 class OverlayWindow {
 public:
-    explicit OverlayWindow(QSize size = {900, 700}, std::vector<state::Override> overrides = {}) {
+    explicit OverlayWindow(QSize size = {900, 700}, std::vector<state::Override> overrides = {},
+                           state::Scheduler* scheduler = nullptr) {
         store = *PreferencesStore::open(home.file(QStringLiteral("preferences.json")));
         overrides.push_back(sharedPreferencesProvider.overrideWithValue(store));
-        container = std::make_unique<state::Container>(std::move(overrides));
+        container = std::make_unique<state::Container>(std::move(overrides), scheduler);
         window.resize(size);
         layer = new ui::OverlayLayer(&window);
         notices = new ui::NoticeLayer(&window);

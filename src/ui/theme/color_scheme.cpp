@@ -51,6 +51,7 @@ ColorScheme ColorScheme::fromSeed(QColor seed, bool dark) {
         {&ColorScheme::surfaceContainerLow, n, 96, 10},
         {&ColorScheme::surfaceContainer, n, 94, 12},
         {&ColorScheme::surfaceContainerHigh, n, 92, 17},
+        {&ColorScheme::surfaceContainerHighest, n, 90, 22},
         {&ColorScheme::outline, nv, 50, 60},
         {&ColorScheme::outlineVariant, nv, 80, 30},
         {&ColorScheme::error, e, 40, 80},
@@ -82,7 +83,8 @@ ColorScheme ColorScheme::lerp(const ColorScheme& o, double t) const {
                         &ColorScheme::onPrimaryContainer, &ColorScheme::secondary, &ColorScheme::onSecondary,
                         &ColorScheme::secondaryContainer, &ColorScheme::onSecondaryContainer, &ColorScheme::surface,
                         &ColorScheme::onSurface, &ColorScheme::onSurfaceVariant, &ColorScheme::surfaceContainerLow,
-                        &ColorScheme::surfaceContainer, &ColorScheme::surfaceContainerHigh, &ColorScheme::outline,
+                        &ColorScheme::surfaceContainer, &ColorScheme::surfaceContainerHigh, &ColorScheme::surfaceContainerHighest,
+                        &ColorScheme::outline,
                         &ColorScheme::outlineVariant, &ColorScheme::error, &ColorScheme::onError, &ColorScheme::errorContainer,
                         &ColorScheme::onErrorContainer, &ColorScheme::background})
         c.*member = mix(this->*member, o.*member, t);

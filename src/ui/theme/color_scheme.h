@@ -10,7 +10,8 @@ struct ColorScheme {
     bool dark = false;
     QColor primary, onPrimary, primaryContainer, onPrimaryContainer;
     QColor secondary, onSecondary, secondaryContainer, onSecondaryContainer;
-    QColor surface, onSurface, onSurfaceVariant, surfaceContainerLow, surfaceContainer, surfaceContainerHigh;
+    QColor surface, onSurface, onSurfaceVariant, surfaceContainerLow, surfaceContainer, surfaceContainerHigh,
+        surfaceContainerHighest;
     QColor outline, outlineVariant;
     QColor error, onError, errorContainer, onErrorContainer;
     // The page background (pure black in the black mode).

@@ -46,6 +46,8 @@ protected:
     void hideSubtitle() { _subtitle->hide(); }
     // The column of the title and the subtitle, for rows that show more under them.
     QVBoxLayout* textColumn() const { return _column; }
+    // The leading icon's place, for rows that show something else there.
+    QLabel* leadingIcon() const { return _icon; }
     const Translations* texts() const { return _texts.get(); }
     virtual void refresh() = 0;
 

@@ -9,6 +9,7 @@
 #include "features/profile/widget/main_profile_tile.h"
 #include "features/proxy/widget/active_proxy_delay_indicator.h"
 #include "features/proxy/widget/active_proxy_footer.h"
+#include "features/tolvane/widget/country_card.h"
 #include "features/tolvane/widget/crash_report_views.h"
 #include "features/tolvane/widget/zarvo_access.h"
 #include "features/tolvane/widget/zarvo_vpn_guard_sheet.h"
@@ -92,7 +93,10 @@ HomePage::HomePage(state::Container& container, Navigation navigation, QWidget* 
     QWidget* banner = makeSlot(column, QStringLiteral("zarvoAccessBannerSlot"));
     banner->layout()->addWidget(new ZarvoAccessBanner(container, banner));
     banner->show();
-    makeSlot(column, QStringLiteral("countryCardSlot"));
+    QWidget* country = makeSlot(column, QStringLiteral("countryCardSlot"));
+    country->layout()->setContentsMargins(16, 8, 16, 8);
+    country->layout()->addWidget(new CountryCard(container, country));
+    country->show();
     QWidget* crashNote = makeSlot(column, QStringLiteral("crashReportBannerSlot"));
     crashNote->layout()->addWidget(new CrashReportBanner(container, crashNote));
     crashNote->show();

@@ -4,6 +4,7 @@
 #include "core/state/view_subscription.h"
 #include "features/profile/notifier/profile_stream_providers.h"
 #include "features/settings/notifier/config_option_notifier.h"
+#include "features/tolvane/widget/country_picker.h"
 #include "features/tolvane/widget/crash_report_views.h"
 #include "features/tolvane/widget/zarvo_access.h"
 #include "ui/overlay/dialog_notifier.h"
@@ -114,7 +115,10 @@ SettingsPage::SettingsPage(state::Container& container, Navigation navigation, Q
     auto* list = new QVBoxLayout(body);
     list->setContentsMargins(8, 0, 8, 16);
     list->setSpacing(4);
-    list->addWidget(emptySlot(body, "countryTileSlot"));
+    QWidget* country = emptySlot(body, "countryTileSlot");
+    country->layout()->addWidget(new CountrySettingsTile(container, country));
+    country->show();
+    list->addWidget(country);
     list->addWidget(emptySlot(body, "updateSettingsTileSlot"));
     QWidget* pay = emptySlot(body, "payInBotTileSlot");
     pay->layout()->addWidget(new PayInBotTile(container, pay));

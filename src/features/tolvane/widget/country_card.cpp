@@ -1,0 +1,114 @@
+#include "features/tolvane/widget/country_card.h"
+
+#include "core/state/view_subscription.h"
+#include "features/tolvane/country/zarvo_country_notifier.h"
+#include "features/tolvane/widget/country_picker.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/palette_scheme.h"
+#include "ui/widget/elided_label.h"
+#include "utils/detached_task.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace zarvo {
+
+CountryCard::CountryCard(state::Container& container, QWidget* parent) : QAbstractButton(parent), _container(container) {
+    setObjectName(QStringLiteral("countryCard"));
+    setLayoutDirection(Qt::LeftToRight);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(12);
+    _flag = new LandmarkFlag(ZarvoCountry{}, 44, this);
+    connect(_flag, &LandmarkFlag::tapped, this, &QAbstractButton::click);
+    row->addWidget(_flag, 0, Qt::AlignVCenter);
+    _autoCircle = autoCircle(44, this);
+    _autoCircle->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(_autoCircle, 0, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout();
+    column->setSpacing(2);
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setSpacing(6);
+    _title = new ui::ElidedLabel(QString(), this);
+    _title->setObjectName(QStringLiteral("countryCardTitle"));
+    _title->setProperty("role", QStringLiteral("bodyLargeStrong"));
+    _title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    titleRow->addWidget(_title);
+    _chip = new AiChip(false, this);
+    titleRow->addWidget(_chip, 0, Qt::AlignVCenter);
+    titleRow->addStretch(1);
+    column->addLayout(titleRow);
+    _status = new QLabel(this);
+    _status->setObjectName(QStringLiteral("countryCardStatus"));
+    _status->setProperty("role", QStringLiteral("hint"));
+    _status->setTextFormat(Qt::PlainText);
+    _status->setWordWrap(true);
+    QFont small = _status->font();
+    small.setPixelSize(13);
+    _status->setFont(small);
+    column->addWidget(_status);
+    row->addLayout(column, 1);
+    _badge = new PingBadge(0, true, this);
+    row->addWidget(_badge, 0, Qt::AlignVCenter);
+    auto* chevron = new QLabel(this);
+    chevron->setObjectName(QStringLiteral("countryCardChevron"));
+    chevron->setPixmap(ui::Icons::icon(QStringLiteral("chevron_right"), palette().color(QPalette::WindowText), 24).pixmap(24, 24));
+    row->addWidget(chevron, 0, Qt::AlignVCenter);
+    for (QWidget* w : std::initializer_list<QWidget*>{_title, _chip, _status, _badge, chevron})
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    // Watching the guard keeps it at work while the card is shown.
+    state::observe(this, container, zarvoCountryGuardProvider, [](const auto&, const auto&) {});
+    state::observe(this, container, zarvoCountryPref, [this](const auto&, const auto&) { present(); });
+    state::observe(this, container, zarvoCountriesProvider, [this](const auto&, const auto&) { present(); });
+    connect(this, &QAbstractButton::clicked, this, [this] { startDetached(showCountryPicker(_container)); });
+}
+
+QString CountryCard::title() const { return _title->text(); }
+QString CountryCard::status() const { return _status->text(); }
+PingBadge* CountryCard::badge() const { return _badge->isHidden() ? nullptr : _badge; }
+AiChip* CountryCard::chip() const { return _chip->isHidden() ? nullptr : _chip; }
+
+void CountryCard::present() {
+    const auto value = _container.read(zarvoCountriesProvider);
+    _shown = countryCardText(_container.read(zarvoCountryPref), value.valueOrNull());
+    _title->setText(_shown.title);
+    setAccessibleName(_shown.title);
+    _status->setText(_shown.status);
+    if (_shown.country) {
+        _flag->setCountry(*_shown.country);
+        _chip->setAiFriendly(_shown.country->aiFriendly);
+    }
+    _flag->setVisible(_shown.country.has_value());
+    _chip->setVisible(_shown.country.has_value());
+    _autoCircle->setVisible(!_shown.country);
+    if (_shown.badgeDelay) _badge->setDelay(*_shown.badgeDelay);
+    _badge->setVisible(_shown.badgeDelay.has_value());
+}
+
+QSize CountryCard::sizeHint() const {
+    const QSize hint = layout()->sizeHint();
+    return {hint.width(), std::max(64, hint.height())};
+}
+
+QSize CountryCard::minimumSizeHint() const { return {160, std::max(64, layout()->minimumSize().height())}; }
+
+void CountryCard::paintEvent(QPaintEvent*) {
+    const auto scheme = ui::schemeOfPalette(palette());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(hasFocus() ? QPen(scheme.primary, 2) : QPen(scheme.outlineVariant, 1));
+    QColor fill = scheme.surfaceContainerLow;
+    if (isDown()) fill = fill.darker(scheme.dark ? 80 : 106);
+    else if (underMouse()) fill = scheme.dark ? fill.lighter(112) : fill.darker(103);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+}
+
+}  // namespace zarvo
