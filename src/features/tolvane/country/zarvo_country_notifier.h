@@ -17,7 +17,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -78,8 +80,20 @@ int zarvoServerTier(const ZarvoServer& server);
 // Best first: by tier, TCP before UDP, then delay.
 std::vector<ZarvoServer> rankServers(std::vector<ZarvoServer> servers);
 
-// The time of a TCP connect, clamped to 1..64999 ms; 65000 on any failure or after 4 seconds.
-QCoro::Task<int> tcpProbe(QString host, int port);
+// How long a TCP probe waits for the connection.
+inline constexpr std::chrono::milliseconds kProbeTimeLimit{4000};
+// How many probes run at the same time (a long subscription must not use up file descriptors).
+inline constexpr int kMaxParallelProbes = 32;
+
+// The time of a TCP connect, clamped to 1..64999 ms; 65000 on any failure or after `limit`.
+QCoro::Task<int> tcpProbe(QString host, int port, std::chrono::milliseconds limit = kProbeTimeLimit);
+
+// Measures one server: host and port (443 stands for a port not given) to a delay.
+using ServerProbe = std::function<QCoro::Task<int>(QString host, int port)>;
+// Probes every server, at most `maxParallel` at a time, and gives tag -> delay once all are done
+// (for a tag listed twice, the later server's delay).
+QCoro::Task<QHash<QString, int>> probeServers(std::vector<ZarvoServer> servers, ServerProbe probe,
+                                              int maxParallel = kMaxParallelProbes);
 
 // The core's outbound group while the service runs; none otherwise or after a stream failure.
 extern const state::StreamProvider<std::optional<tcore::OutboundGroup>> zarvoGroupProvider;
