@@ -52,6 +52,9 @@
 #include "features/app/widget/bottom_sheets_notifier.h"
 #include "features/tolvane/guard/zarvo_vpn_guard.h"
 #include "features/tolvane/widget/zarvo_vpn_guard_sheet.h"
+#include "features/tolvane/country/zarvo_country_notifier.h"
+#include "features/tolvane/widget/country_card.h"
+#include "features/tolvane/widget/country_picker.h"
 #include "features/profile/widget/sort_profiles_dialog.h"
 #include "features/route_rules/notifier/rules_notifier.h"
 #include "features/route_rules/overview/routing_options_page.h"
@@ -932,6 +935,93 @@ int renderCrashReport(const QString& outDir, const Shot& shot) {
     return written;
 }
 
+// The country views: the picker with every country of the table (mixed delays, one chosen) and a
+// landmark card over it, the home page's card in its states and the settings tile.
+ZarvoCountriesState pictureCountries(bool running) {
+    static const int delays[] = {45, 149, 230, 0, 420, 65000, 88, 0, 150, 399};
+    std::vector<ZarvoServer> servers;
+    int i = 0;
+    for (const ZarvoCountry& country : zarvoCountries()) {
+        const int count = 1 + i % 5;
+        for (int n = 1; n <= count; ++n) {
+            ZarvoServer s;
+            s.tag = QStringLiteral("Зарво-%1-%2-vless").arg(country.code).arg(n);
+            s.code = country.code;
+            s.delay = delays[(i + n) % 10];
+            s.selected = running && country.code == QStringLiteral("NL") && n == 1;
+            servers.push_back(s);
+        }
+        ++i;
+    }
+    ZarvoCountriesState state;
+    state.countries = groupByCountry(servers);
+    state.running = running;
+    if (running) {
+        state.activeCode = QStringLiteral("NL");
+        ZarvoServer automatic;
+        automatic.tag = QStringLiteral("auto");
+        automatic.delay = 62;
+        state.autoServer = automatic;
+    }
+    return state;
+}
+
+int renderCountries(const QString& outDir, const Shot& shot) {
+    int written = 0;
+    struct Case {
+        QString name;
+        QString chosen;
+        std::optional<ZarvoCountriesState> state;  // none: still loading
+        QString route;
+    };
+    const Case cases[] = {
+        {QStringLiteral("picker"), QStringLiteral("LV"), pictureCountries(false), QString()},
+        {QStringLiteral("home-card-loading"), QString(), std::nullopt, QStringLiteral("/home")},
+        {QStringLiteral("home-card-auto"), QString(), pictureCountries(true), QStringLiteral("/home")},
+        {QStringLiteral("home-card-absent"), QStringLiteral("GB"), pictureCountries(false), QStringLiteral("/home")},
+        {QStringLiteral("home-card-chosen"), QStringLiteral("LV"), pictureCountries(false), QStringLiteral("/home")},
+        {QStringLiteral("settings-tile"), QStringLiteral("LV"), pictureCountries(false), QStringLiteral("/settings")},
+    };
+    for (const Case& c : cases) {
+        std::vector<state::Override> overrides;
+        overrides.push_back(zarvoCountriesProvider.overrideWithValue(
+            c.state ? state::AsyncValue<ZarvoCountriesState>::data(*c.state) : state::AsyncValue<ZarvoCountriesState>::loading()));
+        overrides.push_back(zarvoCountryGuardProvider.overrideWithValue(nullptr));
+        overrides.push_back(zarvoProbeProvider.overrideWithValue(QHash<QString, int>{}));
+        Scene scene;
+        if (!scene.open(outDir, shot, true, std::move(overrides))) return written;
+        QGuiApplication::setLayoutDirection(layoutDirectionOf(shot.locale));
+        state::Container& container = *scene.container;
+        if (!c.chosen.isEmpty()) container.notifier(zarvoCountryPref)->update(c.chosen);
+        const auto grab = [&](const QString& name) {
+            if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+            if (scene.app->grab().save(scene.prefix + QStringLiteral("country-") + name + QStringLiteral(".png"))) ++written;
+        };
+        if (c.route.isEmpty()) {
+            startDetached(showCountryPicker(container));
+            settle(150);
+            grab(c.name);
+            // The landmark card of a flag in the list.
+            if (auto* sheet = qobject_cast<CountryPickerSheet*>(scene.app->overlayLayer()->top())) {
+                const auto tiles = sheet->countryTiles();
+                if (tiles.size() > 2) {
+                    if (auto* flag = qobject_cast<LandmarkFlag*>(tiles[2]->leading())) flag->showCard();
+                    settle(60);
+                    grab(c.name + QStringLiteral("-landmark"));
+                }
+            }
+            while (ui::OverlayPanel* top = scene.app->overlayLayer()->top()) top->dismiss();
+        } else {
+            scene.app->router()->go(c.route);
+            settle(150);
+            grab(c.name);
+        }
+        settle(10);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+    return written;
+}
+
 // The active-outbound card and the delay pill on a page, with the address hidden and revealed.
 int renderProxyFooter(const QString& outDir) {
     int written = 0;
@@ -1262,6 +1352,7 @@ int main(int argc, char** argv) {
                 written += renderHome(outDir, shot);
                 written += renderEditionHome(outDir, shot);
                 written += renderCrashReport(outDir, shot);
+                written += renderCountries(outDir, shot);
                 written += renderSettingsSections(outDir, shot);
                 if (name == QStringLiteral("wide")) written += renderTrayMenu(outDir, shot);
             }
