@@ -975,7 +975,7 @@ int renderCountries(const QString& outDir, const Shot& shot) {
         QString route;
     };
     const Case cases[] = {
-        {QStringLiteral("picker"), QStringLiteral("LV"), pictureCountries(false), QString()},
+        {QStringLiteral("picker"), QStringLiteral("BY"), pictureCountries(false), QString()},
         {QStringLiteral("home-card-loading"), QString(), std::nullopt, QStringLiteral("/home")},
         {QStringLiteral("home-card-auto"), QString(), pictureCountries(true), QStringLiteral("/home")},
         {QStringLiteral("home-card-absent"), QStringLiteral("GB"), pictureCountries(false), QStringLiteral("/home")},
@@ -1004,8 +1004,8 @@ int renderCountries(const QString& outDir, const Shot& shot) {
             // The landmark card of a flag in the list.
             if (auto* sheet = qobject_cast<CountryPickerSheet*>(scene.app->overlayLayer()->top())) {
                 const auto tiles = sheet->countryTiles();
-                if (tiles.size() > 2) {
-                    if (auto* flag = qobject_cast<LandmarkFlag*>(tiles[2]->leading())) flag->showCard();
+                if (tiles.size() > 3) {
+                    if (auto* flag = qobject_cast<LandmarkFlag*>(tiles[3]->leading())) flag->showCard();
                     settle(60);
                     grab(c.name + QStringLiteral("-landmark"));
                 }

@@ -135,6 +135,7 @@ void LandmarkCard::paintEvent(QPaintEvent*) {
         painter.drawPixmap(frame, _picture, source);
     } else {
         painter.fillRect(frame, scheme.surfaceContainerHighest);
+        painter.setLayoutDirection(Qt::LeftToRight);
         QFont emoji(QStringLiteral("Noto Color Emoji"));
         emoji.setPixelSize(48);
         painter.setFont(emoji);
@@ -333,6 +334,8 @@ QSize PingBadge::sizeHint() const {
 void PingBadge::paintEvent(QPaintEvent*) {
     const QColor ink = color();
     QPainter painter(this);
+    // Its text reads left to right in every language (a right-to-left app would turn "88 мс" round).
+    painter.setLayoutDirection(Qt::LeftToRight);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(withAlpha(ink, 0.12));
@@ -389,6 +392,7 @@ void AiChip::paintEvent(QPaintEvent*) {
     const auto scheme = ui::schemeOfPalette(palette());
     const QColor ink = _friendly ? scheme.primary : scheme.error;
     QPainter painter(this);
+    painter.setLayoutDirection(Qt::LeftToRight);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(withAlpha(ink, 0.6), 1));
     painter.setBrush(Qt::NoBrush);
@@ -618,13 +622,10 @@ CountryPickerSheet::CountryPickerSheet(state::Container& container, QWidget* par
     _ping->setProperty("role", QStringLiteral("tonal"));
     _ping->setToolTip(QStringLiteral("Проверить пинг"));
     _ping->setAccessibleName(QStringLiteral("Проверить пинг"));
-    _ping->setFixedSize(40, 40);
-    _ping->setStyleSheet(QStringLiteral("padding: 0px;"));
     _ping->setIconSize(QSize(20, 20));
     _ping->setIcon(ui::Icons::icon(QStringLiteral("network_check"), scheme.onSecondaryContainer, 20));
     _pingSpinner = new ui::ProgressRing(16, _ping);
     _pingSpinner->setObjectName(QStringLiteral("countryPingSpinner"));
-    _pingSpinner->move(12, 12);
     _pingSpinner->hide();
     connect(_ping, &QPushButton::clicked, this, [this] { refreshPing(); });
     header->addWidget(_ping);
@@ -792,6 +793,7 @@ void CountryPickerSheet::refreshPing() {
 
 void CountryPickerSheet::presentBusy() {
     _ping->setEnabled(!_busy);
+    _pingSpinner->move((_ping->width() - _pingSpinner->width()) / 2, (_ping->height() - _pingSpinner->height()) / 2);
     _pingSpinner->setVisible(_busy);
     const auto scheme = ui::schemeOfPalette(palette());
     _ping->setIcon(_busy ? QIcon() : ui::Icons::icon(QStringLiteral("network_check"), scheme.onSecondaryContainer, 20));
@@ -835,13 +837,12 @@ QCoro::Task<> showCountryPicker(state::Container& container) {
 
 CountrySettingsTile::CountrySettingsTile(state::Container& container, QWidget* parent) : PrefTile(container, QString(), parent) {
     setObjectName(QStringLiteral("countrySettingsTile"));
-    setLayoutDirection(Qt::LeftToRight);
     setLeading(QStringLiteral("public"));
     _flag = new LandmarkFlag(ZarvoCountry{}, 28, this);
     static_cast<QHBoxLayout*>(layout())->insertWidget(0, _flag, 0, Qt::AlignVCenter);
     connect(_flag, &LandmarkFlag::tapped, this, &QAbstractButton::click);
     _chevron = new QLabel(this);
-    _chevron->setPixmap(iconPixmap(QStringLiteral("chevron_right"), palette().color(QPalette::WindowText), 24));
+    _chevron->setObjectName(QStringLiteral("countryTileChevron"));
     _chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout()->addWidget(_chevron);
     state::observe(this, container, zarvoCountryPref, [this](const auto&, const auto&) { refresh(); });
@@ -853,9 +854,17 @@ void CountrySettingsTile::refresh() {
     const QString chosen = _container.read(zarvoCountryPref);
     setTitle(QStringLiteral("Страна подключения"));
     setSubtitle(countrySettingsSubtitle(chosen));
+    // The row follows the page's direction; its chevron points the way the page reads.
+    _chevron->setPixmap(iconPixmap(isRightToLeft() ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"),
+                                   palette().color(QPalette::WindowText), 24));
     if (!chosen.isEmpty()) _flag->setCountry(ZarvoCountry::byCode(chosen));
     _flag->setVisible(!chosen.isEmpty());
     leadingIcon()->setVisible(chosen.isEmpty());
+}
+
+void CountrySettingsTile::changeEvent(QEvent* event) {
+    PrefTile::changeEvent(event);
+    if (_chevron && event->type() == QEvent::LayoutDirectionChange) refresh();
 }
 
 }  // namespace zarvo

@@ -264,6 +264,7 @@ public:
 
 protected:
     void refresh() override;
+    void changeEvent(QEvent* event) override;
 
 private:
     LandmarkFlag* _flag = nullptr;
