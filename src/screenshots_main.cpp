@@ -937,12 +937,12 @@ int renderCrashReport(const QString& outDir, const Shot& shot) {
 
 // The country views: the picker with every country of the table (mixed delays, one chosen) and a
 // landmark card over it, the home page's card in its states and the settings tile.
-ZarvoCountriesState pictureCountries(bool running) {
+ZarvoCountriesState pictureCountries(bool running, const QString& without = QString()) {
     static const int delays[] = {45, 149, 230, 0, 420, 65000, 88, 0, 150, 399};
     std::vector<ZarvoServer> servers;
     int i = 0;
     for (const ZarvoCountry& country : zarvoCountries()) {
-        const int count = 1 + i % 5;
+        const int count = country.code == without ? 0 : 1 + i % 5;
         for (int n = 1; n <= count; ++n) {
             ZarvoServer s;
             s.tag = QStringLiteral("Зарво-%1-%2-vless").arg(country.code).arg(n);
@@ -978,7 +978,7 @@ int renderCountries(const QString& outDir, const Shot& shot) {
         {QStringLiteral("picker"), QStringLiteral("BY"), pictureCountries(false), QString()},
         {QStringLiteral("home-card-loading"), QString(), std::nullopt, QStringLiteral("/home")},
         {QStringLiteral("home-card-auto"), QString(), pictureCountries(true), QStringLiteral("/home")},
-        {QStringLiteral("home-card-absent"), QStringLiteral("GB"), pictureCountries(false), QStringLiteral("/home")},
+        {QStringLiteral("home-card-absent"), QStringLiteral("GB"), pictureCountries(false, QStringLiteral("GB")), QStringLiteral("/home")},
         {QStringLiteral("home-card-chosen"), QStringLiteral("LV"), pictureCountries(false), QStringLiteral("/home")},
         {QStringLiteral("settings-tile"), QStringLiteral("LV"), pictureCountries(false), QStringLiteral("/settings")},
     };

@@ -11,6 +11,7 @@
 #include "features/profile/widget/main_profile_tile.h"
 #include "features/proxy/data/proxy_repository.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
+#include "features/tolvane/widget/country_card.h"
 #include "singbox/options/config_options.h"
 #include "ui/overlay/overlay_layer.h"
 #include "ui/overlay/overlay_panel.h"
@@ -140,6 +141,13 @@ TEST_F(HomePageTest, ThePageShowsTheActiveProfileAndLeadsToTheSettingsAndProfile
     EXPECT_EQ(page.profileTile(), nullptr);
     for (const char* name : {"zarvoAccessNoticeSlot", "countryCardSlot"})
         EXPECT_NE(page.slot(QString::fromLatin1(name)), nullptr) << name;
+    // The country card has its place, automatic with no servers yet.
+    auto* country = page.findChild<CountryCard*>();
+    ASSERT_NE(country, nullptr);
+    EXPECT_EQ(country->parentWidget(), page.slot(QStringLiteral("countryCardSlot")));
+    EXPECT_TRUE(country->isVisibleTo(&page));
+    ASSERT_TRUE(waitUntil([&] { return country->status() == u"список серверов появится после загрузки настроек"; }));
+    EXPECT_EQ(country->title(), u"Страна: авто");
 
     const ProfileEntity alpha = addProfile(QStringLiteral("Alpha"));
     ASSERT_TRUE(waitUntil([&] { return page.profileTile() != nullptr; }));

@@ -6,6 +6,7 @@
 #include "core/localization/translations_provider.h"
 #include "features/profile/profile_test_env.h"
 #include "features/settings/overview/settings_page.h"
+#include "features/tolvane/widget/country_picker.h"
 #include "singbox/options/config_options.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/overlay/notice_layer.h"
@@ -75,6 +76,10 @@ TEST_F(SettingsPageTest, TheChainSectionFollowsTheStoredProfilesAndLogsAndAboutA
         QStringLiteral("section.about")};
     test::drainEvents();
     EXPECT_EQ(page->shownSections(), withoutChain);
+    auto* country = page->findChild<CountrySettingsTile*>();
+    ASSERT_NE(country, nullptr);
+    EXPECT_EQ(country->parentWidget()->objectName(), QStringLiteral("countryTileSlot"));
+    EXPECT_TRUE(country->isVisibleTo(page));
 
     const auto added = run(repository()->addLocal(QString::fromUtf8(test::fixture(QStringLiteral("plain_links.txt")))));
     ASSERT_TRUE(added.has_value());

@@ -14,6 +14,7 @@
 #include "core/theme/app_theme.h"
 
 #include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
@@ -286,9 +287,13 @@ TEST_F(CountryViewsTest, TheFlagShowsItsLandmarkOnHoverAndOnALongPress) {
     latvia.show();
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(&latvia, &enter);
+    drainEvents();
     ASSERT_NE(latvia.card(), nullptr);
     EXPECT_EQ(latvia.card()->caption(), u"Дом Черноголовых, Рига");
     EXPECT_TRUE(latvia.card()->showsEmoji());  // no picture is packaged
+    // Shown at full strength (animations are off here: no fade that could stay at zero).
+    const auto* fade = qobject_cast<QGraphicsOpacityEffect*>(latvia.card()->graphicsEffect());
+    EXPECT_TRUE(!fade || fade->opacity() == 1.0);
     EXPECT_FALSE(latvia.hidePending());
     // Low in the window: above the flag, inside the window.
     const QRect shown = latvia.card()->geometry();

@@ -123,7 +123,7 @@ void LandmarkCard::paintEvent(QPaintEvent*) {
     }
     QPainterPath shape;
     shape.addRoundedRect(card, kCardRadius, kCardRadius);
-    painter.fillPath(shape, scheme.surfaceContainerLow);
+    painter.fillPath(shape, scheme.surfaceContainerHigh);
     painter.setClipPath(shape);
     const QRectF frame(card.left(), card.top(), card.width(), kPictureHeight);
     if (!_picture.isNull()) {
@@ -184,19 +184,26 @@ void LandmarkFlag::showCard(std::optional<std::chrono::milliseconds> autoHide) {
     QWidget* host = window();
     if (!_card && host && host != this) {
         _card = new LandmarkCard(_country, host);
-        auto* fade = new QGraphicsOpacityEffect(_card);
-        fade->setOpacity(0);
-        _card->setGraphicsEffect(fade);
-        auto* animation = new QVariantAnimation(_card);
-        animation->setStartValue(0.0);
-        animation->setEndValue(1.0);
-        animation->setDuration(ui::Animations::ms(kFadeIn));
-        animation->setEasingCurve(QEasingCurve::OutCubic);
-        connect(animation, &QVariantAnimation::valueChanged, fade, [fade](const QVariant& t) { fade->setOpacity(t.toReal()); });
         placeCard();
         _card->show();
         _card->raise();
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
+        if (const int duration = ui::Animations::ms(kFadeIn); duration > 0) {
+            auto* fade = new QGraphicsOpacityEffect(_card);
+            fade->setOpacity(0);
+            _card->setGraphicsEffect(fade);
+            auto* animation = new QVariantAnimation(_card);
+            animation->setStartValue(0.0);
+            animation->setEndValue(1.0);
+            animation->setDuration(duration);
+            animation->setEasingCurve(QEasingCurve::OutCubic);
+            connect(animation, &QVariantAnimation::valueChanged, fade, [fade](const QVariant& t) { fade->setOpacity(t.toReal()); });
+            // Faded in: drawn without the effect from then on.
+            QPointer<LandmarkCard> card = _card;
+            connect(animation, &QAbstractAnimation::finished, _card, [card] {
+                if (card) card->setGraphicsEffect(nullptr);
+            });
+            animation->start(QAbstractAnimation::DeleteWhenStopped);
+        }
     } else if (_card) {
         placeCard();
     }
