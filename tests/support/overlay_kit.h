@@ -56,7 +56,8 @@ public:
 };
 
 // A shown window of the given size with both layers, registered in `container` (whose preferences
-// are a fresh store, its clock `scheduler` when one is given); the tasks started through `run` live as long as the fixture.
+// are a fresh store, its clock `scheduler` when one is given); the tasks started through `run` live
+// as long as the fixture.
 class OverlayWindow {
 public:
     explicit OverlayWindow(QSize size = {900, 700}, std::vector<state::Override> overrides = {},

@@ -593,6 +593,12 @@ const QString kFooterDirect = QStringLiteral(
 const QString kNoServers = QStringLiteral(
     "Серверов пока нет — настройки ещё не загрузились. Проверьте интернет и попробуйте позже.");
 
+// A tile that leaves the list; deleted later, as it may be the one whose tap changed the list.
+void drop(QWidget* tile) {
+    tile->hide();
+    tile->deleteLater();
+}
+
 }  // namespace
 
 CountryPickerSheet::CountryPickerSheet(state::Container& container, QWidget* parent)
@@ -720,9 +726,9 @@ void CountryPickerSheet::present() {
     _placeholder->setVisible(!_placeholder->text().isEmpty());
 
     if (!state) {
-        delete _autoTile;
+        if (_autoTile) drop(_autoTile);
         _autoTile = nullptr;
-        for (auto& [code, tile] : _tiles) delete tile;
+        for (auto& [code, tile] : _tiles) drop(tile);
         _tiles.clear();
         _footer->hide();
         return;
@@ -747,7 +753,7 @@ void CountryPickerSheet::present() {
     bool sameShape = _tiles.size() == state->countries.size();
     for (std::size_t i = 0; sameShape && i < _tiles.size(); ++i) sameShape = _tiles[i].first == state->countries[i].country.code;
     if (!sameShape) {
-        for (auto& [code, tile] : _tiles) delete tile;
+        for (auto& [code, tile] : _tiles) drop(tile);
         _tiles.clear();
         for (const ZarvoCountryStat& stat : state->countries) {
             const QString code = stat.country.code;
