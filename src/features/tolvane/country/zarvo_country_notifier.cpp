@@ -47,8 +47,11 @@ std::expected<std::vector<ZarvoServer>, QString> serversFromJson(const QString& 
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size());
-    } catch (const std::exception& e) {
-        return std::unexpected(QString::fromUtf8(e.what()));
+    } catch (const nlohmann::json::parse_error& e) {
+        // The library's own text quotes the text it read last, which may hold a server's password.
+        return std::unexpected(QStringLiteral("the configuration is not valid JSON (at byte %1)").arg(e.byte));
+    } catch (const std::exception&) {
+        return std::unexpected(QStringLiteral("the configuration is not valid JSON"));
     }
     if (!document.is_object()) return std::unexpected(QStringLiteral("the configuration is not a JSON object"));
     std::vector<ZarvoServer> servers;

@@ -103,6 +103,11 @@ TEST(ZarvoCountryConfigTest, AJsonTextThatIsNoObjectOrHasNoListFails) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(parseServersFromConfig(QString::fromUtf8(text)).has_value());
     }
+    // The reason names no part of the text (a password may stand where the parse stopped).
+    const auto broken = parseServersFromConfig(QStringLiteral(R"({"outbounds": [{"password": "hunter2-secret" oops}]})"));
+    ASSERT_FALSE(broken.has_value());
+    EXPECT_FALSE(broken.error().contains(u"hunter2")) << broken.error().toStdString();
+    EXPECT_TRUE(broken.error().contains(u"byte")) << broken.error().toStdString();
     EXPECT_FALSE(parseServersFromConfig(QStringLiteral("{") + QString(200, u'[')).has_value());
 }
 
