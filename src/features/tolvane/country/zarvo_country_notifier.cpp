@@ -292,7 +292,9 @@ const state::FutureProvider<std::vector<ZarvoServer>> zarvoConfigServersProvider
             if (!servers) throw std::runtime_error(servers.error().toStdString());
             co_return std::move(*servers);
         } catch (...) {
-            countryLog().debug(QStringLiteral("zarvo country: config parse failed: ") + state::exceptionText(std::current_exception()));
+            // A build overtaken by a newer one, or by the container's end, says nothing.
+            if (*alive)
+                countryLog().debug(QStringLiteral("zarvo country: config parse failed: ") + state::exceptionText(std::current_exception()));
         }
         co_return std::vector<ZarvoServer>{};
     });
