@@ -47,8 +47,11 @@ std::expected<std::vector<ZarvoServer>, QString> serversFromJson(const QString& 
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size());
-    } catch (const std::exception& e) {
-        return std::unexpected(QString::fromUtf8(e.what()));
+    } catch (const nlohmann::json::parse_error& e) {
+        // The library's own text quotes the text it read last, which may hold a server's password.
+        return std::unexpected(QStringLiteral("the configuration is not valid JSON (at byte %1)").arg(e.byte));
+    } catch (const std::exception&) {
+        return std::unexpected(QStringLiteral("the configuration is not valid JSON"));
     }
     if (!document.is_object()) return std::unexpected(QStringLiteral("the configuration is not a JSON object"));
     std::vector<ZarvoServer> servers;
@@ -289,7 +292,9 @@ const state::FutureProvider<std::vector<ZarvoServer>> zarvoConfigServersProvider
             if (!servers) throw std::runtime_error(servers.error().toStdString());
             co_return std::move(*servers);
         } catch (...) {
-            countryLog().debug(QStringLiteral("zarvo country: config parse failed: ") + state::exceptionText(std::current_exception()));
+            // A build overtaken by a newer one, or by the container's end, says nothing.
+            if (*alive)
+                countryLog().debug(QStringLiteral("zarvo country: config parse failed: ") + state::exceptionText(std::current_exception()));
         }
         co_return std::vector<ZarvoServer>{};
     });

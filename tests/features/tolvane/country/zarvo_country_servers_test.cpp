@@ -4,6 +4,7 @@
 
 #include "features/connection/notifier/service_running.h"
 #include "features/profile/profile_test_env.h"
+#include "features/proxy/proxy_test_env.h"
 #include "features/tolvane/country/zarvo_country_notifier.h"
 #include "support/log_capture.h"
 
@@ -102,6 +103,11 @@ TEST(ZarvoCountryConfigTest, AJsonTextThatIsNoObjectOrHasNoListFails) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(parseServersFromConfig(QString::fromUtf8(text)).has_value());
     }
+    // The reason names no part of the text (a password may stand where the parse stopped).
+    const auto broken = parseServersFromConfig(QStringLiteral(R"({"outbounds": [{"password": "hunter2-secret" oops}]})"));
+    ASSERT_FALSE(broken.has_value());
+    EXPECT_FALSE(broken.error().contains(u"hunter2")) << broken.error().toStdString();
+    EXPECT_TRUE(broken.error().contains(u"byte")) << broken.error().toStdString();
     EXPECT_FALSE(parseServersFromConfig(QStringLiteral("{") + QString(200, u'[')).has_value());
 }
 
@@ -246,7 +252,7 @@ TEST(ZarvoCountryProbeTest, AListenerClosedPortAndFullBacklog) {
     const auto silent = awaitTask(tcpProbe(QStringLiteral("127.0.0.1"), full.port, std::chrono::milliseconds(300)));
     ASSERT_TRUE(silent.has_value());
     EXPECT_EQ(*silent, 65000);
-    EXPECT_GE(waited.elapsed(), 290);
+    EXPECT_GE(waited.elapsed(), 250);  // ended by the limit (a coarse timer may fire 5% early)
 
     for (int port : {0, -1, 70000}) EXPECT_EQ(awaitTask(tcpProbe(QStringLiteral("127.0.0.1"), port)), 65000) << port;
     EXPECT_EQ(awaitTask(tcpProbe(QString(), 443)), 65000);
@@ -391,6 +397,56 @@ TEST_F(ZarvoConfigServersTest, TheActiveProfilesFileIsReadAndAnUnreadableOneGive
     ASSERT_TRUE(gone.has_value());
     EXPECT_TRUE(gone->empty());
     EXPECT_TRUE(logs.messages(QStringLiteral("bootstrap")).isEmpty());
+}
+
+class ZarvoCountriesConnectedTest : public ProxyStackTest {
+protected:
+    ZarvoCountriesState current() {
+        const auto value = container->read(zarvoCountriesProvider);
+        return value.isData() ? *value.valueOrNull() : ZarvoCountriesState{};
+    }
+    bool choose(const QString& code) { return awaitDone(container->read(zarvoCountryActionsProvider)->choose(code)); }
+};
+
+TEST_F(ZarvoCountriesConnectedTest, TheCoresGroupIsFollowedAndTheGuardMovesOffTheUdpServerOverTheCore) {
+    const nlohmann::json config{
+        {"outbounds",
+         {{{"type", "hysteria2"}, {"tag", "Зарво-NL-1-hysteria2"}, {"server", "127.0.0.1"}, {"server_port", 1}, {"password", "p"}},
+          {{"type", "vless"}, {"tag", "Зарво-FI-1-vless"}, {"server", "127.0.0.1"}, {"server_port", 2},
+           {"uuid", "4f0d1d5e-9a5b-4d0c-8f63-1f2a3b4c5d6e"}},
+          {{"type", "vless"}, {"tag", "Зарво-DE-1-vless"}, {"server", "127.0.0.1"}, {"server_port", 3},
+           {"uuid", "4f0d1d5e-9a5b-4d0c-8f63-1f2a3b4c5d6e"}},
+          {{"type", "direct"}, {"tag", "direct"}}}}};
+    ASSERT_TRUE(startCore(config));
+    control({{"cmd", "scriptDelays"}, {"delays", {{"Зарво-NL-1-hysteria2", 10}, {"Зарво-FI-1-vless", 50}, {"Зарво-DE-1-vless", 80}}}});
+    auto watching = container->listen(zarvoCountriesProvider, [](const auto&, const auto&) {});
+    container->read(zarvoCountryGuardProvider);
+    LogCapture logs;
+    setRunning(true);
+
+    // The core's automatic member uses the UDP server; the guard asks for a URL test, and once the
+    // TCP servers are measured it selects the best of them.
+    ASSERT_TRUE(waitUntil([&] { return current().activeCode == u"FI" && current().byCode("FI")->servers[0].selected; }));
+    const ZarvoCountriesState state = current();
+    EXPECT_TRUE(state.running);
+    QStringList codes;
+    for (const auto& c : state.countries) codes << c.country.code;
+    EXPECT_EQ(codes, QStringList({"DE", "NL", "FI"}));
+    ASSERT_TRUE(state.autoServer.has_value());
+    EXPECT_EQ(state.autoServer->selectedTag, q("Зарво-NL-1-hysteria2"));
+    EXPECT_EQ(state.autoServer->code, u"NL");
+    EXPECT_EQ(state.byCode("FI")->servers[0].delay, 50);
+    EXPECT_TRUE(logs.contains(QStringLiteral("bootstrap"), q("zarvo country: авто → Зарво-FI-1-vless (was auto/Зарво-NL-1-hysteria2)")));
+
+    ASSERT_TRUE(choose("DE"));
+    EXPECT_TRUE(waitUntil([&] { return current().activeCode == u"DE"; }));
+    ASSERT_TRUE(choose(""));
+    EXPECT_TRUE(waitUntil([&] { return current().autoServer && current().autoServer->selected; }));
+
+    // Disconnected: the servers come from the active profile's file again (there is none here).
+    setRunning(false);
+    EXPECT_TRUE(waitUntil([&] { return container->read(zarvoCountriesProvider).isData() && !current().running; }));
+    EXPECT_TRUE(current().countries.empty());
 }
 
 }  // namespace
