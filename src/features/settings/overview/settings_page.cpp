@@ -5,6 +5,7 @@
 #include "features/profile/notifier/profile_stream_providers.h"
 #include "features/settings/notifier/config_option_notifier.h"
 #include "features/tolvane/widget/crash_report_views.h"
+#include "features/tolvane/widget/update_views.h"
 #include "features/tolvane/widget/zarvo_access.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/texts.h"
@@ -115,7 +116,10 @@ SettingsPage::SettingsPage(state::Container& container, Navigation navigation, Q
     list->setContentsMargins(8, 0, 8, 16);
     list->setSpacing(4);
     list->addWidget(emptySlot(body, "countryTileSlot"));
-    list->addWidget(emptySlot(body, "updateSettingsTileSlot"));
+    QWidget* updates = emptySlot(body, "updateSettingsTileSlot");
+    updates->layout()->addWidget(new UpdateSettingsTile(container, updates));
+    updates->show();
+    list->addWidget(updates);
     QWidget* pay = emptySlot(body, "payInBotTileSlot");
     pay->layout()->addWidget(new PayInBotTile(container, pay));
     pay->show();
