@@ -937,9 +937,9 @@ int renderCrashReport(const QString& outDir, const Shot& shot) {
 // settings tile (a newer version, a check under way, the latest version).
 int renderUpdate(const QString& outDir, const Shot& shot) {
     using Release = state::AsyncValue<std::optional<ZarvoUpdateInfo>>;
-    const ZarvoUpdateInfo newer{QStringLiteral("2.1.0"), QStringLiteral("2.0.0"),
+    const ZarvoUpdateInfo newer{QStringLiteral("2.1.0"), QStringLiteral(ZARVO_VERSION),
                                 QStringLiteral("https://github.com/zarvo-app/zarvo/releases/download/v2.1.0/Zarvo-2.1.0.dmg")};
-    const ZarvoUpdateInfo same{QStringLiteral("2.0.0"), QStringLiteral("2.0.0"), newer.url};
+    const ZarvoUpdateInfo same{QStringLiteral(ZARVO_VERSION), QStringLiteral(ZARVO_VERSION), newer.url};
     struct State {
         QString route;
         QString name;

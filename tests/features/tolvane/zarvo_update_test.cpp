@@ -531,14 +531,14 @@ TEST_F(ZarvoUpdateTest, OnThisSystemTheReleasePageOpensAndNoBundleIsTouched) {
     ASSERT_TRUE(updateState().value()->url.endsWith(QStringLiteral(".dmg")));
     EXPECT_EQ(run(notifier()->openDownload()).value, std::optional<bool>(true));
     EXPECT_EQ(updateState().error, QStringLiteral("Сначала перетащите «Зарво» в папку Программы и запустите оттуда — тогда обновление пройдёт само."));
-    EXPECT_EQ(uris->launched, QList<QUrl>{QUrl(QStringLiteral("https://github.com/o/n/releases/download/v2.0.0/Zarvo.dmg"))});
+    EXPECT_EQ(uris->launched, QList<QUrl>{QUrl(QStringLiteral("https://github.com/o/n/releases/latest"))});
     EXPECT_FALSE(QDir(support() + QStringLiteral("/updates")).exists());
     EXPECT_EQ(versionOf(bundle()), QStringLiteral("old"));
     EXPECT_EQ(server.count(), 1u);
 }
 
 TEST_F(ZarvoUpdateTest, AnAddressOffTheReleaseHostsIsRefused) {
-    open(BundleSystem::native(), false);
+    open(system, false);
     for (const std::string url : {"http://github.com/o/n/releases/download/v2.0.0/Zarvo.dmg", "https://evil.example/releases/tag/v2.0.0"}) {
         SCOPED_TRACE(url);
         releaseBody = releaseJson("v2.0.0", R"([{"name":"Zarvo.dmg","browser_download_url":")" + url + R"("}])");
@@ -548,6 +548,8 @@ TEST_F(ZarvoUpdateTest, AnAddressOffTheReleaseHostsIsRefused) {
         EXPECT_TRUE(updateState().error->startsWith(QStringLiteral("Не удалось обновить автоматически (адрес не из репозитория релизов")));
     }
     EXPECT_TRUE(uris->launched.isEmpty());
+    EXPECT_TRUE(system->calls().isEmpty());
+    EXPECT_EQ(versionOf(bundle()), QStringLiteral("old"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "features/tolvane/widget/update_views.h"
 #include "support/overlay_kit.h"
 #include "support/test_env.h"
+#include "ui/theme/palette_scheme.h"
 #include "ui/widget/progress_ring.h"
 
 #include <QLabel>
@@ -127,8 +128,9 @@ TEST_F(UpdateViewsTest, TheHintShowsTheLastProblem) {
     set(Release::data(std::nullopt), std::nullopt, text);
     EXPECT_FALSE(hint.isHidden());
     EXPECT_EQ(textOf<QLabel>(hint, "updateHintText"), text);
-    const QColor ink = hint.findChild<QLabel*>(QStringLiteral("updateHintText"))->palette().color(QPalette::WindowText);
-    EXPECT_NE(ink, hint.palette().color(QPalette::WindowText));
+    EXPECT_TRUE(hint.findChild<QLabel*>(QStringLiteral("updateHintText"))
+                    ->styleSheet()
+                    .contains(ui::schemeOfPalette(hint.palette()).error.name()));
     set(Release::data(std::nullopt));
     EXPECT_TRUE(hint.isHidden());
 }

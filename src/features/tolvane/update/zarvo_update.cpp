@@ -252,17 +252,20 @@ QCoro::Task<bool> ZarvoUpdateNotifier::installMacOS(ZarvoUpdateInfo info) {
     const auto system = container.read(bundleSystemProvider);
     const auto allowed = container.read(releaseAddressRuleProvider);
     const auto abortConnection = container.read(quitConnectionAbortProvider);
+    const QUrl latestPage = container.read(appAddressesProvider).latestReleasePage();
     const std::optional<QString> executable = system->executablePath();
     const QString bundle = executable ? bundleOfExecutable(*executable) : QString();
 
     if (!executable || !isReplaceableBundle(bundle)) {
         _installing = false;
-        if (!allowed(QUrl(info.url))) {
-            setError(installFailedHint(refusedAddress(info.url)));
+        // A system that never replaces the app gets the release page, not a disk image it cannot use.
+        const QUrl target = executable ? QUrl(info.url) : latestPage;
+        if (!allowed(target)) {
+            setError(installFailedHint(refusedAddress(target.toString())));
             co_return false;
         }
         setError(kMoveFirst);
-        auto launching = UriUtils::tryLaunch(QUrl(info.url));
+        auto launching = UriUtils::tryLaunch(target);
         const bool opened = co_await launching;
         co_return opened;
     }

@@ -158,10 +158,9 @@ void UpdateHint::changeEvent(QEvent* event) {
     if (_text && event->type() == QEvent::PaletteChange) paintText();
 }
 
+// The app's style sheet colours labels, so the error colour is set the same way.
 void UpdateHint::paintText() {
-    QPalette colours = _text->palette();
-    colours.setColor(QPalette::WindowText, ui::schemeOfPalette(palette()).error);
-    _text->setPalette(colours);
+    _text->setStyleSheet(QStringLiteral("color: %1;").arg(ui::schemeOfPalette(palette()).error.name()));
 }
 
 UpdateSettingsTile::UpdateSettingsTile(state::Container& container, QWidget* parent) : PrefTile(container, QString(), parent) {
