@@ -253,6 +253,7 @@ QCoro::Task<bool> ZarvoUpdateNotifier::installMacOS(ZarvoUpdateInfo info) {
     const auto allowed = container.read(releaseAddressRuleProvider);
     const auto abortConnection = container.read(quitConnectionAbortProvider);
     const QUrl latestPage = container.read(appAddressesProvider).latestReleasePage();
+    state::Scheduler& scheduler = container.scheduler();
     const std::optional<QString> executable = system->executablePath();
     const QString bundle = executable ? bundleOfExecutable(*executable) : QString();
 
@@ -300,7 +301,7 @@ QCoro::Task<bool> ZarvoUpdateNotifier::installMacOS(ZarvoUpdateInfo info) {
     }
 
     logger().info(QStringLiteral("zarvo update: macOS bundle replaced, relaunching"));
-    auto pausing = sleepFor(container.scheduler(), kRelaunchDelay);
+    auto pausing = sleepFor(scheduler, kRelaunchDelay);
     co_await pausing;
     // No system proxy setting may be left pointing at the port of a process that is gone.
     try {
