@@ -46,6 +46,7 @@
 #include "features/tolvane/crash/zarvo_crash.h"
 #include "features/tolvane/notifier/tolvane_providers.h"
 #include "features/tolvane/notifier/zarvo_crash_report.h"
+#include "features/tolvane/update/zarvo_update.h"
 #include "ui/theme/color_scheme.h"
 #include "ui/theme/theme.h"
 // The overlay's dialogs, sheets and notices.
@@ -1022,6 +1023,49 @@ int renderCountries(const QString& outDir, const Shot& shot) {
     return written;
 }
 
+// The updater on the home page (an offer, a download at 42 %, a failed install's hint) and its
+// settings tile (a newer version, a check under way, the latest version).
+int renderUpdate(const QString& outDir, const Shot& shot) {
+    using Release = state::AsyncValue<std::optional<ZarvoUpdateInfo>>;
+    const ZarvoUpdateInfo newer{QStringLiteral("2.1.0"), QStringLiteral(ZARVO_VERSION),
+                                QStringLiteral("https://github.com/zarvo-app/zarvo/releases/download/v2.1.0/Zarvo-2.1.0.dmg")};
+    const ZarvoUpdateInfo same{QStringLiteral(ZARVO_VERSION), QStringLiteral(ZARVO_VERSION), newer.url};
+    struct State {
+        QString route;
+        QString name;
+        Release release;
+        std::optional<double> progress;
+        std::optional<QString> error;
+    };
+    const State states[] = {
+        {QStringLiteral("/home"), QStringLiteral("home-update-offer"), Release::data(newer), std::nullopt, std::nullopt},
+        {QStringLiteral("/home"), QStringLiteral("home-update-downloading"), Release::data(newer), 0.42, std::nullopt},
+        {QStringLiteral("/home"), QStringLiteral("home-update-hint"), Release::data(newer), std::nullopt,
+         QStringLiteral("Не удалось обновить автоматически (в образе нет .app). Скачайте dmg со страницы релиза.")},
+        {QStringLiteral("/settings"), QStringLiteral("settings-update-newer"), Release::data(newer), std::nullopt, std::nullopt},
+        {QStringLiteral("/settings"), QStringLiteral("settings-update-checking"), Release::loading(), std::nullopt, std::nullopt},
+        {QStringLiteral("/settings"), QStringLiteral("settings-update-latest"), Release::data(same), std::nullopt, std::nullopt},
+    };
+    int written = 0;
+    for (const State& picture : states) {
+        Scene scene;
+        if (!scene.open(outDir, shot, true)) return written;
+        QGuiApplication::setLayoutDirection(layoutDirectionOf(shot.locale));
+        auto updater = scene.container->notifier(zarvoUpdateProvider);
+        ZarvoUpdateState next;
+        next.release = picture.release;
+        next.progress = picture.progress;
+        next.error = picture.error;
+        updater->setState(next);
+        scene.app->router()->go(picture.route);
+        settle(120);
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        if (scene.app->grab().save(scene.prefix + picture.name + QStringLiteral(".png"))) ++written;
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+    return written;
+}
+
 // The active-outbound card and the delay pill on a page, with the address hidden and revealed.
 int renderProxyFooter(const QString& outDir) {
     int written = 0;
@@ -1353,6 +1397,7 @@ int main(int argc, char** argv) {
                 written += renderEditionHome(outDir, shot);
                 written += renderCrashReport(outDir, shot);
                 written += renderCountries(outDir, shot);
+                written += renderUpdate(outDir, shot);
                 written += renderSettingsSections(outDir, shot);
                 if (name == QStringLiteral("wide")) written += renderTrayMenu(outDir, shot);
             }

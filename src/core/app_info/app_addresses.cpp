@@ -18,6 +18,8 @@ AppAddresses AppAddresses::build() {
     a.repositoryName = QStringLiteral(ZARVO_REPOSITORY_NAME);
     const QString repository = withoutTrailingSlash(QStringLiteral(ZARVO_REPOSITORY_URL));
     a.repository = QUrl(repository);
+    for (const QString& host : QStringLiteral(ZARVO_RELEASE_DOWNLOAD_HOSTS).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        a.releaseDownloadHosts.append(host.trimmed());
     a.license = QUrl(repository + QStringLiteral("/blob/main/LICENSE.md"));
     a.appcast = QUrl(withoutTrailingSlash(QStringLiteral(ZARVO_RAW_FILES_URL)) + QStringLiteral("/main/appcast.xml"));
     a.terms = QUrl(QStringLiteral(ZARVO_TERMS_URL));
@@ -31,11 +33,27 @@ QUrl AppAddresses::releaseList() const {
                 QStringLiteral("/releases"));
 }
 
+QUrl AppAddresses::latestRelease() const {
+    return QUrl(releaseList().toString() + QStringLiteral("/latest"));
+}
+
+QUrl AppAddresses::latestReleasePage() const {
+    return QUrl(repository.toString(QUrl::StripTrailingSlash) + QStringLiteral("/releases/latest"));
+}
+
 QUrl AppAddresses::geoIpLookup() const { return QUrl(geoIp + QStringLiteral("/geoip/")); }
 
 bool AppAddresses::isTrustedDownloadedLink(const QUrl& url) const {
     return url.isValid() && url.scheme() == u"https" && !url.host().isEmpty() &&
            url.host().compare(repository.host(), Qt::CaseInsensitive) == 0 && url.userInfo().isEmpty();
+}
+
+bool AppAddresses::isReleaseDownload(const QUrl& url) const {
+    if (isTrustedDownloadedLink(url)) return true;
+    if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty() || !url.userInfo().isEmpty()) return false;
+    for (const QString& host : releaseDownloadHosts)
+        if (url.host().compare(host, Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 const state::Provider<AppAddresses> appAddressesProvider(QStringLiteral("appAddressesProvider"), state::Lifetime::keepAlive,

@@ -7,6 +7,7 @@
 #include "core/state/providers.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace zarvo {
@@ -19,6 +20,8 @@ struct AppAddresses {
     QString repositoryName;
     // The source repository's page.
     QUrl repository;
+    // The hosts the repository host hands its release downloads on to.
+    QStringList releaseDownloadHosts;
     // The page of the licence file on the main branch.
     QUrl license;
     // The update feed: "appcast.xml" on the main branch.
@@ -32,11 +35,17 @@ struct AppAddresses {
     static AppAddresses build();
 
     QUrl releaseList() const;
+    // The newest release in the release API, and its web page.
+    QUrl latestRelease() const;
+    QUrl latestReleasePage() const;
     QUrl geoIpLookup() const;
 
     // Whether an address taken from a downloaded document may be opened: https on the host of the
     // repository page.
     bool isTrustedDownloadedLink(const QUrl& url) const;
+    // Whether a release download may come from `url`: https on the repository host or on one of
+    // its download hosts.
+    bool isReleaseDownload(const QUrl& url) const;
 };
 
 // This build's addresses (kept alive); tests override it with loopback ones.

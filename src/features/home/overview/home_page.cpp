@@ -11,6 +11,7 @@
 #include "features/proxy/widget/active_proxy_footer.h"
 #include "features/tolvane/widget/country_card.h"
 #include "features/tolvane/widget/crash_report_views.h"
+#include "features/tolvane/widget/update_views.h"
 #include "features/tolvane/widget/zarvo_access.h"
 #include "features/tolvane/widget/zarvo_vpn_guard_sheet.h"
 #include "ui/assets.h"
@@ -100,8 +101,12 @@ HomePage::HomePage(state::Container& container, Navigation navigation, QWidget* 
     QWidget* crashNote = makeSlot(column, QStringLiteral("crashReportBannerSlot"));
     crashNote->layout()->addWidget(new CrashReportBanner(container, crashNote));
     crashNote->show();
-    makeSlot(column, QStringLiteral("updateBannerSlot"));
-    makeSlot(column, QStringLiteral("updateHintSlot"));
+    QWidget* update = makeSlot(column, QStringLiteral("updateBannerSlot"));
+    update->layout()->addWidget(new UpdateBanner(container, update));
+    update->show();
+    QWidget* updateHint = makeSlot(column, QStringLiteral("updateHintSlot"));
+    updateHint->layout()->addWidget(new UpdateHint(container, updateHint));
+    updateHint->show();
 
     // The connection button and the delay, centred in the room that is left.
     column->addStretch(1);

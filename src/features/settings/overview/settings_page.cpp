@@ -6,6 +6,7 @@
 #include "features/settings/notifier/config_option_notifier.h"
 #include "features/tolvane/widget/country_picker.h"
 #include "features/tolvane/widget/crash_report_views.h"
+#include "features/tolvane/widget/update_views.h"
 #include "features/tolvane/widget/zarvo_access.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/texts.h"
@@ -119,7 +120,10 @@ SettingsPage::SettingsPage(state::Container& container, Navigation navigation, Q
     country->layout()->addWidget(new CountrySettingsTile(container, country));
     country->show();
     list->addWidget(country);
-    list->addWidget(emptySlot(body, "updateSettingsTileSlot"));
+    QWidget* updates = emptySlot(body, "updateSettingsTileSlot");
+    updates->layout()->addWidget(new UpdateSettingsTile(container, updates));
+    updates->show();
+    list->addWidget(updates);
     QWidget* pay = emptySlot(body, "payInBotTileSlot");
     pay->layout()->addWidget(new PayInBotTile(container, pay));
     pay->show();

@@ -5,7 +5,7 @@
 // section shows only while a profile is stored; Logs and About are listed on every size class.
 //
 // The places are widgets with a vertical layout, found by object name: "payInBotTileSlot" holds
-// the edition's payment tile; "countryTileSlot", "updateSettingsTileSlot" and
+// the edition's payment tile and "updateSettingsTileSlot" the updater's tile; "countryTileSlot" and
 // "reportProblemTileSlot" are empty and hidden, and whoever fills one shows it.
 
 #include "features/common/widget/general_pref_tiles.h"

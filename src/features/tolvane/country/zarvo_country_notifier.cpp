@@ -321,9 +321,10 @@ const state::Provider<state::AsyncValue<ZarvoCountriesState>> zarvoCountriesProv
         const auto servers = ref.watch(zarvoConfigServersProvider);
         if (const auto* error = servers.errorOrNull()) return Value::error(*error);
         const auto probes = ref.watch(zarvoProbeProvider);
-        // Delays only from a finished pass of probes.
+        // Delays of the last finished pass of probes: a pass measuring again keeps the previous
+        // delays until its own arrive; before the first pass every server is unmeasured.
         const QHash<QString, int> none;
-        const QHash<QString, int>& delays = probes.isData() ? *probes.valueOrNull() : none;
+        const QHash<QString, int>& delays = probes.valueOrNull() ? *probes.valueOrNull() : none;
         const auto stateOf = [&](const std::vector<ZarvoServer>& list) {
             std::vector<ZarvoServer> copies;
             copies.reserve(list.size());

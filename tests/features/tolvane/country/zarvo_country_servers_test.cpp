@@ -349,9 +349,12 @@ TEST_F(ZarvoCountriesDisconnectedTest, TheConfiguredServersComeFirstUnmeasuredTh
     EXPECT_LT(measured.countries[1].servers[0].delay, 65000);
     EXPECT_EQ(accepted, 1);
 
-    // Measuring again probes every server again.
+    // Measuring again probes every server again; the previous delays stay until the new ones arrive.
     const auto actions = container->read(zarvoCountryActionsProvider);
     ASSERT_TRUE(awaitDone(actions->refreshPing()));
+    const auto during = container->read(zarvoCountriesProvider);
+    ASSERT_NE(during.valueOrNull(), nullptr);
+    EXPECT_EQ(delaysOf(*during.valueOrNull()), delaysOf(measured));
     EXPECT_TRUE(waitUntil([&] { return accepted == 2; }));
     EXPECT_TRUE(waitUntil([&] { return container->read(zarvoCountriesProvider).isData(); }));
 }
