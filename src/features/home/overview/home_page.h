@@ -29,9 +29,9 @@ class Translations;
 //
 // The places are widgets with a vertical layout, found by object name: "zarvoAccessNoticeSlot"
 // (the edition's access notice, shown in place of the profile tile while there is no active
-// profile), "zarvoAccessBannerSlot" (the access banner, always there), "updateBannerSlot" and
-// "updateHintSlot" (the updater's offer and hint), and the empty, hidden "countryCardSlot" and
-// "crashReportBannerSlot". Whoever fills one of those shows it.
+// profile), "zarvoAccessBannerSlot" (the access banner, always there), "countryCardSlot" (the
+// connection country's card), "crashReportBannerSlot" (the crash report's banner),
+// "updateBannerSlot" and "updateHintSlot" (the updater's offer and hint).
 class HomePage final : public QWidget {
     Q_OBJECT
 public:

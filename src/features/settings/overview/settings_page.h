@@ -4,9 +4,9 @@
 // export, reset), the places of the edition's tiles and one entry per settings section. The chain
 // section shows only while a profile is stored; Logs and About are listed on every size class.
 //
-// The places are widgets with a vertical layout, found by object name: "payInBotTileSlot" holds
-// the edition's payment tile and "updateSettingsTileSlot" the updater's tile; "countryTileSlot" and
-// "reportProblemTileSlot" are empty and hidden, and whoever fills one shows it.
+// The places are widgets with a vertical layout, found by object name: "countryTileSlot" holds the
+// connection country's tile, "updateSettingsTileSlot" the updater's tile, "payInBotTileSlot" the
+// edition's payment tile and "reportProblemTileSlot" the problem report's tile.
 
 #include "features/common/widget/general_pref_tiles.h"
 
