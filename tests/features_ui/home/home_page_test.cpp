@@ -167,6 +167,10 @@ TEST_F(HomePageTest, ThePageShowsTheActiveProfileAndLeadsToTheSettingsAndProfile
     ASSERT_TRUE(waitUntil([&] { return layer->top() != nullptr; }));
     EXPECT_EQ(layer->top()->objectName(), QStringLiteral("profilesModal"));
     EXPECT_EQ(profilesRoute, 1);
+    // Closed again, so that the tap's work ends within the test.
+    layer->top()->dismiss();
+    ASSERT_TRUE(waitUntil([&] { return layer->top() == nullptr; }));
+    drainEvents();
 
     // The menu button and a long press on the title open the settings; a short tap does not.
     QTest::mouseClick(page.findChild<QPushButton*>(QStringLiteral("home_menu_button")), Qt::LeftButton);

@@ -45,7 +45,17 @@ protected:
         ASSERT_TRUE(answering.listen(QHostAddress::LocalHost));
         closedPort = freeLoopbackPort();
     }
-    void TearDown() override { ui::Animations::setEnabled(true); }
+    void TearDown() override {
+        // The work the views started (the configured servers, a pass of probes) ends before the
+        // window goes: a coroutine still waiting when the program ends is never freed.
+        if (env) {
+            servers->ready.set(std::vector<ZarvoServer>{});
+            EXPECT_TRUE(waitUntil([&] { return !env->container->read(zarvoProbeProvider).isLoading(); }));
+            drainEvents();
+            env.reset();
+        }
+        ui::Animations::setEnabled(true);
+    }
 
     // A window whose container is disconnected and reads its configured servers from `servers`.
     void open(std::vector<state::Override> more = {}, state::Scheduler* scheduler = nullptr) {
