@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zarvo::test {
 namespace {
 
@@ -51,6 +53,11 @@ protected:
         if (env) {
             servers->ready.set(std::vector<ZarvoServer>{});
             EXPECT_TRUE(waitUntil([&] { return !env->container->read(zarvoProbeProvider).isLoading(); }));
+            // An open picker's ping button is busy until its measurement and the tail after it end.
+            EXPECT_TRUE(waitUntil([&] {
+                const auto sheets = env->window.findChildren<CountryPickerSheet*>();
+                return std::none_of(sheets.begin(), sheets.end(), [](const CountryPickerSheet* sheet) { return sheet->busy(); });
+            }));
             drainEvents();
             env.reset();
         }
@@ -215,6 +222,12 @@ TEST_F(CountryViewsTest, ThePingButtonCannotBePressedAgainUntilTheRefreshAndItsT
     EXPECT_TRUE(ping->isEnabled());
     QTest::mouseClick(ping, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return probes == opened + 2; }));
+    // And free again once its tail is over.
+    ASSERT_TRUE(waitUntil([&] {
+        clock.advance(std::chrono::milliseconds(100));
+        return !sheet->busy();
+    }));
+    env.reset();  // before the clock it runs on
 }
 
 TEST_F(CountryViewsTest, TheCardNamesTheCountryAndOpensThePicker) {
