@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QInputMethod>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -49,6 +50,29 @@ int BottomSheet::preferredWidth(int available) const { return std::min(kMaxWidth
 
 int BottomSheet::maximumHeightIn(int available) const {
     return _scrollControlled ? available : available * 9 / 16;
+}
+
+bool SheetDrag::isDragEvent(const QEvent* event) {
+    const auto type = event->type();
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+}
+
+bool SheetDrag::follow(const QEvent* event, int available) {
+    if (!isDragEvent(event)) return false;
+    const int y = int(static_cast<const QMouseEvent*>(event)->globalPosition().y());
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        _from = y;
+        _shareFrom = _share;
+        return false;
+    case QEvent::MouseMove:
+        if (_from < 0) return false;
+        _share = std::clamp(_shareFrom + double(_from - y) / std::max(1, available), _min, _max);
+        return true;
+    default:
+        _from = -1;
+        return false;
+    }
 }
 
 }  // namespace zarvo::ui

@@ -7,6 +7,8 @@
 class QVBoxLayout;
 class QString;
 
+class QEvent;
+
 namespace zarvo::ui {
 
 // At the bottom edge, at most 456 wide, on the scheme's surface with the two top corners rounded
@@ -32,6 +34,25 @@ public:
 private:
     bool _scrollControlled;
     QVBoxLayout* _content;
+};
+
+// The share of the window's height a sheet takes while its handle is dragged: up grows it, down
+// shrinks it, within [min, max].
+class SheetDrag {
+public:
+    SheetDrag(double share, double min, double max) : _share(share), _min(min), _max(max) {}
+    double share() const { return _share; }
+    // Follows a press, move or release of the handle; true when the share changed. Other events
+    // are not the drag's (see `isDragEvent`).
+    bool follow(const QEvent* event, int available);
+    static bool isDragEvent(const QEvent* event);
+
+private:
+    double _share;
+    double _min;
+    double _max;
+    int _from = -1;
+    double _shareFrom = 0;
 };
 
 }  // namespace zarvo::ui

@@ -88,26 +88,16 @@ int PredefinedRulesModal::maximumHeightIn(int available) const { return int(avai
 
 QSize PredefinedRulesModal::sizeHint() const {
     const int available = parentWidget() ? parentWidget()->height() : 600;
-    return {BottomSheet::sizeHint().width(), int(available * _share)};
+    return {BottomSheet::sizeHint().width(), int(available * _drag.share())};
 }
 
 bool PredefinedRulesModal::eventFilter(QObject* watched, QEvent* event) {
-    const auto type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
-        return ui::BottomSheet::eventFilter(watched, event);
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    const int y = int(mouse->globalPosition().y());
-    if (type == QEvent::MouseButtonPress) {
-        _dragFrom = y;
-        _shareFrom = _share;
-    } else if (type == QEvent::MouseMove && _dragFrom >= 0 && parentWidget()) {
+    if (!ui::SheetDrag::isDragEvent(event)) return ui::BottomSheet::eventFilter(watched, event);
+    // Dragged up, the sheet grows up to its largest share; dragged down, back to where it opened.
+    if (parentWidget() && _drag.follow(event, parentWidget()->height())) {
         const int available = parentWidget()->height();
-        // Dragged up, the sheet grows up to its largest share; dragged down, back to where it opened.
-        _share = std::clamp(_shareFrom + double(_dragFrom - y) / std::max(1, available), kInitialShare, kMaxShare);
-        const int h = int(available * _share);
+        const int h = int(available * _drag.share());
         setGeometry(x(), available - h, width(), h);
-    } else if (type == QEvent::MouseButtonRelease) {
-        _dragFrom = -1;
     }
     return true;
 }

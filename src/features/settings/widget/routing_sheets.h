@@ -36,9 +36,7 @@ protected:
 
 private:
     QList<QPushButton*> _entries;
-    double _share = kInitialShare;
-    int _dragFrom = -1;
-    double _shareFrom = kInitialShare;
+    ui::SheetDrag _drag{kInitialShare, kInitialShare, kMaxShare};
 };
 
 }  // namespace zarvo

@@ -818,25 +818,12 @@ int CountryPickerSheet::maximumHeightIn(int available) const { return int(availa
 
 QSize CountryPickerSheet::sizeHint() const {
     const int available = parentWidget() ? parentWidget()->height() : 800;
-    return {kMaxWidth, int(available * _share)};
+    return {kMaxWidth, int(available * _drag.share())};
 }
 
 bool CountryPickerSheet::eventFilter(QObject* watched, QEvent* event) {
-    const auto type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
-        return ui::BottomSheet::eventFilter(watched, event);
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    const int y = int(mouse->globalPosition().y());
-    if (type == QEvent::MouseButtonPress) {
-        _dragFrom = y;
-        _shareFrom = _share;
-    } else if (type == QEvent::MouseMove && _dragFrom >= 0 && parentWidget()) {
-        const int available = parentWidget()->height();
-        _share = std::clamp(_shareFrom + double(_dragFrom - y) / std::max(1, available), kMinShare, kMaxShare);
-        updateGeometry();
-    } else if (type == QEvent::MouseButtonRelease) {
-        _dragFrom = -1;
-    }
+    if (!ui::SheetDrag::isDragEvent(event)) return ui::BottomSheet::eventFilter(watched, event);
+    if (_drag.follow(event, parentWidget() ? parentWidget()->height() : 0)) updateGeometry();
     return true;
 }
 

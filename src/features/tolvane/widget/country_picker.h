@@ -238,9 +238,7 @@ private:
 
     state::Container& _container;
     bool _busy = false;
-    double _share = kInitialShare;
-    int _dragFrom = -1;
-    double _shareFrom = kInitialShare;
+    ui::SheetDrag _drag{kInitialShare, kMinShare, kMaxShare};
     QPushButton* _ping = nullptr;
     ui::ProgressRing* _pingSpinner = nullptr;
     QVBoxLayout* _list = nullptr;
