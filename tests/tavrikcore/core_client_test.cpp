@@ -194,19 +194,22 @@ TEST(CoreClient, AReaderThatFallsBehindGetsEveryLineInOrderThenTheNewestOnesAndS
     auto subscription = client->logListener(request, logs.handlers());
     ASSERT_TRUE(core.waitForListeners("logs", 1));
 
-    // The main thread is busy while the core writes far more than it may keep for one reader.
+    // The main thread is busy while the core writes far more than it keeps for one reader (the
+    // newest 10,000 lines): the client stops reading until the main thread catches up.
     constexpr long long kLines = 40'000;
+    constexpr long long kKeptByCore = 10'000;
     core.control({{"cmd", "pushLogs"}, {"level", "INFO"}, {"message", "line"}, {"count", kLines}});
-    QThread::msleep(300);
+    QThread::msleep(300);  // lets the reader fall behind; nothing below depends on how far
     ASSERT_TRUE(waitUntil([&] { return !logs.messages.empty() && burstNumber(logs.messages.back()) == kLines; }));
 
-    // Nothing twice, nothing out of order; what was lost lies between a whole head and the newest.
+    // Nothing twice, nothing out of order. How much of the head the core dropped depends on how
+    // fast it wrote; what it kept reaches the reader whole: the client itself loses nothing.
     EXPECT_EQ(burstNumber(logs.messages.front()), 1);
-    long long head = 1;
-    while (head < static_cast<long long>(logs.messages.size()) && burstNumber(logs.messages[head]) == head + 1) ++head;
-    EXPECT_GE(head, 512);
     for (size_t i = 1; i < logs.messages.size(); ++i)
         ASSERT_LT(burstNumber(logs.messages[i - 1]), burstNumber(logs.messages[i])) << "at " << i;
+    ASSERT_GE(static_cast<long long>(logs.messages.size()), kKeptByCore);
+    const size_t tailStart = logs.messages.size() - static_cast<size_t>(kKeptByCore);
+    EXPECT_EQ(burstNumber(logs.messages[tailStart]), kLines - kKeptByCore + 1);
 
     // Cancelled while reading is paused, the stream still ends at once and delivers nothing more.
     core.control({{"cmd", "pushLogs"}, {"level", "INFO"}, {"message", "more"}, {"count", kLines}});

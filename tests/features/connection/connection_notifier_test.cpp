@@ -216,6 +216,7 @@ protected:
         scripted->results.push_back(std::unexpected(failure));
         ASSERT_TRUE(test::awaitDone(connection()->toggleConnection()));
         ASSERT_TRUE(waitUntil([&] { return connectionState().hasError() && !connection()->connectRunning(); }));
+        EXPECT_FALSE(startedByUser()) << "a start that failed is no longer one the user asked to keep";
     }
 
     std::shared_ptr<ScriptedRepository> scripted = std::make_shared<ScriptedRepository>();

@@ -72,9 +72,13 @@ TEST_F(ProfileDaoTest, ListsActiveFirstThenUsableThenUsedUpOrExpired) {
         {ProfilesSort::lastUpdate, SortMode::descending, "AFBCGED"},
     };
     for (const auto& c : cases) {
+        // The inserts' own change notice may run the live query once more: each run gives the
+        // whole list, so the latest one is the order.
         QString order;
         auto sub = dao.watchAll(c.sort, c.mode, [&](const DbResult<std::vector<ProfileEntry>>& rows) {
-            for (const auto& e : rows.value()) order += e.id;
+            QString latest;
+            for (const auto& e : rows.value()) latest += e.id;
+            order = latest;
         });
         ASSERT_TRUE(test::waitUntil([&] { return !order.isEmpty(); }));
         EXPECT_EQ(order, c.order) << enumText(c.sort).toStdString() << " " << enumText(c.mode).toStdString();

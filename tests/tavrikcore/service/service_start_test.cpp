@@ -238,8 +238,11 @@ TEST_F(CoreServiceTest, LanAddressOrTheErrorsText) {
     ASSERT_TRUE(lan && !lan->has_value());
     EXPECT_EQ(lan->error(), QStringLiteral("field 'fgClient' has not been initialized"));
     ASSERT_TRUE(setUpCore());
+    // The machine's own address is not there on every machine: the core answers a set one.
+    control({{"cmd", "lanIp"}, {"ip", "192.168.7.20"}});
     lan = await(service->getLANIP());
     ASSERT_TRUE(lan && lan->has_value());
+    EXPECT_EQ((*lan)->ip(), "192.168.7.20");
     failNext("GetLANIP", 14, "gone");
     lan = await(service->getLANIP());
     ASSERT_TRUE(lan && !lan->has_value());
