@@ -169,7 +169,7 @@ void printStages() {
     auto dataSource = s.container->read(profileDataSourceProvider);
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString url = s.server.url(s.next++);
-    const QString temp = s.paths().tempFile(id);
+    const QString temp = s.paths().tempFile(id).value();
 
     QElapsedTimer total;
     total.start();
@@ -182,7 +182,7 @@ void printStages() {
     const auto row = parseDownloaded(id, temp, url, ProfileParser::headerMap(downloaded->headers));
     const double parse = ms(t);
     t.restart();
-    auto valid = await(repo->validateConfig(s.paths().file(id), temp, ProfileParser::profileOverrideHelper(row).value()));
+    auto valid = await(repo->validateConfig(s.paths().file(id).value(), temp, ProfileParser::profileOverrideHelper(row).value()));
     if (!valid) throw std::runtime_error("validation failed: " + valid.error().toString().toStdString());
     const double validate = ms(t);
     t.restart();
@@ -209,7 +209,7 @@ void BM_AppParsing(benchmark::State& state) {
     Stack& s = stack();
     const QString id = QStringLiteral("bench-parse");
     const QString url = s.server.url(0);
-    const QString temp = s.paths().tempFile(id);
+    const QString temp = s.paths().tempFile(id).value();
     auto downloaded = await(s.http->download(url, temp));
     QFile original(temp);
     original.open(QIODevice::ReadOnly);

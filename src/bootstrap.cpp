@@ -406,7 +406,15 @@ int runApplication(int argc, char** argv) {
         // One app per user: a later process hands its link to the running one and ends.
         const QString link = linkFromArguments(QApplication::arguments());
         const QString instance = SingleInstanceChannel::serverName(qEnvironmentVariable("ZARVO_INSTANCE"));
-        if (SingleInstanceChannel::handOver(instance, link)) return 0;
+        switch (SingleInstanceChannel::handOver(instance, link)) {
+        case SingleInstanceChannel::HandOver::delivered: return 0;
+        case SingleInstanceChannel::HandOver::foreignListener:
+            // Another user's program took the name: it gets nothing, and this process starts as the app.
+            log::Logger::bootstrap().warning(
+                QStringLiteral("the single-instance socket is held by another user; starting without handing over"));
+            break;
+        case SingleInstanceChannel::HandOver::nobodyListens: break;
+        }
         warmUp.startCore(CoreInterfaceDesktop::defaultLibraryPath());
 
         // The crash recorder also takes the errors of work that nobody awaits.

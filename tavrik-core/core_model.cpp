@@ -12,12 +12,25 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tavrik_core {
 
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Makes the file, when missing, readable and writable by its owner only, and takes the group's and
+// others' access away from an existing one: the core's files carry the user's profiles and log.
+void makeOwnerOnly(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    (void)::fchmod(fd, 0600);
+    ::close(fd);
+}
 
 constexpr const char* kSelectorTag = OutboundModel::kSelectorTag;
 constexpr const char* kAutoTag = OutboundModel::kAutoTag;
@@ -55,6 +68,7 @@ std::optional<std::string> readFile(const std::string& path, std::string& error)
 bool writeFileAtomically(const std::string& path, const std::string& content, std::string& error) {
     const std::string temporary = path + ".part";
     {
+        makeOwnerOnly(temporary);
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out || !(out << content) || !out.flush()) {
             error = "cannot write \"" + path + "\"";
@@ -113,7 +127,8 @@ std::expected<Json, std::string> readJson(const std::string& text, const char* w
 
 CoreModel::CoreModel(CoreSettings settings) : _settings(std::move(settings)) {
     _status = reply(tcore::STOPPED, tcore::EMPTY);
-    // A new core starts a new log file.
+    // A new core starts a new log file, for its user only.
+    makeOwnerOnly(fs::path(_settings.workingDir) / "box.log");
     std::ofstream(fs::path(_settings.workingDir) / "box.log", std::ios::trunc);
     log(tcore::INFO, "core is set up");
 }

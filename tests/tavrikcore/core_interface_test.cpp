@@ -8,6 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace zarvo {
 namespace {
 
@@ -19,6 +27,121 @@ CoreInterfaceDesktop::Options optionsFor(quint16 port, QString libraryPath = tes
     options.port = port;
     options.libraryPath = std::move(libraryPath);
     return options;
+}
+
+// A socket listening on 127.0.0.1 that only a child process holds: the listener of another program.
+class ChildListener {
+public:
+    ChildListener() {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener, 8) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            ::pipe(_ask) != 0 || ::pipe(_answer) != 0)
+            return;
+        _pid = ::fork();
+        if (_pid == 0) {
+            // Waits to be asked (or for the test to end), then tells whether a connection is
+            // waiting to be accepted.
+            ::close(_ask[1]);
+            ::close(_answer[0]);
+            char asked = 0;
+            (void)!::read(_ask[0], &asked, 1);
+            pollfd waiting{listener, POLLIN, 0};
+            const char answer = ::poll(&waiting, 1, 0) > 0 ? '1' : '0';
+            (void)!::write(_answer[1], &answer, 1);
+            ::_exit(0);
+        }
+        ::close(listener);
+        ::close(_ask[0]);
+        ::close(_answer[1]);
+        if (_pid > 0) _port = ntohs(address.sin_port);
+    }
+    ~ChildListener() {
+        if (_pid <= 0) return;
+        ::close(_ask[1]);
+        ::close(_answer[0]);
+        ::waitpid(_pid, nullptr, 0);
+    }
+    quint16 port() const { return _port; }
+    bool connectionWaits() {
+        char answer = 0;
+        return ::write(_ask[1], "?", 1) == 1 && ::read(_answer[0], &answer, 1) == 1 && answer == '1';
+    }
+
+private:
+    pid_t _pid = -1;
+    quint16 _port = 0;
+    int _ask[2] = {-1, -1};
+    int _answer[2] = {-1, -1};
+};
+
+TEST(LoopbackListener, TellsWhoHoldsThePort) {
+    QTcpServer own;
+    ASSERT_TRUE(own.listen(QHostAddress::LocalHost, 0));
+    QTcpServer ownOnAnyAddress;
+    ASSERT_TRUE(ownOnAnyAddress.listen(QHostAddress::Any, 0));
+    ChildListener child;
+    ASSERT_NE(child.port(), 0);
+    const struct {
+        const char* holder;
+        quint16 port;
+        LoopbackListener expected;
+    } cases[] = {
+        {"nobody", test::freeLoopbackPort(), LoopbackListener::none},
+        {"this process, on 127.0.0.1", own.serverPort(), LoopbackListener::ours},
+        {"this process, on every address", ownOnAnyAddress.serverPort(), LoopbackListener::ours},
+        {"a child process", child.port(), LoopbackListener::foreign},
+    };
+    for (const auto& c : cases) {
+        const auto found = loopbackListenerOf(c.port);
+        ASSERT_TRUE(found.has_value()) << c.holder << ": " << found.error().toStdString();
+        EXPECT_EQ(*found, c.expected) << c.holder;
+    }
+}
+
+TEST(CoreInterface, AnotherProcesssListenerNeverGetsTheSecret) {
+    ChildListener child;
+    ASSERT_NE(child.port(), 0);
+    test::TempHome home;
+    auto core = getCoreInterface(optionsFor(child.port()));
+    const auto result = await(core->setup({home.path(), home.path(), home.path()}, false));
+    ASSERT_TRUE(result.has_value());
+    ASSERT_FALSE(result->has_value());
+    EXPECT_EQ(result->error().kind, CoreInterfaceError::Kind::foreignListener);
+    EXPECT_TRUE(result->error().message.contains(QString::number(child.port()))) << result->error().message.toStdString();
+    EXPECT_FALSE(core->isInitialized());
+    EXPECT_FALSE(child.connectionWaits()) << "the listener was connected to";
+}
+
+// The same check through the hook, for a listener that this process holds but is reported as
+// another owner's, and for tables that cannot be read.
+TEST(CoreInterface, AListenerOfAnotherOwnerOrOfNoKnownOwnerIsRefused) {
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    const std::expected<LoopbackListener, QString> reports[] = {LoopbackListener::foreign,
+                                                                std::unexpected(QStringLiteral("no tables"))};
+    for (const auto& report : reports) {
+        std::vector<quint16> asked;
+        auto options = optionsFor(listener.serverPort());
+        options.listenerCheck = [&](quint16 port) {
+            asked.push_back(port);
+            return report;
+        };
+        test::TempHome home;
+        auto core = getCoreInterface(options);
+        const auto result = await(core->setup({home.path(), home.path(), home.path()}, false));
+        ASSERT_TRUE(result.has_value());
+        ASSERT_FALSE(result->has_value());
+        EXPECT_EQ(result->error().kind, CoreInterfaceError::Kind::foreignListener);
+        EXPECT_TRUE(result->error().message.contains(QString::number(listener.serverPort())));
+        EXPECT_EQ(asked, std::vector<quint16>{listener.serverPort()});
+        EXPECT_FALSE(listener.waitForNewConnection(0)) << "the listener was connected to";
+        EXPECT_FALSE(core->isInitialized());
+    }
 }
 
 TEST(CoreInterface, BeforeSetupNoClientIsAssigned) {

@@ -1,6 +1,7 @@
 #include "core/db/db.h"
 
 #include "core/db/db_migration.h"
+#include "core/directories/owner_only.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,8 +33,22 @@ bool syncFile(const QString& path) {
     return synced;
 }
 
+constexpr const char* kCompanions[] = {"", "-journal", "-wal", "-shm"};
+
 void removeWithCompanions(const QString& path) {
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+    for (const char* suffix : kCompanions) QFile::remove(path + QLatin1String(suffix));
+}
+
+// Creates the file empty and readable by its owner only, unless it exists; SQLite makes the
+// journal, write-ahead log and shared-memory files with the mode of the database file.
+void createOwnerOnly(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+}
+
+// A database of an earlier install may be open to others: it and its companions are closed.
+void tightenWithCompanions(const QString& path) {
+    for (const char* suffix : kCompanions) (void)owner_only::tightenFile(path + QLatin1String(suffix));
 }
 
 // Makes a missing database whole in a temporary file beside its place and links it into place:
@@ -47,6 +62,7 @@ void createWhole(const QString& path) {
     try {
         bool created = false;
         {
+            createOwnerOnly(temporary);
             auto db = openFile(temporary);
             // Nothing is kept unless the whole file is complete, so nothing needs syncing or a
             // journal on disk until then.
@@ -122,6 +138,8 @@ DbResult<void> Db::open() {
     try {
         QDir().mkpath(QFileInfo(_path).absolutePath());
         if (!QFileInfo::exists(_path)) createWhole(_path);
+        createOwnerOnly(_path);
+        tightenWithCompanions(_path);
         auto db = openFile(_path);
         // Write-ahead logging: a commit appends to the log instead of rewriting and syncing the
         // file; with NORMAL synchronisation a power cut can lose the last commits but never

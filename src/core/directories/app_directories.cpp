@@ -1,5 +1,7 @@
 #include "core/directories/app_directories.h"
 
+#include "core/directories/owner_only.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -12,6 +14,14 @@ namespace {
 void ensureFolder(const QString& path) {
     if (path.isEmpty()) throw std::runtime_error("the platform gave no folder");
     if (!QDir().mkpath(path)) throw std::runtime_error("cannot create folder [" + path.toStdString() + "]");
+}
+
+// A folder of the app's own: 0700, and closed to others with everything in it when an earlier
+// install left it open.
+void ensureOwnFolder(const QString& path) {
+    if (path.isEmpty()) throw std::runtime_error("the platform gave no folder");
+    if (!owner_only::makeFolder(path))
+        throw std::runtime_error("cannot create folder [" + path.toStdString() + "] for this user only");
 }
 }  // namespace
 
@@ -36,14 +46,15 @@ QString AppDirectories::toString() const {
 
 AppDirectories AppDirectories::create(const PlatformFolders& folders) {
     AppDirectories dirs{folders.applicationSupport, folders.temporary, folders.applicationSupport};
-    ensureFolder(dirs.baseDir);
-    ensureFolder(dirs.workingDir);
+    ensureOwnFolder(dirs.baseDir);
+    ensureOwnFolder(dirs.workingDir);
+    // The system's temporary folder is everybody's: it is only made when missing.
     ensureFolder(dirs.tempDir);
     return dirs;
 }
 
 QString AppDirectories::getDatabaseDirectory(const PlatformFolders& folders) {
-    ensureFolder(folders.library);
+    ensureOwnFolder(folders.library);
     return folders.library;
 }
 

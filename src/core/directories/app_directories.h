@@ -33,9 +33,10 @@ struct AppDirectories {
     bool operator==(const AppDirectories&) const = default;
     QString toString() const;
 
-    // Makes the record and creates the base folder when missing; throws when it cannot.
+    // Makes the record and creates the base folder when missing, 0700 (an existing one is closed to
+    // others with everything in it); throws when it cannot.
     static AppDirectories create(const PlatformFolders& folders);
-    // The library folder, where the database file lives; created when missing.
+    // The library folder, where the database file lives; created when missing, 0700 like the base.
     static QString getDatabaseDirectory(const PlatformFolders& folders);
 };
 

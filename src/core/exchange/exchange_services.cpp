@@ -1,5 +1,7 @@
 #include "core/exchange/exchange_services.h"
 
+#include "core/directories/owner_only.h"
+
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -46,12 +48,12 @@ bool hasJsonExtension(const QString& path) {
     return dot >= 0 && name.mid(dot) == QStringLiteral(".json");
 }
 
-std::expected<void, QString> writeFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly) {
+std::expected<void, QString> writeFileAtomically(const QString& path, const QByteArray& bytes) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) return std::unexpected(QStringLiteral("cannot create the folder ") + folder);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return std::unexpected(file.errorString());
-    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (!file.setPermissions(owner_only::kFile)) {
         file.cancelWriting();
         return std::unexpected(QStringLiteral("cannot restrict the file to its owner"));
     }

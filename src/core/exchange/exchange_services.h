@@ -43,8 +43,8 @@ extern const state::Provider<std::shared_ptr<FilePickerService>> filePickerServi
 
 // Whether `path`'s extension (from the last dot of its file name) is exactly ".json".
 bool hasJsonExtension(const QString& path);
-// Writes `bytes` to `path` whole and atomically, creating missing folders. With `ownerOnly`, the
-// file is readable and writable by its owner alone from its first byte on.
-std::expected<void, QString> writeFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly = false);
+// Writes `bytes` to `path` whole and atomically, creating missing folders. The file is readable
+// and writable by its owner alone from its first byte on (also when it replaces a file open to others).
+std::expected<void, QString> writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 }  // namespace zarvo

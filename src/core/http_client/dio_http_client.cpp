@@ -1,5 +1,6 @@
 #include "core/http_client/dio_http_client.h"
 
+#include "core/directories/owner_only.h"
 #include "core/state/one_shot.h"
 #include "core/http_client/retry_policy.h"
 #include "utils/uri_utils.h"
@@ -56,7 +57,7 @@ public:
     explicit FileSink(QString path) : _path(std::move(path)) {}
     bool reset() override {
         _file = std::make_unique<QSaveFile>(_path);
-        return _file->open(QIODevice::WriteOnly);
+        return _file->open(QIODevice::WriteOnly) && _file->setPermissions(owner_only::kFile);
     }
     bool write(const QByteArray& bytes) override { return _file && _file->write(bytes) == bytes.size(); }
     bool commit() override { return _file && _file->commit(); }

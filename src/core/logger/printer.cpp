@@ -1,5 +1,7 @@
 #include "core/logger/printer.h"
 
+#include "core/directories/owner_only.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -100,8 +102,10 @@ bool FileLogPrinter::open() {
     QDir().mkpath(QFileInfo(_path).absolutePath());
     auto file = std::make_unique<QFile>(_path);
     // Empty the file once, then append: when another party empties the file later, the next
-    // lines start again at its beginning.
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // lines start again at its beginning. The log is its user's only, also when an earlier
+    // version made it.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate, owner_only::kFile) ||
+        !file->setPermissions(owner_only::kFile)) {
         _failed = true;
         std::fprintf(stderr, "cannot open log file [%s]: %s; logging to the console only\n",
                      qUtf8Printable(_path), qUtf8Printable(file->errorString()));

@@ -1,10 +1,16 @@
 #include "core/router/single_instance.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 
+#include <cerrno>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zarvo {
@@ -12,30 +18,76 @@ namespace zarvo {
 namespace {
 // A link is one line; anything longer than this is not a link.
 constexpr qint64 kMaxLinkBytes = 64 * 1024;
+
+// A folder that is this user's and open to nobody else (not a link to one).
+bool isPrivateFolder(const QString& path) {
+    struct stat info{};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+// The user's runtime folder, else "zarvo-<uid>" in the temporary folder, made or tightened to 0700
+// when it is the user's own; empty when neither can be had.
+QString privateFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && isPrivateFolder(runtime)) return runtime;
+    const QString own = QDir::tempPath() + QStringLiteral("/zarvo-") + QString::number(::getuid());
+    const QByteArray path = QFile::encodeName(own);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return {};
+    struct stat info{};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return {};
+    if ((info.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0) return {};
+    return own;
+}
+
+bool isSameUser(const SingleInstanceChannel::PeerOwner& peerOwner, qintptr descriptor) {
+    const std::optional<uid_t> owner = peerOwner(descriptor);
+    return owner && *owner == ::getuid();
+}
 }  // namespace
 
 QString SingleInstanceChannel::serverName(const QString& suffix) {
-    const QByteArray user = QByteArray::number(qulonglong(::getuid())) + suffix.toUtf8();
-    return QStringLiteral("zarvo-") +
-           QString::fromLatin1(QCryptographicHash::hash(user, QCryptographicHash::Sha256).toHex().left(16));
+    const QString folder = privateFolder();
+    if (folder.isEmpty()) return {};
+    QString name = QStringLiteral("/zarvo-") + QString::number(::getuid());
+    if (!suffix.isEmpty())
+        name += QLatin1Char('-') +
+                QString::fromLatin1(QCryptographicHash::hash(suffix.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    return folder + name + QStringLiteral(".socket");
 }
 
-SingleInstanceChannel::SingleInstanceChannel(QString name, QObject* parent) : QObject(parent), _name(std::move(name)) {}
+std::optional<uid_t> SingleInstanceChannel::socketPeerOwner(qintptr descriptor) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (descriptor < 0 || ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+SingleInstanceChannel::SingleInstanceChannel(QString name, QObject* parent, PeerOwner peerOwner)
+    : QObject(parent), _name(std::move(name)), _peerOwner(std::move(peerOwner)) {}
 
 SingleInstanceChannel::~SingleInstanceChannel() = default;
 
-bool SingleInstanceChannel::handOver(const QString& name, const QString& link, int timeoutMs) {
+SingleInstanceChannel::HandOver SingleInstanceChannel::handOver(const QString& name, const QString& link, int timeoutMs,
+                                                                const PeerOwner& peerOwner) {
+    if (name.isEmpty()) return HandOver::nobodyListens;
     QLocalSocket socket;
     socket.connectToServer(name);
-    if (!socket.waitForConnected(timeoutMs)) return false;
+    if (!socket.waitForConnected(timeoutMs)) return HandOver::nobodyListens;
+    if (!isSameUser(peerOwner, socket.socketDescriptor())) {
+        socket.abort();
+        return HandOver::foreignListener;
+    }
     socket.write(link.toUtf8() + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs)) return false;
+    if (!socket.waitForBytesWritten(timeoutMs)) return HandOver::nobodyListens;
     // Wait for the app to close the socket, so the link has been read before this process exits.
     socket.waitForDisconnected(timeoutMs);
-    return true;
+    return HandOver::delivered;
 }
 
 bool SingleInstanceChannel::listen() {
+    if (_name.isEmpty()) return false;
     _server = new QLocalServer(this);
     _server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!_server->listen(_name)) {
@@ -45,6 +97,11 @@ bool SingleInstanceChannel::listen() {
     }
     connect(_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = _server->nextPendingConnection()) {
+            if (!isSameUser(_peerOwner, socket->socketDescriptor())) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket = QPointer<QLocalSocket>(socket)] {
                 if (!socket) return;

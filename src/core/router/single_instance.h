@@ -3,24 +3,48 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
+#include <sys/types.h>
+
 class QLocalServer;
 
 namespace zarvo {
 
-// One running app per user: the first process listens on a local socket that only its user may
-// open; a later process hands its link (possibly empty) to it and exits.
+// One running app per user: the first process listens on a local socket in a folder that only its
+// user can reach; a later process hands its link (possibly empty) to it and exits. Both sides check
+// that the process at the other end runs as the same user, so a link never goes to, or comes
+// from, another user's program.
 class SingleInstanceChannel : public QObject {
     Q_OBJECT
 public:
-    // The socket name of the current user's app (or of `suffix`, for tests).
+    // The user that runs the process at the other end of a connected local socket, if known.
+    using PeerOwner = std::function<std::optional<uid_t>(qintptr descriptor)>;
+
+    enum class HandOver {
+        delivered,        // the running app took the link
+        nobodyListens,    // no app answered: this process is the first
+        foreignListener,  // the listener runs as another user and was given nothing
+    };
+
+    // The socket path of the current user's app (or of `suffix`, for tests): in $XDG_RUNTIME_DIR
+    // when it is the user's private folder, else in a private "zarvo-<uid>" folder of the system's
+    // temporary folder; the socket's name carries the user id. Empty when no private folder can be
+    // had (the folder is someone else's): the app then runs without the channel.
     static QString serverName(const QString& suffix = {});
 
-    explicit SingleInstanceChannel(QString name, QObject* parent = nullptr);
+    // The peer's user, read from the socket's credentials (SO_PEERCRED).
+    static std::optional<uid_t> socketPeerOwner(qintptr descriptor);
+
+    explicit SingleInstanceChannel(QString name, QObject* parent = nullptr, PeerOwner peerOwner = socketPeerOwner);
     ~SingleInstanceChannel() override;
 
-    // Hands `link` to a running app; false when none answers.
-    static bool handOver(const QString& name, const QString& link, int timeoutMs = 2000);
-    // Starts listening; false when the socket cannot be made.
+    // Hands `link` to a running app of this user.
+    static HandOver handOver(const QString& name, const QString& link, int timeoutMs = 2000,
+                             const PeerOwner& peerOwner = socketPeerOwner);
+    // Starts listening; false when the socket cannot be made. Connections of other users are
+    // closed unread.
     bool listen();
 
 signals:
@@ -31,6 +55,7 @@ signals:
 
 private:
     QString _name;
+    PeerOwner _peerOwner;
     QLocalServer* _server = nullptr;
 };
 

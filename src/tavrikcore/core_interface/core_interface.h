@@ -26,7 +26,8 @@ struct CoreInterfaceError {
         libraryUnavailable, // the library file is missing or cannot be loaded
         entryFailed,        // no "setup" symbol, or no result
         probeFailed,        // the core did not answer after its set-up
-        foreignListener,    // another program holds the core's port and refused the probe
+        foreignListener,    // another program holds the core's port (or its owner cannot be checked), or the
+                            // listener refused the probe
     };
     Kind kind;
     QString message;

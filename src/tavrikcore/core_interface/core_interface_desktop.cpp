@@ -58,13 +58,36 @@ QCoro::Task<CoreInterface::SetupResult> CoreInterfaceDesktop::setup(CoreDirector
     const std::string& key = secret();
     const QString address = kLoopback + QLatin1Char(':') + QString::number(options.port);
 
+    // The secret travels with every probe: it goes only to a listener of this process.
+    auto listenerOf = [&options]() -> std::expected<LoopbackListener, CoreInterfaceError> {
+        const auto found = options.listenerCheck(options.port);
+        const QString port = QString::number(options.port);
+        if (!found)
+            return std::unexpected(error(CoreInterfaceError::Kind::foreignListener,
+                                         QStringLiteral("the owner of the listener on the core's port %1 cannot be "
+                                                        "checked: %2")
+                                             .arg(port, found.error())));
+        if (*found == LoopbackListener::foreign)
+            return std::unexpected(error(CoreInterfaceError::Kind::foreignListener,
+                                         QStringLiteral("another program listens on the core's port %1; close it "
+                                                        "and try again")
+                                             .arg(port)));
+        return *found;
+    };
+    const auto listener = listenerOf();
+    if (!listener) co_return std::unexpected(listener.error());
+
     // Each probe gets a connection of its own, so the second one is not held back by the
     // first one's refused connection.
     CallOptions probeOptions;
     probeOptions.timeout = options.probeTimeout;
-    HelloClient prober(CoreChannel::openFresh(kLoopback, options.port, key));
-    auto probing = prober.sayHello(helloRequest(), probeOptions);
-    auto probe = co_await probing;
+    GrpcResult<hello::HelloResponse> probe =
+        std::unexpected(GrpcError{int(grpc::StatusCode::UNAVAILABLE), QStringLiteral("nothing listens")});
+    if (*listener == LoopbackListener::ours) {
+        HelloClient prober(CoreChannel::openFresh(kLoopback, options.port, key));
+        auto probing = prober.sayHello(helloRequest(), probeOptions);
+        probe = co_await probing;
+    }
     if (probe) {
         log.info(QStringLiteral("core is already started!"));
     } else if (probe.error().is(grpc::StatusCode::UNAUTHENTICATED)) {
@@ -81,6 +104,12 @@ QCoro::Task<CoreInterface::SetupResult> CoreInterfaceDesktop::setup(CoreDirector
         if (!result) co_return std::unexpected(error(CoreInterfaceError::Kind::entryFailed, result.error()));
         if (!result->isEmpty()) co_return *result;
 
+        const auto served = listenerOf();
+        if (!served) co_return std::unexpected(served.error());
+        if (*served != LoopbackListener::ours)
+            co_return std::unexpected(error(CoreInterfaceError::Kind::probeFailed,
+                                            QStringLiteral("the core does not listen on its port %1 after its set-up")
+                                                .arg(options.port)));
         HelloClient again(CoreChannel::openFresh(kLoopback, options.port, key));
         auto probingAgain = again.sayHello(helloRequest(), probeOptions);
         auto second = co_await probingAgain;

@@ -2,6 +2,7 @@
 
 #include "core/logger/logger.h"
 #include "tavrikcore/core_interface/core_interface.h"
+#include "tavrikcore/core_interface/loopback_listener.h"
 
 #include <QString>
 
@@ -25,6 +26,8 @@ public:
         QString libraryPath;
         // Time limit of each hello probe.
         std::chrono::milliseconds probeTimeout = std::chrono::seconds(2);
+        // Who listens on the port; the secret only ever goes to a listener of this process.
+        LoopbackListenerCheck listenerCheck = loopbackListenerOf;
     };
 
     explicit CoreInterfaceDesktop(Options options);
@@ -33,8 +36,9 @@ public:
     const Options& options() const { return _options; }
 
     // Probes the core; when it is not serving, loads the library (once per process and path) and
-    // calls its `setup`, then probes again. Every probe and call carries the per-launch secret,
-    // and a listener that refuses it is never taken for the core.
+    // calls its `setup`, then probes again. Every probe and call carries the per-launch secret, so
+    // before each probe the port's listener must be a socket of this process: a listener of any
+    // other process, or one that refuses the secret, is never taken for the core.
     QCoro::Task<SetupResult> setup(CoreDirectories directories, bool debug) override;
     // Does nothing: the core is stopped over gRPC.
     bool stop() override { return false; }

@@ -3,8 +3,11 @@
 #include "support/test_env.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace zarvo;
 
@@ -69,4 +72,55 @@ TEST(AppDirectoriesTest, FirstStartCreatesTheSupportFolderAndABlockedOneFails) {
     blocker.open(QIODevice::WriteOnly);
     blocker.close();
     EXPECT_THROW(AppDirectories::create(PlatformFolders::under(home.file(QStringLiteral("file")))), std::runtime_error);
+}
+
+namespace {
+mode_t modeOf(const QString& path) {
+    struct stat info{};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 07777;
+}
+}  // namespace
+
+// An earlier install left its folders and files open to others: the next start closes them,
+// keeping the owner's own access, and leaves alone what links point to.
+TEST(AppDirectoriesTest, FoldersAreTheUsersOnlyAndAnEarlierInstallIsClosedToOthers) {
+    test::TempHome home;
+    const PlatformFolders fresh = PlatformFolders::under(home.file(QStringLiteral("fresh")));
+    const AppDirectories made = AppDirectories::create(fresh);
+    EXPECT_EQ(modeOf(made.baseDir), 0700u);
+    EXPECT_EQ(modeOf(AppDirectories::getDatabaseDirectory(fresh)), 0700u);
+
+    const PlatformFolders old = PlatformFolders::under(home.file(QStringLiteral("old")));
+    const QString support = old.applicationSupport;
+    ASSERT_TRUE(QDir().mkpath(support + QStringLiteral("/configs")));
+    ASSERT_TRUE(QDir().mkpath(old.library));
+    const QString outside = home.file(QStringLiteral("shared.txt"));
+    const struct {
+        QString path;
+        mode_t before;
+        mode_t after;
+    } entries[] = {
+        {support, 0755, 0700},
+        {support + QStringLiteral("/configs"), 0775, 0700},
+        {support + QStringLiteral("/configs/1.json"), 0644, 0600},
+        {support + QStringLiteral("/box.log"), 0666, 0600},
+        {support + QStringLiteral("/app.log"), 0600, 0600},
+        {support + QStringLiteral("/tool"), 0755, 0700},
+        {old.library, 0755, 0700},
+        {old.library + QStringLiteral("/db.sqlite"), 0644, 0600},
+        {outside, 0644, 0644},
+    };
+    for (const auto& e : entries) {
+        if (!QFileInfo(e.path).isDir()) {
+            QFile file(e.path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(e.path).constData(), e.before), 0);
+    }
+    ASSERT_TRUE(QFile::link(outside, support + QStringLiteral("/link-out")));
+
+    const AppDirectories dirs = AppDirectories::create(old);
+    EXPECT_EQ(AppDirectories::getDatabaseDirectory(old), old.library);
+    for (const auto& e : entries) EXPECT_EQ(modeOf(e.path), e.after) << e.path.toStdString();
+    EXPECT_EQ(dirs.tempDir, old.temporary);
 }

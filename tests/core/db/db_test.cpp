@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace zarvo;
 using namespace zarvo::db;
 
@@ -194,6 +196,35 @@ TEST_F(DbTest, RowRecordsHaveTheirTextAndJsonForms) {
 }  // namespace
 
 namespace {
+
+mode_t fileMode(const QString& path) {
+    struct stat info{};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 0777) : 0777;
+}
+
+// The database holds subscription addresses with their user information: a new one, its log and
+// its shared memory are the user's only, and those of an earlier install are closed on opening.
+TEST_F(DbTest, TheDatabaseAndItsCompanionsAreTheUsersOnly) {
+    ASSERT_TRUE(insert(ProfileEntriesCompanion::insert("a", ProfileType::local, true, "Name", kUpdated)));
+    for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(fileMode(path + QLatin1String(suffix)), 0600u) << suffix;
+
+    test::TempHome old;
+    const QString oldPath = old.file("db.sqlite");
+    {
+        Db earlier(oldPath);
+        ASSERT_TRUE(earlier.storedVersion());
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        QFile companion(oldPath + QLatin1String(suffix));
+        if (!companion.exists()) {
+            ASSERT_TRUE(companion.open(QIODevice::WriteOnly));
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(companion.fileName()).constData(), 0644), 0);
+    }
+    Db reopened(oldPath);
+    ASSERT_TRUE(reopened.storedVersion());
+    for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_EQ(fileMode(oldPath + QLatin1String(suffix)), 0600u) << suffix;
+}
 
 TEST(DbProviderTest, OneDatabaseInTheLibraryFolderOpenedOnFirstUse) {
     zarvo::test::TempHome home;

@@ -62,6 +62,9 @@ TEST_F(LoggerTest, FileGetsRecordsOnlyAfterInitWithErrorAndStackLines) {
     old.open(QIODevice::WriteOnly);
     old.write("left from the last run\n");
     old.close();
+    // An earlier version left the log readable by everyone.
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
 
     LoggerController::preInit(sink());
     Logger::bootstrap().info(QStringLiteral("before file logging"));
@@ -77,6 +80,7 @@ TEST_F(LoggerTest, FileGetsRecordsOnlyAfterInitWithErrorAndStackLines) {
     EXPECT_EQ(lines[3], QStringLiteral("#0 a"));
     EXPECT_EQ(lines[4], QStringLiteral("#1 b"));
     EXPECT_EQ(lines[5], QString());
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0) << "the log is its user's only";
 }
 
 TEST_F(LoggerTest, AfterPostInitDebugReachesNoPrinter) {

@@ -2,6 +2,7 @@
 #include "features/settings/data/config_option_repository.h"
 #include "singbox/options/config_options.h"
 
+#include <QDirIterator>
 #include <QFile>
 
 namespace zarvo {
@@ -100,6 +101,46 @@ TEST_F(ConnectionRepositoryTest, ARefusedDocumentIsLoggedAndNotRecordedAndTheSta
         logged = logged || (r.loggerName == u"ConnectionRepositoryImpl" && r.level == log::Level::Warning &&
                             r.error && r.error->contains(QStringLiteral("bad options")));
     EXPECT_TRUE(logged);
+}
+
+// A profile row whose id was changed behind the app's back names no file outside the profile folder.
+TEST_F(ConnectionRepositoryTest, AnIdThatNamesAPathIsRefusedBeforeTheCoreStarts) {
+    for (const char* id : {"../../outside", "configs/../../x", ".."}) {
+        LocalProfileEntity tampered = *profile->asLocal();
+        tampered.id = QString::fromLatin1(id);
+        for (const bool again : {false, true}) {
+            const auto failed = run(again ? connectionRepository()->reconnect(ProfileEntity(tampered), true)
+                                          : connectionRepository()->connect(ProfileEntity(tampered), true));
+            ASSERT_FALSE(failed.has_value()) << id;
+            EXPECT_EQ(failed.error(), ConnectionFailure::unexpected(QStringLiteral("invalid profile id [%1]").arg(id)));
+        }
+    }
+    EXPECT_FALSE(boxLog().contains(QStringLiteral("core started")));
+}
+
+// What the app and its core wrote while adding and starting a profile (database, profile file,
+// logs) is open to its user alone, in folders of that user alone.
+TEST_F(ConnectionRepositoryTest, TheFilesOfTheAppAndItsCoreAreTheUsersOnly) {
+    ASSERT_TRUE(connect().has_value());
+    ASSERT_TRUE(waitForStatuses({ConnectionStatus::connecting(), ConnectionStatus::connected()}));
+    const auto dirs = container->read(appDirectoriesProvider).requireValue();
+    QStringList seen;
+    for (const QString& root : {dirs.workingDir, PlatformFolders::under(home.path()).library}) {
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QStringList entries{root};
+        while (it.hasNext()) entries << it.next();
+        for (const QString& entry : entries) {
+            const QFileInfo info(entry);
+            const auto mode = QFile::permissions(entry);
+            const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+            EXPECT_FALSE(mode & others) << entry.toStdString() << " is open to others";
+            seen << info.fileName();
+        }
+    }
+    for (const QString& expected : {QStringLiteral("box.log"), QStringLiteral("db.sqlite"), QStringLiteral("db.sqlite-wal"),
+                                    QStringLiteral("configs"), profile->id() + QStringLiteral(".json")})
+        EXPECT_TRUE(seen.contains(expected)) << expected.toStdString() << " in " << seen.join(' ').toStdString();
 }
 
 TEST_F(ConnectionRepositoryTest, StartFailuresComeBackAsConnectionFailures) {

@@ -20,8 +20,23 @@ QByteArray contentOf(const QString& path) {
 TEST(ProfilePathResolverTest, NamesTheFolderAndTheFilesOfAProfile) {
     const ProfilePathResolver paths("/work/dir");
     EXPECT_EQ(paths.directory(), "/work/dir/configs");
-    EXPECT_EQ(paths.file("6f1c"), "/work/dir/configs/6f1c.json");
-    EXPECT_EQ(paths.tempFile("6f1c"), "/work/dir/configs/6f1c.tmp.json");
+    EXPECT_EQ(paths.file("6f1c").value(), "/work/dir/configs/6f1c.json");
+    EXPECT_EQ(paths.tempFile("6f1c").value(), "/work/dir/configs/6f1c.tmp.json");
+}
+
+// An id comes from a database row that may have been changed: one that could name a file outside
+// the folder gets no path at all.
+TEST(ProfilePathResolverTest, AnIdThatIsNoPlainNameGetsNoPath) {
+    const ProfilePathResolver paths("/work/dir");
+    for (const QString& id : {QStringLiteral("../../.ssh/authorized_keys"), QStringLiteral("a/b"), QStringLiteral("/etc/passwd"),
+                              QStringLiteral("a\\b"), QStringLiteral(".."), QStringLiteral("."), QString(),
+                              QStringLiteral("a") + QChar(0) + QStringLiteral("b")}) {
+        for (const auto& path : {paths.file(id), paths.tempFile(id)}) {
+            ASSERT_FALSE(path.has_value()) << id.toStdString() << " gave " << path->toStdString();
+            EXPECT_EQ(path.error(), QStringLiteral("invalid profile id [") + id + QLatin1Char(']'));
+        }
+    }
+    EXPECT_TRUE(paths.file(QStringLiteral("3f2b8c1e-9d4a-4e7f-8a6b-1c2d3e4f5a6b")).has_value());
 }
 
 class ProfileFilesTest : public ::testing::Test {
@@ -38,7 +53,7 @@ TEST_F(ProfileFilesTest, WritesReplaceWholeFilesAndLeaveNothingBeside) {
     ASSERT_TRUE(files.writeTemp("p", "content that is replaced"));
     ASSERT_TRUE(files.writeTemp("p", "new content"));
     EXPECT_EQ(files.readProfile("p").value(), "second");
-    EXPECT_EQ(contentOf(files.paths().tempFile("p")), "new content");
+    EXPECT_EQ(contentOf(files.paths().tempFile("p").value()), "new content");
     EXPECT_EQ(QDir(files.paths().directory()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"p.json", "p.tmp.json"}));
 }
@@ -47,7 +62,7 @@ TEST_F(ProfileFilesTest, RemovingAFileThatIsGoneSucceeds) {
     ASSERT_TRUE(files.ensureDirectory());
     ASSERT_TRUE(files.writeProfile("p", "x"));
     EXPECT_TRUE(files.removeProfile("p"));
-    EXPECT_FALSE(QFile::exists(files.paths().file("p")));
+    EXPECT_FALSE(QFile::exists(files.paths().file("p").value()));
     EXPECT_TRUE(files.removeProfile("p"));
     EXPECT_TRUE(files.removeTemp("p"));
     EXPECT_FALSE(files.readProfile("p"));
@@ -74,11 +89,11 @@ TEST_F(ProfileFilesTest, RowThatCannotBeStoredTakesItsFileAlong) {
 
     ASSERT_TRUE(files.writeProfile("ok", "{}"));
     ASSERT_TRUE(insertProfileRow(dao, files, test::remoteRow("ok", "Fine", true, now)));
-    EXPECT_TRUE(QFile::exists(files.paths().file("ok")));
+    EXPECT_TRUE(QFile::exists(files.paths().file("ok").value()));
 
     ASSERT_TRUE(files.writeProfile("bad", "{}"));
     EXPECT_FALSE(insertProfileRow(dao, files, test::remoteRow("bad", "", true, now)));
-    EXPECT_FALSE(QFile::exists(files.paths().file("bad")));
+    EXPECT_FALSE(QFile::exists(files.paths().file("bad").value()));
     EXPECT_EQ(dao.getById("bad").value(), std::nullopt);
     EXPECT_TRUE(dao.getById("ok").value()->active);
 }

@@ -333,9 +333,9 @@ TEST_F(ProfileRepositoryTest, ActivationDeletionAndReadingBack) {
     ASSERT_TRUE(run(repo->deleteById(ids[1], true)).has_value());
     EXPECT_EQ(profiles().front().id(), ids[0]);
     EXPECT_TRUE(profiles().front().active());
-    EXPECT_FALSE(QFile::exists(paths().file(ids[1])));
+    EXPECT_FALSE(QFile::exists(paths().file(ids[1]).value()));
     // A file removed by hand does not make the deletion fail.
-    QFile::remove(paths().file(ids[2]));
+    QFile::remove(paths().file(ids[2]).value());
     ASSERT_TRUE(run(repo->deleteById(ids[2], false)).has_value());
     EXPECT_EQ(profiles().size(), 1u);
     EXPECT_FALSE(run(repo->getRawConfig(ids[2])).has_value());

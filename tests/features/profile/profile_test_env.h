@@ -121,7 +121,7 @@ protected:
         return QDir(paths().directory()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
     QByteArray profileFile(const QString& id) {
-        QFile file(paths().file(id));
+        QFile file(paths().file(id).value());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 

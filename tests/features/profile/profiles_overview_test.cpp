@@ -62,7 +62,7 @@ TEST_F(ProfilesOverviewTest, DeletingAnInactiveProfileLeavesTheConnectionAndPoin
     EXPECT_EQ(activeId(), b.id());
     EXPECT_EQ(pref(ConfigOptions::extraSecurityProfileId), b.id());
     EXPECT_EQ(pref(ConfigOptions::unblockerProfileId), std::nullopt);
-    EXPECT_FALSE(QFile::exists(paths().file(a.id())));
+    EXPECT_FALSE(QFile::exists(paths().file(a.id()).value()));
     EXPECT_EQ(toasts->successes, QStringList{QStringLiteral("Profile deleted successfully")});
 }
 
@@ -86,7 +86,7 @@ TEST_F(ProfilesOverviewTest, DeletingTheLastProfileUnsetsTheChainAndLeavesNoProf
     setPref(ConfigOptions::extraSecurityProfileId, a.id());
     setPref(ConfigOptions::unblockerProfileId, a.id());
     // A file that is already gone does not make the deletion fail.
-    ASSERT_TRUE(QFile::remove(paths().file(a.id())));
+    ASSERT_TRUE(QFile::remove(paths().file(a.id()).value()));
     ASSERT_TRUE(remove(byName("a")));
     EXPECT_TRUE(profiles().empty());
     EXPECT_EQ(pref(ConfigOptions::extraSecurityProfileId), std::nullopt);
@@ -107,7 +107,7 @@ TEST_F(ProfilesOverviewTest, ExportPutsTheGeneratedConfigurationOnTheClipboardOr
     EXPECT_EQ(toasts->successes.last(), QStringLiteral("Added to clipboard successfully"));
 
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    ASSERT_TRUE(QFile::remove(paths().file(a.id())));
+    ASSERT_TRUE(QFile::remove(paths().file(a.id()).value()));
     test::LogCapture logs;
     EXPECT_FALSE(run(ProfilesNotifier::exportConfigToClipboard(container.get(), a)));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));

@@ -174,6 +174,7 @@ TEST_F(RuleExchangeOpsTest, FileRoundTripAndTheJsonExtensionRule) {
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), rule_exchange::fileBytes(before));
+    EXPECT_EQ(written.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0) << "an export is its user's only";
 
     ASSERT_TRUE(rules()->replaceAll({}));
     picker->openPath = home.file(QStringLiteral("missing.json"));

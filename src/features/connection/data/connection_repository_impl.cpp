@@ -69,14 +69,18 @@ QCoro::Task<ConnectionResult> ConnectionRepositoryImpl::connect(ProfileEntity pr
     auto setting = setup();
     const auto setUp = co_await setting;
     if (!setUp) co_return setUp;
-    auto starting = applyThen(profile, [core = _deps.core, path = _deps.paths.file(profile.id()), name = profile.name(),
+    const auto path = _deps.paths.file(profile.id());
+    if (!path) co_return failed(ConnectionFailure::unexpected(path.error()));
+    auto starting = applyThen(profile, [core = _deps.core, path = *path, name = profile.name(),
                                         disableMemoryLimit] { return core->start(path, name, disableMemoryLimit); });
     co_return co_await starting;
 }
 
 QCoro::Task<ConnectionResult> ConnectionRepositoryImpl::reconnect(ProfileEntity profile, bool disableMemoryLimit) {
     auto self = shared_from_this();
-    auto restarting = applyThen(profile, [core = _deps.core, path = _deps.paths.file(profile.id()), name = profile.name(),
+    const auto path = _deps.paths.file(profile.id());
+    if (!path) co_return failed(ConnectionFailure::unexpected(path.error()));
+    auto restarting = applyThen(profile, [core = _deps.core, path = *path, name = profile.name(),
                                           disableMemoryLimit] { return core->restart(path, name, disableMemoryLimit); });
     co_return co_await restarting;
 }

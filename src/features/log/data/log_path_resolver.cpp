@@ -1,6 +1,7 @@
 #include "features/log/data/log_path_resolver.h"
 
 #include "core/directories/app_directories.h"
+#include "core/directories/owner_only.h"
 
 #include <QFile>
 
@@ -11,7 +12,7 @@ namespace zarvo {
 namespace {
 void emptyFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, owner_only::kFile) || !file.setPermissions(owner_only::kFile))
         throw std::runtime_error("cannot empty [" + path.toStdString() + "]: " + file.errorString().toStdString());
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #include "features/profile/data/profile_files.h"
 
+#include "core/directories/owner_only.h"
 #include "features/profile/data/profile_data_source.h"
 
 #include <QDir>
@@ -11,11 +12,9 @@ namespace zarvo {
 
 namespace {
 
-QString refusedName(const QString& id) { return QStringLiteral("invalid profile id [") + id + QLatin1Char(']'); }
-
 ProfileFiles::Result replaceFile(const QString& path, const QByteArray& content) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(owner_only::kFile))
         return std::unexpected(QStringLiteral("cannot write [") + path + QStringLiteral("]: ") + file.errorString());
     if (file.write(content) != content.size()) {
         const QString error = file.errorString();
@@ -38,41 +37,47 @@ ProfileFiles::Result removeIfPresent(const QString& path) {
 }  // namespace
 
 ProfileFiles::Result ProfileFiles::ensureDirectory() const {
-    if (QDir().mkpath(_paths.directory())) return {};
+    if (owner_only::makeFolder(_paths.directory())) return {};
     return std::unexpected(QStringLiteral("cannot create [") + _paths.directory() + QLatin1Char(']'));
 }
 
 ProfileFiles::Result ProfileFiles::writeTemp(const QString& id, const QByteArray& content) const {
-    if (!ProfilePathResolver::isPlainName(id)) return std::unexpected(refusedName(id));
+    const auto path = _paths.tempFile(id);
+    if (!path) return std::unexpected(path.error());
     // Scratch content, removed after every add or update: written in place, without the sync to
     // disk that a replaced profile file gets.
-    QFile file(_paths.tempFile(id));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+    QFile file(*path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, owner_only::kFile) ||
+        !file.setPermissions(owner_only::kFile) || file.write(content) != content.size())
         return std::unexpected(QStringLiteral("cannot write [") + file.fileName() + QStringLiteral("]: ") + file.errorString());
     return {};
 }
 
 ProfileFiles::Result ProfileFiles::writeProfile(const QString& id, const QByteArray& content) const {
-    if (!ProfilePathResolver::isPlainName(id)) return std::unexpected(refusedName(id));
-    return replaceFile(_paths.file(id), content);
+    const auto path = _paths.file(id);
+    if (!path) return std::unexpected(path.error());
+    return replaceFile(*path, content);
 }
 
 std::expected<QString, QString> ProfileFiles::readProfile(const QString& id) const {
-    if (!ProfilePathResolver::isPlainName(id)) return std::unexpected(refusedName(id));
-    QFile file(_paths.file(id));
+    const auto path = _paths.file(id);
+    if (!path) return std::unexpected(path.error());
+    QFile file(*path);
     if (!file.open(QIODevice::ReadOnly))
         return std::unexpected(QStringLiteral("cannot read [") + file.fileName() + QStringLiteral("]: ") + file.errorString());
     return QString::fromUtf8(file.readAll());
 }
 
 ProfileFiles::Result ProfileFiles::removeTemp(const QString& id) const {
-    if (!ProfilePathResolver::isPlainName(id)) return std::unexpected(refusedName(id));
-    return removeIfPresent(_paths.tempFile(id));
+    const auto path = _paths.tempFile(id);
+    if (!path) return std::unexpected(path.error());
+    return removeIfPresent(*path);
 }
 
 ProfileFiles::Result ProfileFiles::removeProfile(const QString& id) const {
-    if (!ProfilePathResolver::isPlainName(id)) return std::unexpected(refusedName(id));
-    return removeIfPresent(_paths.file(id));
+    const auto path = _paths.file(id);
+    if (!path) return std::unexpected(path.error());
+    return removeIfPresent(*path);
 }
 
 db::DbResult<void> insertProfileRow(ProfileDataSource& dataSource, const ProfileFiles& files,

@@ -6,11 +6,15 @@ namespace zarvo {
 
 QString ProfilePathResolver::directory() const { return QDir(_workingDir).filePath(QStringLiteral("configs")); }
 
-QString ProfilePathResolver::file(const QString& name) const {
-    return QDir(directory()).filePath(name + QStringLiteral(".json"));
+ProfilePathResolver::Path ProfilePathResolver::file(const QString& id) const {
+    if (!isPlainName(id)) return std::unexpected(refusal(id));
+    return QDir(directory()).filePath(id + QStringLiteral(".json"));
 }
 
-QString ProfilePathResolver::tempFile(const QString& name) const { return file(name + QStringLiteral(".tmp")); }
+ProfilePathResolver::Path ProfilePathResolver::tempFile(const QString& id) const {
+    if (!isPlainName(id)) return std::unexpected(refusal(id));
+    return QDir(directory()).filePath(id + QStringLiteral(".tmp.json"));
+}
 
 bool ProfilePathResolver::isPlainName(const QString& name) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
@@ -18,5 +22,7 @@ bool ProfilePathResolver::isPlainName(const QString& name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 0) return false;
     return true;
 }
+
+QString ProfilePathResolver::refusal(const QString& id) { return QStringLiteral("invalid profile id [") + id + QLatin1Char(']'); }
 
 }  // namespace zarvo

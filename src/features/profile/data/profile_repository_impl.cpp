@@ -96,10 +96,10 @@ QCoro::Task<ProfileResult<QString>> ProfileRepositoryImpl::getRawConfig(QString 
 
 QCoro::Task<ProfileResult<QString>> ProfileRepositoryImpl::generateConfig(QString id) {
     auto self = shared_from_this();
-    if (!ProfilePathResolver::isPlainName(id))
-        co_return failWith(QStringLiteral("invalid profile id [") + id + QLatin1Char(']'));
+    const auto path = _files.paths().file(id);
+    if (!path) co_return failWith(path.error());
     auto core = _core;
-    auto generation = core->generateFullConfigByPath(_files.paths().file(id));
+    auto generation = core->generateFullConfigByPath(*path);
     auto generated = co_await generation;
     if (!generated) {
         if (const auto* raised = generated.error().asRaised()) co_return failWith(*raised);
@@ -128,7 +128,10 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::validateConfig(QString p
 QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::validateRow(QString id, db::ProfileEntriesCompanion row) {
     auto overrideText = ProfileParser::profileOverrideHelper(row);
     if (!overrideText) co_return failWith(overrideText.error());
-    auto validation = validateConfig(_files.paths().file(id), _files.paths().tempFile(id), *overrideText);
+    const auto path = _files.paths().file(id);
+    const auto tempPath = _files.paths().tempFile(id);
+    if (!path || !tempPath) co_return failWith(ProfilePathResolver::refusal(id));
+    auto validation = validateConfig(*path, *tempPath, *overrideText);
     co_return co_await validation;
 }
 
@@ -144,10 +147,9 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::upsertRemote(QString url
         found = std::move(*entity);
     }
     const QString id = found ? found->id() : _newId();
-    if (!ProfilePathResolver::isPlainName(id))
-        co_return failWith(QStringLiteral("invalid profile id [") + id + QLatin1Char(']'));
-
-    const QString tempPath = _files.paths().tempFile(id);
+    const auto tempFile = _files.paths().tempFile(id);
+    if (!tempFile) co_return failWith(tempFile.error());
+    const QString tempPath = *tempFile;
     auto parser = _parser;
     ProfileResult<void> result;
     // A stored remote profile is downloaded again and edited; otherwise a new one is added.
@@ -178,10 +180,12 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::upsertRemote(QString url
 }
 
 QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::addLocalSteps(QString id, QString content) {
+    const auto tempPath = _files.paths().tempFile(id);
+    if (!tempPath) co_return failWith(tempPath.error());
     if (auto written = _files.writeTemp(id, content.toUtf8()); !written)
         co_return failWith(written.error());
     auto parser = _parser;
-    auto parsing = parser->addLocal(content, id, _files.paths().tempFile(id));
+    auto parsing = parser->addLocal(content, id, *tempPath);
     auto row = co_await parsing;
     if (!row) co_return std::unexpected(row.error());
     auto validation = validateRow(id, *row);
@@ -207,11 +211,13 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::offlineUpdateSteps(Profi
                                                                            std::optional<UserOverride> userOverride,
                                                                            QString content) {
     const QString id = stored.id();
+    const auto tempPath = _files.paths().tempFile(id);
+    if (!tempPath) co_return failWith(tempPath.error());
     if (auto written = _files.writeTemp(id, content.toUtf8()); !written)
         co_return failWith(written.error());
     ProfileChanges changes;
     changes.userOverride = std::move(userOverride);
-    auto row = _parser->offlineUpdate(stored.copyWith(changes), _files.paths().tempFile(id));
+    auto row = _parser->offlineUpdate(stored.copyWith(changes), *tempPath);
     if (!row) co_return std::unexpected(row.error());
     auto validation = validateRow(id, *row);
     if (auto valid = co_await validation; !valid) co_return std::unexpected(valid.error());

@@ -1,5 +1,6 @@
 #include "features/profile/data/remote_lines_expander.h"
 
+#include "core/directories/owner_only.h"
 #include "core/http_client/dio_http_client.h"
 
 #include <QFile>
@@ -112,7 +113,8 @@ QCoro::Task<std::expected<RemoteLinesOutcome, QString>> RemoteLinesExpander::exp
     for (auto& slot : e->filled) expanded << std::move(slot).value_or(QString());
     QSaveFile out(e->path);
     const QByteArray bytes = expanded.join(QLatin1Char('\n')).toUtf8();
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(owner_only::kFile) || out.write(bytes) != bytes.size() ||
+        !out.commit())
         co_return std::unexpected(QStringLiteral("cannot write the profile content: ") + out.errorString());
     co_return std::move(e->outcome);
 }

@@ -285,7 +285,9 @@ const state::FutureProvider<std::vector<ZarvoServer>> zarvoConfigServersProvider
             auto profileLoaded = state::future(container, activeProfileProvider);
             const std::optional<ProfileEntity> profile = co_await profileLoaded;
             if (!*alive || !profile) co_return std::vector<ZarvoServer>{};
-            QFile file(container.read(profilePathResolverProvider).file(profile->id()));
+            const auto path = container.read(profilePathResolverProvider).file(profile->id());
+            if (!path) throw std::runtime_error(path.error().toStdString());
+            QFile file(*path);
             if (!file.exists()) co_return std::vector<ZarvoServer>{};
             if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
             auto servers = parseServersFromConfig(QString::fromUtf8(file.readAll()));

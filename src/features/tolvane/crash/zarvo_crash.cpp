@@ -1,5 +1,6 @@
 #include "features/tolvane/crash/zarvo_crash.h"
 
+#include "core/directories/owner_only.h"
 #include "core/logger/logger.h"
 #include "core/model/error_object.h"
 #include "features/tolvane/crash/report_redaction.h"
@@ -73,7 +74,7 @@ QByteArray readAll(const QString& path) {
 // Writes `bytes` whole in place of the file; false when that failed (the file is then unchanged).
 bool writeWhole(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(owner_only::kFile)) return false;
     file.write(bytes);
     return file.commit();
 }
@@ -238,10 +239,11 @@ QString ZarvoCrash::stackTrace() {
 void ZarvoCrash::record(const QString& kind, const QString& error, const QString& stackTrace) {
     const auto& dir = crashState().support;
     if (!dir) return;
-    QDir().mkpath(*dir);
+    (void)owner_only::makeFolder(*dir);
     const QString path = supportFile(kCrashLog);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, owner_only::kFile)) return;
+    (void)file.setPermissions(owner_only::kFile);
     const QString entry = QStringLiteral("\n=== ") + kind + QLatin1Char(' ') + nowIso() + QStringLiteral(" ===\n") + error +
                           QLatin1Char('\n') + stackTrace + QLatin1Char('\n');
     file.write(entry.toUtf8());
@@ -262,7 +264,8 @@ void ZarvoCrash::mark(const QString& state) {
         return;
     }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, owner_only::kFile)) return;
+    (void)file.setPermissions(owner_only::kFile);
     file.write((state + QLatin1Char(' ') + nowIso()).toUtf8());
     file.flush();
 }

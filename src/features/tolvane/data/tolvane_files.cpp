@@ -28,7 +28,7 @@ std::optional<nlohmann::ordered_json> readJson(const std::optional<QString>& pat
 std::expected<void, QString> writeJson(const std::optional<QString>& path, const nlohmann::ordered_json& doc) {
     if (!path) return {};
     const std::string text = doc.dump();
-    return writeFileAtomically(*path, QByteArray(text.data(), qsizetype(text.size())), /*ownerOnly=*/true);
+    return writeFileAtomically(*path, QByteArray(text.data(), qsizetype(text.size())));
 }
 
 nlohmann::ordered_json stringList(const QStringList& list) {

@@ -3,6 +3,7 @@
 #include "core/app_info/app_addresses.h"
 #include "core/app_info/app_info.h"
 #include "core/directories/app_directories.h"
+#include "core/directories/owner_only.h"
 #include "core/logger/logger.h"
 #include "features/app_update/model/semantic_version.h"
 #include "features/tolvane/update/release_http.h"
@@ -323,7 +324,7 @@ QCoro::Task<> ZarvoUpdateNotifier::download(QString url, QString file) {
     std::exception_ptr failure;
     QFile out(part);
     try {
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, owner_only::kFile) || !out.setPermissions(owner_only::kFile))
             throw std::runtime_error("cannot write " + part.toStdString() + ": " + out.errorString().toStdString());
         qint64 expected = -1;
         qint64 sum = 0;
@@ -369,7 +370,7 @@ QCoro::Task<QString> ZarvoUpdateNotifier::desktopUpdatesDir() {
     auto loading = state::future(ref().container(), appDirectoriesProvider);
     const AppDirectories directories = co_await loading;
     const QString folder = QDir(directories.baseDir).filePath(QStringLiteral("updates"));
-    QDir().mkpath(folder);
+    (void)owner_only::makeFolder(folder);
     QDir dir(folder);
     for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
         if (entry.isDir() && !entry.isSymLink())

@@ -370,7 +370,7 @@ TEST_F(ZarvoConfigServersTest, TheActiveProfilesFileIsReadAndAnUnreadableOneGive
     ASSERT_TRUE(run(repository()->addLocal(QStringLiteral("trojan://p@a.example.net:443#P"))).has_value());
     const auto stored = profiles();
     ASSERT_EQ(stored.size(), 1u);
-    const QString file = paths().file(stored.front().id());
+    const QString file = paths().file(stored.front().id()).value();
     const auto write = [&](const QByteArray& content) {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
