@@ -3,6 +3,7 @@
 #include "core/app_info/app_addresses.h"
 #include "core/http_client/http_client_provider.h"
 #include "features/app_update/data/github_release_parser.h"
+#include "utils/json_depth.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,7 +31,9 @@ QCoro::Task<std::expected<RemoteVersionEntity, AppUpdateFailure>> AppUpdateRepos
         co_return std::unexpected(AppUpdateFailure::unexpected());
     }
     try {
-        const nlohmann::json releases = nlohmann::json::parse(response->data.toStdString());
+        const std::string body = response->data.toStdString();
+        if (jsonNestsDeeperThan(body)) throw std::runtime_error("the release list " + jsonTooDeepText());
+        const nlohmann::json releases = nlohmann::json::parse(body);
         if (!releases.is_array()) throw std::runtime_error("the release list is not a list");
         for (const nlohmann::json& release : releases) {
             RemoteVersionEntity parsed = GithubReleaseParser::parse(release);
