@@ -76,7 +76,7 @@ TEST(OutsideDocumentsTest, EveryReaderRefusesADocumentNestedFarBeyondTheBound) {
         {"edition release answer",
          [&] { return failureOf([&] { parseZarvoRelease(QByteArray::fromStdString(deep), QStringLiteral("1.0.0"), {}); }); }},
         {"update feed", [&] { return errorOf(Appcast::parse(QByteArray("<rss>") + deepFeed.toUtf8())); }},
-        {"rules link", [&] { return errorOf(rulesFromPayload(QString::fromLatin1(QByteArray::fromStdString(deep).toBase64()))); }},
+        {"rules link", [&] { return errorOf(rule_exchange::rulesFromPayload(QString::fromLatin1(QByteArray::fromStdString(deep).toBase64()))); }},
         {"HTTP answer", [&] { return errorOf(HttpBodyDecoder<nlohmann::json>::decode(QByteArray::fromStdString(deep))); }},
         {"core configuration", [&] { return errorOf(reduceProfileConfig(deepText)); }},
         {"core route rule", [&] { return errorOf(route_rule_codec::routeRuleFromJson(deep)); }},
