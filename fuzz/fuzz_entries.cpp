@@ -6,16 +6,21 @@
 #include "core/preferences/preferences_store.h"
 #include "core/preferences/shared_preferences_provider.h"
 #include "core/state/scheduler.h"
+#include "features/app_update/data/app_update_repository.h"
+#include "features/app_update/data/appcast.h"
 #include "features/profile/data/profile_parser.h"
 #include "features/profile/data/subscription_headers.h"
 #include "features/profile/model/user_override.h"
+#include "features/settings/data/config_option_import.h"
 #include "features/settings/data/config_options.h"
+#include "features/tolvane/update/zarvo_update.h"
 #include "singbox/model/profile_override.h"
 #include "singbox/model/singbox_config_option.h"
 #include "tavrikcore/route_rule/route_rule_codec.h"
 #include "utils/base64.h"
 #include "utils/json_depth.h"
 #include "utils/link_parser.h"
+#include "utils/redaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,6 +169,53 @@ Outcome textData(std::string_view input) {
     return Outcome::ok();
 }
 
+// An options text from the clipboard or a file, imported into a fresh preferences file.
+Outcome optionImport(std::string_view input) {
+    QTemporaryDir dir;
+    auto store = PreferencesStore::open(dir.filePath(QStringLiteral("preferences.json")));
+    if (!store) return refusedWith(store.error());
+    state::ManualScheduler scheduler;
+    state::Container container({sharedPreferencesProvider.overrideWithValue(*store)}, &scheduler);
+    const auto report = importOptionDocument(container, text(input), log::Logger(QStringLiteral("fuzz")));
+    if (!report) return refusedWith(report.error());
+    (void)container.read(settings::ConfigOptions::singboxConfigOptions).toJson().dump();
+    return Outcome::ok();
+}
+
+// A release answer: the release API's list, or the single latest release the edition reads.
+Outcome releaseAnswer(std::string_view input) {
+    const QByteArray body(input.data(), qsizetype(input.size()));
+    std::string failures;
+    try {
+        (void)AppUpdateRepositoryImpl::latestRelease(body).toString();
+        return Outcome::ok();
+    } catch (const std::exception& e) {
+        failures = e.what();
+    }
+    try {
+        (void)parseZarvoRelease(body, QStringLiteral("1.0.0"), QStringLiteral("https://example.com/releases")).toString();
+        return Outcome::ok();
+    } catch (const std::exception& e) {
+        return Outcome::refused(failures + "; " + e.what());
+    }
+}
+
+// The update feed, and the newest update it offers this platform.
+Outcome updateFeed(std::string_view input) {
+    const auto items = Appcast::parse(QByteArray(input.data(), qsizetype(input.size())));
+    if (!items) return refusedWith(items.error());
+    (void)Appcast::newestUpdate(*items, QStringLiteral("1.0.0"), Appcast::currentOs());
+    return Outcome::ok();
+}
+
+// A log text as a report carries it, and the same text read as one address.
+Outcome redactionOf(std::string_view input) {
+    const QString value = text(input);
+    (void)redaction::text(value);
+    (void)redaction::address(QUrl(value));
+    return Outcome::ok();
+}
+
 constexpr std::array kTargets{
     Target{"links", links},
     Target{"base64", base64},
@@ -176,6 +228,10 @@ constexpr std::array kTargets{
     Target{"preferences_file", preferencesFile},
     Target{"core_content", coreContent},
     Target{"text_data", textData},
+    Target{"option_import", optionImport},
+    Target{"release_answer", releaseAnswer},
+    Target{"update_feed", updateFeed},
+    Target{"redaction", redactionOf},
 };
 
 }  // namespace

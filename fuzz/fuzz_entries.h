@@ -25,7 +25,8 @@ struct Target {
 };
 
 // Every entry, by name: links, base64, subscription_headers, subscription_content, override_text,
-// field_number_json, route_rule_file, option_document, preferences_file, core_content, text_data.
+// field_number_json, route_rule_file, option_document, preferences_file, core_content, text_data,
+// option_import, release_answer, update_feed, redaction.
 std::span<const Target> targets();
 const Target* target(std::string_view name);
 

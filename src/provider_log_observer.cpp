@@ -1,6 +1,6 @@
 #include "provider_log_observer.h"
 
-#include "features/tolvane/crash/report_redaction.h"
+#include "utils/redaction.h"
 
 #include <QDebug>
 
@@ -15,14 +15,14 @@ ProviderLogObserver::ProviderLogObserver(Sink sink) : _sink(std::move(sink)) {
 void ProviderLogObserver::didAddProvider(const state::ProviderBase& provider, const state::ValueText& value,
                                          state::Container&) {
     if (!_sink) return;
-    _sink(QStringLiteral("didAddProvider : ") + provider.displayName() + QStringLiteral(" : ") + redactForReport(value.text()));
+    _sink(QStringLiteral("didAddProvider : ") + provider.displayName() + QStringLiteral(" : ") + redaction::text(value.text()));
 }
 
 void ProviderLogObserver::didUpdateProvider(const state::ProviderBase& provider, const state::ValueText& previous,
                                             const state::ValueText& next, state::Container&) {
     if (!_sink) return;
     _sink(QStringLiteral("didUpdateProvider : ") + provider.displayName() + QStringLiteral(" : ") +
-          redactForReport(previous.text()) + QStringLiteral(" -> ") + redactForReport(next.text()));
+          redaction::text(previous.text()) + QStringLiteral(" -> ") + redaction::text(next.text()));
 }
 
 void ProviderLogObserver::didDisposeProvider(const state::ProviderBase& provider, state::Container&) {

@@ -1,10 +1,10 @@
 #include "utils/uri_utils.h"
 
 #include "core/logger/logger.h"
+#include "utils/redaction.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace zarvo {
 
@@ -64,35 +64,7 @@ QCoro::Task<bool> UriUtils::tryShareFile(QUrl uri) {
 
 QCoro::Task<bool> UriUtils::tryShareOrLaunchFile(QUrl uri) { return tryShareFile(std::move(uri)); }
 
-QString UriUtils::redactForLog(const QUrl& url) {
-    if (!url.isValid() || url.scheme().isEmpty()) return QStringLiteral("***");
-    QString text = url.scheme() + QLatin1Char(':');
-    if (!url.authority(QUrl::FullyEncoded).isEmpty() || url.isLocalFile()) {
-        text += QStringLiteral("//");
-        if (!url.userInfo(QUrl::FullyEncoded).isEmpty()) text += QStringLiteral("***@");
-        text += url.host(QUrl::FullyEncoded);
-        if (url.port() != -1) text += QLatin1Char(':') + QString::number(url.port());
-    }
-    // A URL nested in the path (an import link) may carry user information of its own.
-    static const QRegularExpression nestedUserInfo(QStringLiteral("//[^/@?#]*@"));
-    QString path = url.path(QUrl::FullyEncoded);
-    path.replace(nestedUserInfo, QStringLiteral("//***@"));
-    // The edition's subscription addresses carry the user's access key as the segment after
-    // "/zarvo/".
-    static const QRegularExpression accessKey(QStringLiteral("/zarvo/[^/?#]+"));
-    path.replace(accessKey, QStringLiteral("/zarvo/***"));
-    text += path;
-    if (url.hasQuery()) {
-        QStringList items;
-        for (const QString& item : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
-            const auto eq = item.indexOf(QLatin1Char('='));
-            items << (eq < 0 ? QStringLiteral("***") : item.left(eq) + QStringLiteral("=***"));
-        }
-        text += QLatin1Char('?') + items.join(QLatin1Char('&'));
-    }
-    if (url.hasFragment()) text += QLatin1Char('#') + url.fragment(QUrl::FullyEncoded);
-    return text;
-}
+QString UriUtils::redactForLog(const QUrl& url) { return redaction::address(url); }
 
 QString UriUtils::redactForLog(const QString& url) { return redactForLog(QUrl(url.trimmed())); }
 

@@ -41,10 +41,8 @@ public:
     // On the desktop, the same as tryShareFile.
     static QCoro::Task<bool> tryShareOrLaunchFile(QUrl uri);
 
-    // A URL as it may appear in a log line: the user information and every query value are
-    // replaced by "***" (subscription URLs carry credentials and access tokens), and so is the
-    // user information of a URL nested in the path, and the access key after "/zarvo/" in the
-    // path. Text that is not a URL gives "***".
+    // A URL as it may appear in a log line: `redaction::address` (user information, path tokens,
+    // query values and whole share links masked). Text that is not a URL gives "***".
     static QString redactForLog(const QUrl& url);
     static QString redactForLog(const QString& url);
 

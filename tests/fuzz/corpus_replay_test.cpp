@@ -12,6 +12,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zarvo::fuzz {
@@ -54,6 +55,12 @@ TEST_P(CorpusReplay, EveryStoredInputIsReadOrRefusedWithAReason) {
 INSTANTIATE_TEST_SUITE_P(Fuzz, CorpusReplay, ::testing::ValuesIn(targets().begin(), targets().end()),
                          [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 
+std::string repeated(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 TEST(CorpusReplay, RefusalsNameTheFault) {
     const struct {
         const char* target;
@@ -70,6 +77,11 @@ TEST(CorpusReplay, RefusalsNameTheFault) {
         {"override_text", "{\"a\":" + std::string(65, '[') + std::string(65, ']') + "}", "nests deeper than 64 levels"},
         {"field_number_json", std::string(65, '[') + std::string(65, ']'), "nests deeper than 64 levels"},
         {"text_data", std::string(65, '[') + std::string(65, ']'), "nests deeper than 64 levels"},
+        // Far beyond the bound: refused before any reading, with no stack or memory in proportion.
+        {"option_import", "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}", "nests deeper than 64 levels"},
+        {"release_answer", std::string(100000, '[') + std::string(100000, ']'), "nests deeper than 64 levels"},
+        {"update_feed", "<rss>" + repeated("<a>", 100000), "nests deeper than 64 levels"},
+        {"option_import", "[]", "not a JSON object"},
     };
     for (const auto& c : cases) {
         const Target* t = target(c.target);

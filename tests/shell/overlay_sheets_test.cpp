@@ -109,6 +109,13 @@ TEST_F(BottomSheetsTest, ALinkFromOutsideIsConfirmedNamingTheHostOfTheAddressItC
     ASSERT_TRUE(test::waitUntil([&] { return bare->done; }));
 }
 
+TEST_F(BottomSheetsTest, ALookAlikeHostIsNamedInItsAsciiFormAndMarked) {
+    auto declined = at.run(sheets->showAddProfile(QStringLiteral("tavrik://import/https://\u0430pple.com/sub"), true));
+    EXPECT_EQ(answer(false), QStringLiteral("An external link from \"xn--pple-43d.com (mixes letters of different alphabets)\" is "
+                                            "requesting to add a new profile. Do you want to import it?"));
+    ASSERT_TRUE(test::waitUntil([&] { return declined->done; }));
+}
+
 TEST(DeepLinkHostTest, TheHostOfTheCarriedAddressElseTheLinksOwn) {
     const std::vector<std::pair<QString, QString>> cases{
         {QStringLiteral("tavrik://import/https%3A%2F%2Fexample.com%2Fsub#Mine"), QStringLiteral("example.com")},
@@ -117,6 +124,10 @@ TEST(DeepLinkHostTest, TheHostOfTheCarriedAddressElseTheLinksOwn) {
         {QStringLiteral("sing-box://import-remote-profile?url=https%3A%2F%2Fa.b%2Fc"), QStringLiteral("a.b")},
         {QStringLiteral("https://x.y/z"), QStringLiteral("x.y")},
         {QStringLiteral("tavrik://import"), QStringLiteral("import")},
+        // Internationalised hosts in their ASCII form, however the link wrote them.
+        {QStringLiteral("tavrik://import/https://xn--pple-43d.com/sub"), QStringLiteral("xn--pple-43d.com")},
+        {QStringLiteral("tavrik://import/https://\u0430pple.com/sub"), QStringLiteral("xn--pple-43d.com")},
+        {QStringLiteral("https://b\u00FCcher.example/x"), QStringLiteral("xn--bcher-kva.example")},
     };
     for (const auto& [link, host] : cases) EXPECT_EQ(BottomSheetsNotifier::deepLinkHost(link), host) << link.toStdString();
 }

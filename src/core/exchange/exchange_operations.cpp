@@ -16,6 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr qint64 kMaxFileBytes = ZARVO_MAX_DOWNLOAD_BYTES;
+
 std::runtime_error failure(const QString& text) { return std::runtime_error(text.toStdString()); }
 
 // The step's text, or the error it yields thrown.
@@ -114,6 +116,9 @@ QCoro::Task<bool> fromFile(state::Container& container, log::Logger logger, QStr
                        }
                        QFile file(*path);
                        if (!file.open(QIODevice::ReadOnly)) throw failure(file.errorString());
+                       // A document from a file is held to the size of the largest download.
+                       if (file.size() > kMaxFileBytes)
+                           throw failure(QStringLiteral("the file is larger than the limit of %1 bytes").arg(kMaxFileBytes));
                        const auto notice = valueOf(import(file.readAll(), *t));
                        if (!notice) co_return false;
                        toasts->showSuccessToast(*notice);

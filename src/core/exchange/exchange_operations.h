@@ -40,8 +40,8 @@ enum class WhenAbsent { quiet, fail };
 QCoro::Task<bool> fromClipboard(state::Container& container, log::Logger logger, QString warning,
                                 std::function<StepResult(const QString&, const Translations&)> import,
                                 WhenAbsent absent = WhenAbsent::quiet);
-// Hands the bytes of an existing ".json" file the user chooses to `import` (a chosen path where no
-// file exists: see `absent`).
+// Hands the bytes of an existing ".json" file the user chooses to `import` (a file larger than the
+// download limit fails before it is read; a chosen path where no file exists: see `absent`).
 QCoro::Task<bool> fromFile(state::Container& container, log::Logger logger, QString warning,
                            std::function<QString(const Translations&)> title,
                            std::function<StepResult(const QByteArray&, const Translations&)> import,

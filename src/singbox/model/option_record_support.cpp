@@ -1,19 +1,17 @@
 #include "singbox/model/option_record_support.h"
 
-#include <algorithm>
-#include <array>
+#include "utils/redaction.h"
+
 #include <string>
 
 namespace zarvo {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> secretKeys{"license-key", "conduit-pairing-id", "lan-sharing-password"};
-
 void maskSecrets(nlohmann::ordered_json& json) {
     if (!json.is_object()) return;
     for (auto& [key, value] : json.items()) {
-        const bool secret = std::find(secretKeys.begin(), secretKeys.end(), key) != secretKeys.end();
+        const bool secret = redaction::isSecretName(QString::fromStdString(key));
         if (secret && value.is_string() && !value.get_ref<const std::string&>().empty()) value = "***";
         else maskSecrets(value);
     }

@@ -89,10 +89,11 @@ TEST(RedactForLogTest, MasksUserInformationAndQueryValues) {
         {QStringLiteral("https://example.com/sub?"), QStringLiteral("https://example.com/sub?")},
         {QStringLiteral("tavrik://import/https://user:pw@example.com/s?k=v"),
          QStringLiteral("tavrik://import/https://***@example.com/s?k=***")},
-        {QStringLiteral("file:///home/me/profile.json"), QStringLiteral("file:///home/me/profile.json")},
+        {QStringLiteral("file:///home/me/profile.json"), QStringLiteral("file:///home/***/profile.json")},
         {QStringLiteral("https://mirror.example/zarvo/Ab-12_xY"), QStringLiteral("https://mirror.example/zarvo/***")},
         {QStringLiteral("https://mirror.example/base/zarvo/Ab12/crash?x=1"),
-         QStringLiteral("https://mirror.example/base/zarvo/***/crash?x=***")},
+         QStringLiteral("https://mirror.example/base/zarvo/***?x=***")},
+        {QStringLiteral("trojan://pw@h.example:443#Name"), QStringLiteral("trojan://***")},
         {QStringLiteral("not a url"), QStringLiteral("***")},
         {QString(), QStringLiteral("***")},
     };

@@ -22,7 +22,7 @@ QByteArray embeddedEnglish() {
 
 TEST(EnglishDataTest, KeysKindsAndSectionsFormTheTree) {
     const TextSchema& schema = TextSchema::tree();
-    ASSERT_EQ(schema.size(), 495);
+    ASSERT_EQ(schema.size(), 496);
     EXPECT_EQ(kTextSectionCount, 111);
 
     std::map<TextKind, int> byKind;
@@ -35,14 +35,14 @@ TEST(EnglishDataTest, KeysKindsAndSectionsFormTheTree) {
     }
     EXPECT_EQ(byKind[TextKind::Plain], 435);
     EXPECT_EQ(byKind[TextKind::MapEntry], 30);
-    EXPECT_EQ(byKind[TextKind::Parameterised], 13);
+    EXPECT_EQ(byKind[TextKind::Parameterised], 14);
     EXPECT_EQ(byKind[TextKind::Linked], 9);
     EXPECT_EQ(byKind[TextKind::Rich], 4);
     EXPECT_EQ(byKind[TextKind::Plural], 4);
     const std::map<QString, int> roots = {
         {QStringLiteral("common"), 70},     {QStringLiteral("intro"), 3},
         {QStringLiteral("pages"), 312},     {QStringLiteral("components"), 22},
-        {QStringLiteral("dialogs"), 56},    {QStringLiteral("connection"), 8},
+        {QStringLiteral("dialogs"), 57},    {QStringLiteral("connection"), 8},
         {QStringLiteral("errors"), 24},
     };
     EXPECT_EQ(byRoot, roots);

@@ -19,10 +19,11 @@ using test::u16;
 
 std::shared_ptr<const Translations> load(AppLocale locale) { return test::loadShipped(locale); }
 
-// The four texts French leaves to English.
+// The texts of the link confirmations, which French leaves to English.
 const QStringList kDeepLinkKeys = {
     QStringLiteral("dialogs.confirmation.addProfileByDeepLinkWarning.title"),
     QStringLiteral("dialogs.confirmation.addProfileByDeepLinkWarning.message"),
+    QStringLiteral("dialogs.confirmation.addProfileByDeepLinkWarning.mixedScriptsHost"),
     QStringLiteral("dialogs.confirmation.importRouteRuleByDeepLinkWarning.title"),
     QStringLiteral("dialogs.confirmation.importRouteRuleByDeepLinkWarning.message"),
 };

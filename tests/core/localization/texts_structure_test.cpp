@@ -1,5 +1,5 @@
 // Every language data file that ships (resources/i18n, embedded under :/i18n) against the English
-// tree: the same keys in the same order (French without its four deep-link warning keys), the same
+// tree: the same keys in the same order (French without its deep-link warning keys), the same
 // kinds, map entries, parameters, span builders and references, and nothing the engine would
 // ignore. Runs over whichever of the files exist.
 
@@ -26,6 +26,7 @@ namespace td = textdata;
 const std::set<std::string> kFrenchLeavesToEnglish = {
     "dialogs.confirmation.addProfileByDeepLinkWarning.title",
     "dialogs.confirmation.addProfileByDeepLinkWarning.message",
+    "dialogs.confirmation.addProfileByDeepLinkWarning.mixedScriptsHost",
     "dialogs.confirmation.importRouteRuleByDeepLinkWarning.title",
     "dialogs.confirmation.importRouteRuleByDeepLinkWarning.message",
 };

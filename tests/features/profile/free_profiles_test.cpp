@@ -65,6 +65,11 @@ TEST_F(FreeProfilesTest, TheListIsReadInOrderAndOtherStatusesGiveEmptyOrFailed) 
     EXPECT_TRUE(settled(freeProfilesNotifierProvider).hasError());
     server.serve("/free.json", test::SubscriptionServer::Route{200, {}, "<html>", false});
     EXPECT_TRUE(settled(freeProfilesNotifierProvider).hasError());
+    // A list nested far beyond the bound of documents from outside is refused before it is read.
+    server.serve("/free.json", test::SubscriptionServer::Route{200, {}, std::string(100000, '[') + std::string(100000, ']'), false});
+    const auto deep = settled(freeProfilesNotifierProvider);
+    ASSERT_TRUE(deep.hasError());
+    EXPECT_TRUE(deep.errorOrNull()->message.contains(QStringLiteral("nests deeper than 64 levels")));
 }
 
 TEST_F(FreeProfilesTest, TheRegionFilterKeepsTheRegionsEntriesAndThoseForEveryRegion) {

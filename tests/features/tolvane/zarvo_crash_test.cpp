@@ -3,7 +3,6 @@
 
 #include "core/model/error_object.h"
 #include "features/profile/subscription_server.h"
-#include "features/tolvane/crash/report_redaction.h"
 #include "features/tolvane/crash/zarvo_crash.h"
 #include "features/tolvane/crash_server.h"
 #include "support/test_env.h"
@@ -150,25 +149,6 @@ TEST_F(ZarvoCrashDeathTest, FatalMessagesAndTerminationAreRecordedWithAStack) {
         "");
     EXPECT_TRUE(crashLog().contains(QStringLiteral("=== terminate "))) << crashLog().toStdString();
     EXPECT_TRUE(crashLog().contains(QStringLiteral("escaped everything\n#0 ")));
-}
-
-TEST(ReportRedactionTest, SecretsAreMaskedAndTheRestKept) {
-    const struct {
-        const char* in;
-        const char* out;
-    } cases[] = {
-        {"GET https://s.example/zarvo/AbC-123_x/mirrors failed", "GET https://s.example/zarvo/*** failed"},
-        {"pair http://h/zarvo/pair/k7m2?t=h3n8r2 done", "pair http://h/zarvo/*** done"},
-        {"link vless://0f1e-uuid@srv.example:443?type=ws#Name", "link vless://***@srv.example:443?type=ws#Name"},
-        {"proxy http://user:pa55@10.0.0.1:8080/", "proxy http://***@10.0.0.1:8080/"},
-        {R"({"password": "hunter2", "server": "a.example"})", R"({"password": "***", "server": "a.example"})"},
-        {R"({"type":"wireguard","private_key":"cGs=","uuid":"1-2-3","pass":"p"})",
-         R"({"type":"wireguard","private_key":"***","uuid":"***","pass":"***"})"},
-        {R"("License": "ABCD-EFGH")", R"("License": "***")"},
-        {"url=https://a.example/sub?token=s3cr3t&name=x", "url=https://a.example/sub?token=***&name=x"},
-        {"connection status: CONNECTED", "connection status: CONNECTED"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(redactForReport(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
 TEST(ZarvoCrashEndpointsTest, EndpointsComeFromTheCandidatesInOrderOverAllowedAddressesOnly) {

@@ -11,6 +11,7 @@
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/texts.h"
 #include "utils/detached_task.h"
+#include "utils/host_scripts.h"
 #include "utils/link_parser.h"
 
 #include <QCoreApplication>
@@ -23,11 +24,11 @@ QString BottomSheetsNotifier::deepLinkHost(const QString& url) {
     if (const auto link = LinkParser::parse(url)) {
         // The address after an app link's host may come percent-encoded whole.
         for (const QString& address : {link->url, QUrl::fromPercentEncoding(link->url.toUtf8())}) {
-            const QString host = QUrl(address).host();
+            const QString host = QUrl(address).host(QUrl::FullyEncoded);
             if (!host.isEmpty()) return host;
         }
     }
-    return QUrl(url).host();
+    return QUrl(url).host(QUrl::FullyEncoded);
 }
 
 QCoro::Task<> BottomSheetsNotifier::showAddProfile(std::optional<QString> url, bool triggeredByDeepLink) {
@@ -40,7 +41,7 @@ QCoro::Task<> BottomSheetsNotifier::showAddProfile(std::optional<QString> url, b
         const QString host = deepLinkHost(*url);
         const auto& warning = texts->dialogs().confirmation().addProfileByDeepLinkWarning();
         const QString title = warning.title();
-        const QString message = warning.message(host);
+        const QString message = warning.message(hostMixesScripts(host) ? warning.mixedScriptsHost(host) : host);
         auto asked = dialogs->showConfirmation(title, message);
         const bool agreed = co_await asked;
         if (!agreed) co_return;

@@ -50,7 +50,8 @@ public:
 
     // The host the deep-link confirmation names: the host of the address the link carries (the
     // "url" parameter, or what follows the app link's host), or the link's own host when it
-    // carries none.
+    // carries none. Always in its ASCII form ("xn--..."), so that a look-alike of another name shows
+    // as what it is; the confirmation also marks a host whose labels mix scripts.
     static QString deepLinkHost(const QString& url);
 
 private:

@@ -3,6 +3,7 @@
 #include "core/app_info/app_addresses.h"
 #include "core/http_client/http_client_provider.h"
 #include "features/app_update/data/github_release_parser.h"
+#include "utils/json_depth.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,16 +31,22 @@ QCoro::Task<std::expected<RemoteVersionEntity, AppUpdateFailure>> AppUpdateRepos
         co_return std::unexpected(AppUpdateFailure::unexpected());
     }
     try {
-        const nlohmann::json releases = nlohmann::json::parse(response->data.toStdString());
-        if (!releases.is_array()) throw std::runtime_error("the release list is not a list");
-        for (const nlohmann::json& release : releases) {
-            RemoteVersionEntity parsed = GithubReleaseParser::parse(release);
-            if (!parsed.preRelease) co_return parsed;
-        }
-        throw std::runtime_error("no release that is not a pre-release");
+        co_return latestRelease(response->data);
     } catch (...) {
         co_return std::unexpected(AppUpdateFailure::unexpected(ErrorObject::fromCurrentException()));
     }
+}
+
+RemoteVersionEntity AppUpdateRepositoryImpl::latestRelease(const QByteArray& body) {
+    const std::string_view text(body.constData(), std::size_t(body.size()));
+    if (jsonNestsDeeperThan(text)) throw std::runtime_error("the release list " + jsonTooDeepText());
+    const nlohmann::json releases = nlohmann::json::parse(text);
+    if (!releases.is_array()) throw std::runtime_error("the release list is not a list");
+    for (const nlohmann::json& release : releases) {
+        RemoteVersionEntity parsed = GithubReleaseParser::parse(release);
+        if (!parsed.preRelease) return parsed;
+    }
+    throw std::runtime_error("no release that is not a pre-release");
 }
 
 const state::Provider<std::shared_ptr<AppUpdateRepository>> appUpdateRepositoryProvider(

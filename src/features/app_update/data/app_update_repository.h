@@ -32,6 +32,10 @@ public:
     // pre-release): a failure with the error. Releases after the one taken are not read.
     QCoro::Task<std::expected<RemoteVersionEntity, AppUpdateFailure>> getLatestVersion() override;
 
+    // The first release of a release list's body that is not a pre-release; throws what cannot be
+    // read (a body nested deeper than the bound of documents from outside included).
+    static RemoteVersionEntity latestRelease(const QByteArray& body);
+
 private:
     std::shared_ptr<DioHttpClient> _httpClient;
     QUrl _releaseList;

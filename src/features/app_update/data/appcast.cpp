@@ -1,6 +1,7 @@
 #include "features/app_update/data/appcast.h"
 
 #include "features/app_update/model/semantic_version.h"
+#include "utils/json_depth.h"
 
 #include <QXmlStreamReader>
 
@@ -29,8 +30,13 @@ std::expected<QList<AppcastItem>, QString> Appcast::parse(const QByteArray& docu
     std::optional<AppcastItem> item;
     QString shortVersion;
     QString buildVersion;
+    // Elements open around the current token: a feed is held to the nesting bound of every
+    // document from outside.
+    int depth = 0;
     while (!xml.atEnd()) {
         xml.readNext();
+        if (xml.isStartElement() && ++depth > kMaxJsonDepth)
+            return std::unexpected(QStringLiteral("the feed ") + QString::fromStdString(jsonTooDeepText()));
         if (xml.isStartElement()) {
             if (xml.name() == u"item" && xml.namespaceUri().isEmpty()) {
                 item = AppcastItem{};
@@ -60,6 +66,8 @@ std::expected<QList<AppcastItem>, QString> Appcast::parse(const QByteArray& docu
             items.append(*item);
             item.reset();
         }
+        // A text read above ends on its element's end, as a closing tag does.
+        if (xml.isEndElement()) --depth;
     }
     if (xml.hasError()) return std::unexpected(xml.errorString());
     return items;

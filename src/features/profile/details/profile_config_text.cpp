@@ -15,7 +15,7 @@ using Json = nlohmann::ordered_json;
 
 std::expected<Json, QString> parse(const QString& text) {
     const std::string utf8 = text.toStdString();
-    if (jsonNestsDeeperThan(utf8)) return std::unexpected(QStringLiteral("the configuration nests too deeply"));
+    if (jsonNestsDeeperThan(utf8)) return std::unexpected(QStringLiteral("the configuration ") + QString::fromStdString(jsonTooDeepText()));
     Json document = Json::parse(utf8, nullptr, false);
     if (document.is_discarded()) return std::unexpected(QStringLiteral("the configuration is not JSON"));
     return document;

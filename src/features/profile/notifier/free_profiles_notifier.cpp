@@ -5,6 +5,7 @@
 #include "core/model/error_object.h"
 #include "core/preferences/config_options.h"
 #include "features/profile/notifier/add_profile_notifier.h"
+#include "utils/json_depth.h"
 
 #include <memory>
 
@@ -27,7 +28,9 @@ const state::FutureProvider<std::vector<FreeProfile>> freeProfilesNotifierProvid
         const auto response = co_await fetching;
         if (!response) throw ErrorObject(response.error().toString());
         if (response->statusCode != 200) co_return std::vector<FreeProfile>{};
-        const auto document = nlohmann::json::parse(response->data.toStdString(), nullptr, false);
+        const std::string body = response->data.toStdString();
+        if (jsonNestsDeeperThan(body)) throw ErrorObject(QStringLiteral("the free list ") + QString::fromStdString(jsonTooDeepText()));
+        const auto document = nlohmann::json::parse(body, nullptr, false);
         if (document.is_discarded()) throw ErrorObject(QStringLiteral("the free list is not JSON"));
         auto parsed = parseFreeProfiles(document);
         if (!parsed) throw ErrorObject(QStringLiteral("the free list does not match its format: ") + parsed.error());

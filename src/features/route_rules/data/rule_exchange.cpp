@@ -2,6 +2,7 @@
 
 #include "tavrikcore/route_rule/route_rule_codec.h"
 #include "utils/base64.h"
+#include "utils/json_depth.h"
 
 #include <QUrl>
 
@@ -46,6 +47,7 @@ std::expected<std::vector<config::Rule>, QString> rulesFromPayload(const QString
     const auto text = decodeUtf8Strict(*bytes);
     if (!text) return std::unexpected(QStringLiteral("the rules are not UTF-8"));
     const std::string utf8 = text->toStdString();
+    if (jsonNestsDeeperThan(utf8)) return std::unexpected(QStringLiteral("the rules ") + QString::fromStdString(jsonTooDeepText()));
     const auto json = nlohmann::json::parse(utf8, nullptr, false);
     if (json.is_discarded()) return std::unexpected(QStringLiteral("the rules are not JSON"));
     if (!json.is_string()) return std::unexpected(QStringLiteral("the rules are not a JSON string"));

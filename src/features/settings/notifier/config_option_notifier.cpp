@@ -22,21 +22,6 @@ namespace {
 
 using Options = settings::ConfigOptions;
 
-const QString kLanKey = QStringLiteral("allow-connection-from-lan");
-const QString kLanPasswordKey = QStringLiteral("lan-sharing-password");
-
-// The location of a dotted path in a JSON object, or none.
-nlohmann::ordered_json* locate(nlohmann::ordered_json& root, const QString& path) {
-    nlohmann::ordered_json* at = &root;
-    for (const QString& part : path.split(u'.')) {
-        if (!at->is_object()) return nullptr;
-        const auto it = at->find(part.toStdString());
-        if (it == at->end()) return nullptr;
-        at = &*it;
-    }
-    return at;
-}
-
 // Until the connection reaches disconnected (or an error), or the limit passes: whether it did.
 QCoro::Task<bool> disconnected(state::Container& container, std::chrono::milliseconds limit) {
     const state::OneShot<bool> reached;
@@ -184,7 +169,7 @@ std::optional<QString> ConfigOptionNotifier::exportJson(bool excludePrivate) {
         if (excludePrivate) {
             for (const QString& path : Options::privatePreferencesKeys) {
                 const auto cut = path.lastIndexOf(u'.');
-                nlohmann::ordered_json* parent = cut < 0 ? &json : locate(json, path.left(cut));
+                nlohmann::ordered_json* parent = cut < 0 ? &json : locateOptionPath(json, path.left(cut));
                 if (parent != nullptr && parent->is_object()) parent->erase(path.mid(cut + 1).toStdString());
             }
         }
@@ -224,32 +209,7 @@ exchange::StepResult ConfigOptionNotifier::exportStep(bool excludePrivate) {
 // ---- import -------------------------------------------------------------------------------------
 
 std::expected<OptionsImportReport, QString> ConfigOptionNotifier::importJson(const QString& text) {
-    const std::string utf8 = text.toStdString();
-    const auto json = nlohmann::ordered_json::parse(utf8, nullptr, false);
-    if (json.is_discarded()) return std::unexpected(QStringLiteral("the options are not JSON"));
-    if (!json.is_object()) return std::unexpected(QStringLiteral("the options are not a JSON object"));
-    auto& container = ref().container();
-    OptionsImportReport report;
-    auto document = json;
-    // LAN access without a password opens the proxy to the whole network: it waits for the user.
-    const auto* lan = locate(document, kLanKey);
-    const auto* password = locate(document, kLanPasswordKey);
-    const bool passwordAfter = password && password->is_string() ? !password->get<std::string>().empty()
-                                                                  : !container.read(Options::lanSharingPassword).isEmpty();
-    report.lanHeldBack = lan && lan->is_boolean() && lan->get<bool>() && !passwordAfter &&
-                         !container.read(Options::allowConnectionFromLan);
-    for (const auto& entry : Options::preferences) {
-        if (report.lanHeldBack && entry.path == kLanKey) continue;
-        const auto* value = locate(document, entry.path);
-        if (value == nullptr || value->is_null()) continue;
-        if (auto updated = entry.preference->updateFromDocument(container, *value); !updated) {
-            logger().debug(QStringLiteral("error updating [") + entry.path + QStringLiteral("]: ") + updated.error());
-            ++report.skipped;
-            continue;
-        }
-        ++report.imported;
-    }
-    return report;
+    return importOptionDocument(ref().container(), text, logger());
 }
 
 exchange::StepResult ConfigOptionNotifier::importStep(const QString& text, const Translations& t) {

@@ -3,6 +3,7 @@
 #include "core/exchange/exchange_operations.h"
 #include "core/logger/logger.h"
 #include "core/state/providers.h"
+#include "features/settings/data/config_option_import.h"
 #include "singbox/model/singbox_config_option.h"
 
 #include <QString>
@@ -15,16 +16,6 @@
 #include <optional>
 
 namespace zarvo {
-
-// What an options import did.
-struct OptionsImportReport {
-    int imported = 0;
-    // Entries present but not readable (a wrong type, an unknown enumeration value).
-    int skipped = 0;
-    // LAN access would have been switched on with no password: it was left off for the user to
-    // confirm.
-    bool lanHeldBack = false;
-};
 
 // Keeps a running core in step with the options, and moves the options out and in.
 //

@@ -3,8 +3,8 @@
 #include "core/directories/owner_only.h"
 #include "core/logger/logger.h"
 #include "core/model/error_object.h"
-#include "features/tolvane/crash/report_redaction.h"
 #include "utils/detached_task.h"
+#include "utils/redaction.h"
 #include "utils/with_timeout.h"
 
 #include <QDateTime>
@@ -316,7 +316,7 @@ QString ZarvoCrash::tail(const QString& path, int lines) {
 QByteArray ZarvoCrash::reportBody(const QString& app, const QString& note, const QString& session, const QString& crash) {
     const std::optional<QString> dir = crashState().logs ? crashState().logs : crashState().support;
     const auto logTail = [&dir](const char* name, int lines) {
-        return dir ? redactForReport(tail(QDir(*dir).filePath(QString::fromLatin1(name)), lines)) : QString();
+        return dir ? redaction::text(tail(QDir(*dir).filePath(QString::fromLatin1(name)), lines)) : QString();
     };
     const auto utf8 = [](const QString& s) { return s.toStdString(); };
     nlohmann::ordered_json report;
@@ -325,9 +325,9 @@ QByteArray ZarvoCrash::reportBody(const QString& app, const QString& note, const
     report["os"] = utf8(QSysInfo::prettyProductName());
     report["locale"] = utf8(QLocale::system().name());
     report["time"] = utf8(nowIso());
-    report["note"] = utf8(redactForReport(note));
+    report["note"] = utf8(redaction::text(note));
     report["session"] = utf8(session);
-    report["crash"] = utf8(redactForReport(crash));
+    report["crash"] = utf8(redaction::text(crash));
     report["app_log"] = utf8(logTail("app.log", 250));
     report["box_log"] = utf8(logTail("box.log", 250));
     report["stderr"] = utf8(logTail("stderr.log", 120));

@@ -9,6 +9,7 @@
 #include "features/tolvane/update/release_http.h"
 #include "features/window/notifier/window_notifier.h"
 #include "utils/detached_task.h"
+#include "utils/json_depth.h"
 #include "utils/uri_utils.h"
 #include "utils/with_timeout.h"
 
@@ -101,6 +102,8 @@ std::optional<QString> zarvoDiskImageAsset(const nlohmann::json& assets) {
 }
 
 ZarvoUpdateInfo parseZarvoRelease(const QByteArray& body, const QString& current, const QString& releasePage) {
+    if (jsonNestsDeeperThan(std::string_view(body.constData(), std::size_t(body.size()))))
+        throw std::runtime_error("release answer " + jsonTooDeepText());
     nlohmann::json release;
     try {
         // The parser refuses text that is not valid UTF-8.
