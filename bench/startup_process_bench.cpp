@@ -1,7 +1,8 @@
 // Process start-up: starts the real `zarvo` executable in a fresh temporary home with the offscreen
-// platform and reads its output until its window is shown, then does the same with the empty-window
-// program (the floor). The two alternate run by run; the figures are medians over the runs, with the
-// resident memory of each process at the moment its window was shown.
+// platform and reads its output until the first frame of its main window has been painted, then
+// does the same with the empty-window program (the floor). The two alternate run by run; the
+// figures are medians over the runs, with the resident memory of each process at that moment.
+// Goals: the app within 1.5 times the empty window's time, at most 40 MB resident.
 //
 // The in-process benchmark (startup_bench) starts after the libraries are loaded; this one sees the
 // whole start of the process, loading and static initialisation included.
@@ -34,9 +35,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The line each program prints when its window is shown.
-constexpr const char* kAppShownLine = "bootstrap took";
-constexpr const char* kEmptyShownLine = "window shown";
+// The line each program prints once the first frame of its window has been painted.
+constexpr const char* kAppShownLine = "first frame of the main window painted";
+constexpr const char* kEmptyShownLine = "first frame painted";
 constexpr auto kRunLimit = std::chrono::seconds(30);
 
 struct Run {
@@ -161,7 +162,7 @@ std::string programPath(const char* variable, const char* built) {
     return given && *given ? given : built;
 }
 
-void BM_ProcessStartupToShownWindow(benchmark::State& state) {
+void BM_ProcessStartupToFirstFrame(benchmark::State& state) {
     const std::string appPath = programPath("ZARVO_STARTUP_APP", ZARVO_APP_PATH);
     const std::string emptyPath = programPath("ZARVO_STARTUP_EMPTY_WINDOW", ZARVO_EMPTY_WINDOW_PATH);
     std::vector<double> appMs, appMb, emptyMs, emptyMb;
@@ -185,11 +186,11 @@ void BM_ProcessStartupToShownWindow(benchmark::State& state) {
     const double app = median(appMs), empty = median(emptyMs);
     state.counters["app_ms"] = app;
     state.counters["empty_ms"] = empty;
-    state.counters["ratio"] = empty > 0 ? app / empty : 0;
-    state.counters["app_rss_mb"] = median(appMb);
+    state.counters["first_frame_ratio"] = empty > 0 ? app / empty : 0;
+    state.counters["process_rss_mb"] = median(appMb);
     state.counters["empty_rss_mb"] = median(emptyMb);
 }
-BENCHMARK(BM_ProcessStartupToShownWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_ProcessStartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace
 
