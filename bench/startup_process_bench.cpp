@@ -98,8 +98,11 @@ double residentMb(pid_t pid) {
 }
 
 // Starts `program` in a fresh home and waits for `shownLine` on its standard output or error; the
-// time runs from just before the process is started. The process is ended afterwards.
-Run startAndWait(const std::string& program, const char* shownLine) {
+// time runs from just before the process is started. With `idle`, the process is then left alone
+// for that long (its output read) and its resident memory taken after it. The process is ended
+// afterwards.
+Run startAndWait(const std::string& program, const char* shownLine,
+                 std::chrono::milliseconds idle = std::chrono::milliseconds(0)) {
     FreshHome home;
     const std::vector<std::string> env = runEnvironment(home.path());
     std::vector<char*> envp;
@@ -143,6 +146,14 @@ Run startAndWait(const std::string& program, const char* shownLine) {
             shown = true;
         }
     }
+    const auto idleEnd = Clock::now() + idle;
+    while (shown && Clock::now() < idleEnd) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(idleEnd - Clock::now());
+        pollfd fd{pipeFds[0], POLLIN, 0};
+        if (::poll(&fd, 1, static_cast<int>(std::max<long>(1, left.count()))) > 0 && ::read(pipeFds[0], buffer, sizeof buffer) <= 0)
+            break;
+    }
+    if (shown && idle.count() > 0) run.residentMb = residentMb(pid);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     ::close(pipeFds[0]);
@@ -191,6 +202,23 @@ void BM_ProcessStartupToFirstFrame(benchmark::State& state) {
     state.counters["empty_rss_mb"] = median(emptyMb);
 }
 BENCHMARK(BM_ProcessStartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// The app left alone after its start, not connected: its resident memory once the start-up's
+// work has settled (30 seconds by default; ZARVO_IDLE_SECONDS changes it). Goal: at most 50 MB.
+void BM_ProcessIdleNotConnected(benchmark::State& state) {
+    const std::string appPath = programPath("ZARVO_STARTUP_APP", ZARVO_APP_PATH);
+    const char* seconds = std::getenv("ZARVO_IDLE_SECONDS");
+    const auto idle = std::chrono::seconds(seconds && *seconds ? std::atoi(seconds) : 30);
+    std::vector<double> mb;
+    try {
+        for (auto _ : state) mb.push_back(startAndWait(appPath, kAppShownLine, idle).residentMb);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    state.counters["process_rss_mb"] = median(mb);
+}
+BENCHMARK(BM_ProcessIdleNotConnected)->Unit(benchmark::kSecond)->Iterations(2);
 
 }  // namespace
 
