@@ -85,6 +85,14 @@ inline double residentMiB() {
     return 0;
 }
 
+// The two figures every benchmark of a page or an import reports under the same names, so runs
+// can be compared over time: the longest stall of the event loop during the measured work and the
+// resident memory of the whole process at its end.
+inline void reportStallAndMemory(benchmark::State& state, double longestStallMs) {
+    state.counters["longest_stall_ms"] = longestStallMs;
+    state.counters["process_rss_mb"] = residentMiB();
+}
+
 // The main of a benchmark program that shows widgets: the offscreen platform and a QApplication.
 inline int runWidgetBenchmarks(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

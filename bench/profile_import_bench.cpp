@@ -1,10 +1,11 @@
-// Importing a large subscription: 10,000 share links as a Base64 body, served from loopback,
-// downloaded, parsed, validated by the stand-in core and stored. Goals: under 2 seconds end to
-// end, under 100 ms for the app's own parsing (reading the file, the remote-line pass, the header
-// lines and the profile record).
+// Importing a large subscription: 100,000 share links as a Base64 body, served from loopback,
+// downloaded, parsed, validated by the stand-in core and stored. Goals: 1 second end to end, no
+// stall of the event loop over one frame (16 ms) while it runs, at most 60 MB of growth at its
+// peak, given back once it is done.
 //
 // The stages are timed one by one first (printed), then Google Benchmark measures the app's own
-// parsing and the whole import through the repository.
+// parsing and the whole import through the repository, with the longest stall of the event loop,
+// the peak of the resident memory and the resident memory once the import has settled.
 
 #include "core/db/db_provider.h"
 #include "core/directories/app_directories.h"
@@ -18,6 +19,7 @@
 #include "features/profile/data/profile_mapping.h"
 #include "features/profile/data/remote_lines_expander.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
+#include "bench_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,13 +32,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 using namespace zarvo;
 
 namespace {
 
-constexpr int kLinks = 10'000;
+constexpr int kLinks = 100'000;
 
 QByteArray subscriptionBody() {
     QByteArray links;
@@ -229,15 +234,58 @@ void BM_AppParsing(benchmark::State& state) {
 }
 BENCHMARK(BM_AppParsing)->Unit(benchmark::kMillisecond);
 
+// The highest resident memory of the process while it lives, sampled every 2 ms on a thread of
+// its own (the event loop may be the one that is busy).
+class PeakResident {
+public:
+    PeakResident() : _sampler([this] {
+        while (!_stop) {
+            const double now = bench::residentMiB();
+            double seen = _peak.load();
+            while (now > seen && !_peak.compare_exchange_weak(seen, now)) {}
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }) {}
+    ~PeakResident() {
+        _stop = true;
+        _sampler.join();
+    }
+    double peak() const { return _peak.load(); }
+
+private:
+    std::atomic<bool> _stop{false};
+    std::atomic<double> _peak{0};
+    std::thread _sampler;
+};
+
 void BM_ImportEndToEnd(benchmark::State& state) {
     Stack& s = stack();
     auto repo = s.repository();
+    // Settled before the first import: the stack is up and its start-up garbage is gone.
+    bench::spinUntil([] { return false; }, 300);
+    const double before = bench::residentMiB();
+    PeakResident peak;
+    bench::StallMeter stalls;
+    double longest = 0;
+    std::vector<double> times;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        stalls.start();
         auto added = await(repo->upsertRemote(s.server.url(s.next++)));
+        times.push_back(ms(t));
+        longest = std::max(longest, stalls.longestMs());
         if (!added) state.SkipWithError(added.error().toString().toStdString().c_str());
     }
+    // What the import gives back is given back on a worker shortly after it ends.
+    bench::spinUntil([] { return false; }, 300);
+    bench::reportTimes(state, times, "import of 100,000 links, end to end", "imports");
+    state.counters["rss_before_mb"] = before;
+    state.counters["peak_growth_mb"] = peak.peak() - before;
+    state.counters["kept_mb"] = bench::residentMiB() - before;
+    bench::reportStallAndMemory(state, longest);
 }
-BENCHMARK(BM_ImportEndToEnd)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportEndToEnd)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 

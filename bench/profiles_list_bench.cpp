@@ -1,6 +1,6 @@
-// The profile list with 10,000 stored profiles: opening it (the first painted frame, the frame
-// with the rows, the longest stall of the event loop in between), and the longest frame while
-// scrolling through the whole list. Goals: first paint under 100 ms, no frame over 16 ms.
+// The profile list with 10,000 stored profiles: opening it (the first painted frame that shows
+// rows, the longest stall of the event loop until then), and the longest frame while scrolling
+// through the whole list. Goals: rows on screen within 100 ms, no frame over 16 ms.
 
 #include "core/localization/translations_loader.h"
 #include "features/profile/widget/profile_tile.h"
@@ -38,15 +38,32 @@ struct ListWindow {
     }
 };
 
-// Opening the list: subscribing to the live list query (which reads away from the event loop),
-// the first frame (still without rows), then every turn of the event loop until the rows are
-// painted. The longest turn is the longest stall the user could feel while the list opens.
+// Counts the paints of a list's viewport that had rows to show.
+class RowPaints : public QObject {
+public:
+    RowPaints(QListView* view) : _view(view) { view->viewport()->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && _view->model()->rowCount() > 0) ++count;
+        return false;
+    }
+
+private:
+    QListView* _view;
+};
+
+// Opening the list as the page does: subscribing to the live list query (which reads and maps
+// away from the event loop) and showing the window, then turning the event loop as the app does
+// (no forced paints) until a frame with rows has been painted. The time to that frame is what the
+// user waits for; the longest turn of the loop in between is the longest stall.
 void BM_FirstPaintOf10000Profiles(benchmark::State& state) {
     bench::store();
-    double firstPaint = 0, rowsShown = 0, longestStall = 0;
+    double rowsShown = 0, longestStall = 0;
     for (auto _ : state) {
         ListWindow w;
-        bool filled = false;
+        RowPaints painted(w.view);
         QElapsedTimer t;
         t.start();
         // As the repository does: rows read and mapped away from the event loop.
@@ -55,20 +72,16 @@ void BM_FirstPaintOf10000Profiles(benchmark::State& state) {
             [&](const db::DbResult<ProfileDataSource::ProfilesOrReason>& profiles) {
                 if (!profiles || !*profiles) qFatal("the list failed");
                 w.model.setProfiles(**profiles);
-                filled = true;
             });
         w.window.show();
-        w.view->viewport()->repaint();
-        firstPaint += t.nsecsElapsed() / 1e6;
         double stall = t.nsecsElapsed() / 1e6;
         // Each turn handles what is pending and returns: its length is work done on the loop.
-        while (!filled) {
+        while (painted.count == 0) {
             QElapsedTimer turn;
             turn.start();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-            if (filled) w.view->viewport()->repaint();
             stall = std::max(stall, turn.nsecsElapsed() / 1e6);
-            if (!filled) QThread::msleep(1);
+            if (painted.count == 0) QThread::msleep(1);
         }
         rowsShown += t.nsecsElapsed() / 1e6;
         longestStall = std::max(longestStall, stall);
@@ -91,9 +104,8 @@ void BM_FirstPaintOf10000Profiles(benchmark::State& state) {
     fresh.view->viewport()->repaint();
     QCoreApplication::processEvents();
     state.counters["paint_ms"] = t.nsecsElapsed() / 1e6;
-    state.counters["first_paint_ms"] = firstPaint / double(state.iterations());
-    state.counters["rows_painted_ms"] = rowsShown / double(state.iterations());
-    state.counters["longest_stall_ms"] = longestStall;
+    state.counters["rows_on_screen_ms"] = rowsShown / double(state.iterations());
+    bench::reportStallAndMemory(state, longestStall);
 }
 BENCHMARK(BM_FirstPaintOf10000Profiles)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -114,7 +126,7 @@ void BM_ScrollThrough10000Profiles(benchmark::State& state) {
             longest = std::max(longest, t.nsecsElapsed() / 1e6);
         }
     }
-    state.counters["longest_scroll_frame_ms"] = longest;
+    bench::reportStallAndMemory(state, longest);
 }
 BENCHMARK(BM_ScrollThrough10000Profiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 

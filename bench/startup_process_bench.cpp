@@ -1,7 +1,8 @@
 // Process start-up: starts the real `zarvo` executable in a fresh temporary home with the offscreen
-// platform and reads its output until its window is shown, then does the same with the empty-window
-// program (the floor). The two alternate run by run; the figures are medians over the runs, with the
-// resident memory of each process at the moment its window was shown.
+// platform and reads its output until the first frame of its main window has been painted, then
+// does the same with the empty-window program (the floor). The two alternate run by run; the
+// figures are medians over the runs, with the resident memory of each process at that moment.
+// Goals: the app within 1.5 times the empty window's time, at most 40 MB resident.
 //
 // The in-process benchmark (startup_bench) starts after the libraries are loaded; this one sees the
 // whole start of the process, loading and static initialisation included.
@@ -34,9 +35,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The line each program prints when its window is shown.
-constexpr const char* kAppShownLine = "bootstrap took";
-constexpr const char* kEmptyShownLine = "window shown";
+// The line each program prints once the first frame of its window has been painted.
+constexpr const char* kAppShownLine = "first frame of the main window painted";
+constexpr const char* kEmptyShownLine = "first frame painted";
 constexpr auto kRunLimit = std::chrono::seconds(30);
 
 struct Run {
@@ -97,8 +98,11 @@ double residentMb(pid_t pid) {
 }
 
 // Starts `program` in a fresh home and waits for `shownLine` on its standard output or error; the
-// time runs from just before the process is started. The process is ended afterwards.
-Run startAndWait(const std::string& program, const char* shownLine) {
+// time runs from just before the process is started. With `idle`, the process is then left alone
+// for that long (its output read) and its resident memory taken after it. The process is ended
+// afterwards.
+Run startAndWait(const std::string& program, const char* shownLine,
+                 std::chrono::milliseconds idle = std::chrono::milliseconds(0)) {
     FreshHome home;
     const std::vector<std::string> env = runEnvironment(home.path());
     std::vector<char*> envp;
@@ -142,6 +146,14 @@ Run startAndWait(const std::string& program, const char* shownLine) {
             shown = true;
         }
     }
+    const auto idleEnd = Clock::now() + idle;
+    while (shown && Clock::now() < idleEnd) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(idleEnd - Clock::now());
+        pollfd fd{pipeFds[0], POLLIN, 0};
+        if (::poll(&fd, 1, static_cast<int>(std::max<long>(1, left.count()))) > 0 && ::read(pipeFds[0], buffer, sizeof buffer) <= 0)
+            break;
+    }
+    if (shown && idle.count() > 0) run.residentMb = residentMb(pid);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     ::close(pipeFds[0]);
@@ -161,7 +173,7 @@ std::string programPath(const char* variable, const char* built) {
     return given && *given ? given : built;
 }
 
-void BM_ProcessStartupToShownWindow(benchmark::State& state) {
+void BM_ProcessStartupToFirstFrame(benchmark::State& state) {
     const std::string appPath = programPath("ZARVO_STARTUP_APP", ZARVO_APP_PATH);
     const std::string emptyPath = programPath("ZARVO_STARTUP_EMPTY_WINDOW", ZARVO_EMPTY_WINDOW_PATH);
     std::vector<double> appMs, appMb, emptyMs, emptyMb;
@@ -185,11 +197,28 @@ void BM_ProcessStartupToShownWindow(benchmark::State& state) {
     const double app = median(appMs), empty = median(emptyMs);
     state.counters["app_ms"] = app;
     state.counters["empty_ms"] = empty;
-    state.counters["ratio"] = empty > 0 ? app / empty : 0;
-    state.counters["app_rss_mb"] = median(appMb);
+    state.counters["first_frame_ratio"] = empty > 0 ? app / empty : 0;
+    state.counters["process_rss_mb"] = median(appMb);
     state.counters["empty_rss_mb"] = median(emptyMb);
 }
-BENCHMARK(BM_ProcessStartupToShownWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_ProcessStartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// The app left alone after its start, not connected: its resident memory once the start-up's
+// work has settled (30 seconds by default; ZARVO_IDLE_SECONDS changes it). Goal: at most 50 MB.
+void BM_ProcessIdleNotConnected(benchmark::State& state) {
+    const std::string appPath = programPath("ZARVO_STARTUP_APP", ZARVO_APP_PATH);
+    const char* seconds = std::getenv("ZARVO_IDLE_SECONDS");
+    const auto idle = std::chrono::seconds(seconds && *seconds ? std::atoi(seconds) : 30);
+    std::vector<double> mb;
+    try {
+        for (auto _ : state) mb.push_back(startAndWait(appPath, kAppShownLine, idle).residentMb);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    state.counters["process_rss_mb"] = median(mb);
+}
+BENCHMARK(BM_ProcessIdleNotConnected)->Unit(benchmark::kSecond)->Iterations(2);
 
 }  // namespace
 

@@ -36,6 +36,7 @@
 #include "utils/with_timeout.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QScreen>
 #include <QSplashScreen>
@@ -344,6 +345,47 @@ QCoro::Task<StartupOutcome> runStartupSteps(std::vector<StartupStep> steps, stat
     co_return stopped;
 }
 
+namespace {
+
+// The time since the application was made, for the first frame's log line.
+QElapsedTimer& startClock() {
+    static QElapsedTimer clock;
+    return clock;
+}
+
+// Logs once how long after the start the first frame of `window` was painted: the moment the user
+// sees the app. Watches the application's paints until then, and goes with the window.
+class FirstFrameLog : public QObject {
+public:
+    explicit FirstFrameLog(QWidget* window) : QObject(window), _window(window) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (_seen || event->type() != QEvent::Paint || !receiver->isWidgetType() ||
+            static_cast<QWidget*>(receiver)->window() != _window)
+            return false;
+        _seen = true;
+        qApp->removeEventFilter(this);
+        // Runs once this frame has been painted and flushed.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const qint64 ms = startClock().isValid() ? startClock().elapsed() : -1;
+                log::Logger::bootstrap().info(QStringLiteral("first frame of the main window painted after [") +
+                                              QString::number(ms) + QStringLiteral("ms]"));
+                deleteLater();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget* _window;
+    bool _seen = false;
+};
+
+}  // namespace
+
 StartupController::StartupController(BootstrapOptions options, QObject* parent)
     : QObject(parent), _limit(options.startupLimit) {
     _bootstrap = new Bootstrap(std::move(options), this);
@@ -376,6 +418,7 @@ void StartupController::show(QWidget* window) {
         _shown->deleteLater();
     }
     _shown = window;
+    if (window->objectName() != QStringLiteral("bootError")) new FirstFrameLog(window);
     // The desktop window restores and shows itself (or stays hidden on a silent start).
     if (!window->property("showsItself").toBool()) window->show();
     emit windowShown(window);
@@ -396,6 +439,7 @@ public:
 };
 
 int runApplication(int argc, char** argv) {
+    startClock().start();
     // Begun before the toolkit so that the font configuration is read while it starts; ends last.
     StartupWarmUp warmUp;
     GuardedApplication app(argc, argv);

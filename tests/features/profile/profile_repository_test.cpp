@@ -94,6 +94,40 @@ TEST_F(ProfileRepositoryTest, AddingFromEachKindOfContent) {
     EXPECT_EQ(names[4], QStringLiteral("json"));
 }
 
+// A large subscription is read and scanned away from the event loop; nothing of it may be lost,
+// reordered or changed on the way: every link becomes one outbound, in order, and the header lines
+// at the top still name the profile. Lines end in CR LF and some carry blanks, as real ones do.
+TEST_F(ProfileRepositoryTest, ManyLinksBecomeTheSameOutboundsInTheirOrder) {
+    constexpr int kLinks = 5'000;
+    QByteArray text = "#profile-title: Big List\r\n//profile-update-interval: 6\r\n";
+    QStringList expected;
+    for (int i = 0; i < kLinks; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        switch (i % 3) {
+        case 0: text += "vless://4f0d1d5e-9a5b-4d0c-8f63-1f2a3b4c5d6e@de" + n + ".example.net:443?security=tls&type=ws#Frankfurt%20" + n; break;
+        case 1: text += "  trojan://secret" + n + "@tr" + n + ".example.net:443?sni=tr.example.net#Tokyo%20" + n + "  "; break;
+        default: text += "ss://Y2hhY2hhMjAtaWV0Zi1wb2x5MTMwNTpzM2NyZXQ@198.51.100.7:" + QByteArray::number(10000 + i) + "#Amsterdam%20" + n;
+        }
+        text += "\r\n";
+        expected << QString::fromLatin1(i % 3 == 0 ? "Frankfurt %1" : i % 3 == 1 ? "Tokyo %1" : "Amsterdam %1").arg(i);
+    }
+    server.serve("/big", text.toBase64());
+    ASSERT_TRUE(addUrl(QStringLiteral("/big")).has_value());
+    const RemoteProfileEntity remote = onlyRemote();
+    EXPECT_EQ(remote.name, QStringLiteral("Big List"));
+    EXPECT_EQ(remote.options->updateInterval, db::Duration(std::chrono::hours(6)));
+    EXPECT_EQ(outboundTags(remote.id), expected);
+
+    // The same links pasted as text make a local profile with the same outbounds.
+    ASSERT_TRUE(run(repository()->addLocal(QString::fromUtf8(text))).has_value());
+    const auto list = profiles();
+    ASSERT_EQ(list.size(), 2u);
+    ASSERT_TRUE(list.front().isLocal());
+    EXPECT_EQ(list.front().name(), QStringLiteral("Big List"));
+    EXPECT_EQ(outboundTags(list.front().id()), expected);
+    EXPECT_EQ(profileFolder().size(), 2);
+}
+
 TEST_F(ProfileRepositoryTest, WhatTheCoreRefusesLeavesNoRowAndNoFile) {
     server.serve("/empty", QByteArray());
     server.serve("/html", test::fixture(QStringLiteral("html_page.html")));

@@ -11,6 +11,7 @@
 #include "tavrikcore/init_signal.h"
 #include "utils/detached_task.h"
 #include "utils/error_presenter.h"
+#include "utils/freed_memory.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -109,6 +110,12 @@ void ConnectionNotifier::onStateChanged(const std::optional<Status>& previous, c
         container.read(connectionCrashRecorderProvider)->mark(QString());
     if (previous && previous->isData() && !isData(*previous, connected) && isData(next, connected))
         container.read(connectionHapticsProvider)->heavyImpact();
+    // Connecting builds and sends the whole configuration (tens of megabytes with a large profile),
+    // disconnecting drops the connection's state: what they freed goes back to the system.
+    const auto settled = [](const ConnectionStatus& s) {
+        return s.is<ConnectionStatus::Connected>() || s.is<ConnectionStatus::Disconnected>();
+    };
+    if (previous && previous->isData() && !isData(*previous, settled) && isData(next, settled)) returnFreedMemory();
 }
 
 void ConnectionNotifier::onActiveProfileChanged(const std::optional<ProfileEntity>& previous,

@@ -4,6 +4,7 @@
 #include "features/profile/data/profile_mapping.h"
 #include "features/profile/data/remote_lines_expander.h"
 #include "features/profile/data/subscription_headers.h"
+#include "utils/off_main_thread.h"
 #include "utils/validators.h"
 
 #include <QFile>
@@ -148,20 +149,36 @@ QCoro::Task<ProfileResult<ProfileParser::Downloaded>> ProfileParser::downloadPro
     }
 }
 
-ProfileResult<db::ProfileEntriesCompanion> ProfileParser::rowOf(ProfileEntity profile, const QString& path,
-                                                                const std::optional<QString>& content,
-                                                                const std::optional<ProfileHeaders>& remoteHeaders,
-                                                                bool inserting) const {
+QCoro::Task<ProfileResult<db::ProfileEntriesCompanion>> ProfileParser::rowOf(ProfileEntity profile, QString path,
+                                                                             std::optional<QString> content,
+                                                                             std::optional<ProfileHeaders> remoteHeaders,
+                                                                             bool inserting) const {
+    const QDateTime now = _clock();
     try {
-        auto headers = populateHeaders(content ? *content : readContent(path), remoteHeaders);
-        if (!headers) return std::unexpected(headers.error());
+        // The header lines of the content and, for a local profile, the name of the content at
+        // `path`, which the profile takes when nothing else names it.
+        struct ContentFacts {
+            ProfileHeaders headers;
+            std::optional<QString> name;
+        };
+        const bool local = profile.isLocal();
+        auto reading = onWorkerThread([path, content = std::move(content), local] {
+            ContentFacts facts;
+            std::optional<QString> atPath;
+            if (!content || local) atPath = readContent(path);
+            facts.headers = sh::fromContent(content ? *content : *atPath);
+            if (local) facts.name = protocol(*atPath);
+            return facts;
+        });
+        ContentFacts facts = co_await reading;
+        auto headers = sh::mergeAndValidate(facts.headers, remoteHeaders.value_or(ProfileHeaders::object()));
         ProfileChanges changes;
-        changes.populatedHeaders = std::optional<ProfileHeaders>(std::move(*headers));
-        auto parsed = parse(profile.copyWith(changes), path, _clock());
-        if (!parsed) return std::unexpected(parsed.error());
-        return inserting ? toInsertEntry(*parsed) : toUpdateEntry(*parsed);
+        changes.populatedHeaders = std::optional<ProfileHeaders>(std::move(headers));
+        auto parsed = parse(profile.copyWith(changes), path, now, facts.name);
+        if (!parsed) co_return std::unexpected(parsed.error());
+        co_return inserting ? toInsertEntry(*parsed) : toUpdateEntry(*parsed);
     } catch (...) {
-        return std::unexpected(unexpectedFrom(std::current_exception()));
+        co_return std::unexpected(unexpectedFrom(std::current_exception()));
     }
 }
 
@@ -178,7 +195,8 @@ QCoro::Task<ProfileResult<db::ProfileEntriesCompanion>> ProfileParser::addRemote
     profile.url = url;
     profile.lastUpdate = _clock();
     profile.userOverride = std::move(userOverride);
-    co_return rowOf(ProfileEntity(std::move(profile)), tempPath, std::nullopt, remoteHeaders->headers, /*inserting=*/true);
+    auto row = rowOf(ProfileEntity(std::move(profile)), tempPath, std::nullopt, remoteHeaders->headers, /*inserting=*/true);
+    co_return co_await row;
 }
 
 QCoro::Task<ProfileResult<db::ProfileEntriesCompanion>> ProfileParser::updateRemote(std::optional<CancelToken> cancelToken,
@@ -187,7 +205,8 @@ QCoro::Task<ProfileResult<db::ProfileEntriesCompanion>> ProfileParser::updateRem
     auto download = downloadProfile(profile.url, tempPath, std::move(cancelToken), /*strictLines=*/true);
     auto remoteHeaders = co_await download;
     if (!remoteHeaders) co_return std::unexpected(remoteHeaders.error());
-    co_return rowOf(ProfileEntity(std::move(profile)), tempPath, std::nullopt, remoteHeaders->headers, /*inserting=*/false);
+    auto row = rowOf(ProfileEntity(std::move(profile)), tempPath, std::nullopt, remoteHeaders->headers, /*inserting=*/false);
+    co_return co_await row;
 }
 
 QCoro::Task<ProfileResult<db::ProfileEntriesCompanion>> ProfileParser::addLocal(QString content, QString profileId,
@@ -202,7 +221,8 @@ QCoro::Task<ProfileResult<db::ProfileEntriesCompanion>> ProfileParser::addLocal(
     profile.active = true;
     profile.lastUpdate = _clock();
     // The headers of the text as given (not of the expanded file), without response headers.
-    co_return rowOf(ProfileEntity(std::move(profile)), tempPath, content, std::nullopt, /*inserting=*/true);
+    auto row = rowOf(ProfileEntity(std::move(profile)), tempPath, std::move(content), std::nullopt, /*inserting=*/true);
+    co_return co_await row;
 }
 
 ProfileResult<db::ProfileEntriesCompanion> ProfileParser::offlineUpdate(const ProfileEntity& profile,
@@ -225,7 +245,8 @@ ProfileResult<ProfileHeaders> ProfileParser::populateHeaders(const QString& cont
     }
 }
 
-ProfileResult<ProfileEntity> ProfileParser::parse(const ProfileEntity& profile, const QString& path, const QDateTime& now) {
+ProfileResult<ProfileEntity> ProfileParser::parse(const ProfileEntity& profile, const QString& path, const QDateTime& now,
+                                                  const std::optional<QString>& contentName) {
     try {
         const ProfileHeaders headers = profile.populatedHeaders().value_or(ProfileHeaders::object());
         const std::optional<UserOverride>& userOverride = profile.userOverride();
@@ -253,7 +274,8 @@ ProfileResult<ProfileEntity> ProfileParser::parse(const ProfileEntity& profile, 
             if (name.isEmpty()) name = url.fragment(QUrl::FullyDecoded);
             if (name.isEmpty()) name = lastUrlPiece(remote->url);
         }
-        if (isBlank(name)) name = remote ? QStringLiteral("Remote Profile") : protocol(readContent(path));
+        if (isBlank(name))
+            name = remote ? QStringLiteral("Remote Profile") : contentName ? *contentName : protocol(readContent(path));
 
         if (!remote) {
             LocalProfileEntity local = *profile.asLocal();

@@ -69,9 +69,11 @@ public:
     ProfileResult<db::ProfileEntriesCompanion> offlineUpdate(const ProfileEntity& profile, const QString& path) const;
 
     // The profile with its name, last update, interval and figures derived again from its headers,
-    // its user override and, for a local profile without a name, the content at `path`.
+    // its user override and, for a local profile without a name, the content at `path` (whose
+    // `protocol` name is `contentName` when the caller already knows it).
     static ProfileResult<ProfileEntity> parse(const ProfileEntity& profile, const QString& path,
-                                              const QDateTime& now = QDateTime::currentDateTime());
+                                              const QDateTime& now = QDateTime::currentDateTime(),
+                                              const std::optional<QString>& contentName = std::nullopt);
     // The header lines at the top of `content` merged with the response's headers (which win), kept
     // to the recognised names with non-empty values.
     static ProfileResult<ProfileHeaders> populateHeaders(const QString& content,
@@ -94,10 +96,11 @@ private:
     std::optional<QString> userAgent() const;
     // The profile with the merged headers of its content (`content`, or the file at `path`) and
     // the response, parsed, as an insert or an update row.
-    ProfileResult<db::ProfileEntriesCompanion> rowOf(ProfileEntity profile, const QString& path,
-                                                     const std::optional<QString>& content,
-                                                     const std::optional<ProfileHeaders>& remoteHeaders,
-                                                     bool inserting) const;
+    // The content is read and scanned on a worker thread: it can be tens of megabytes.
+    QCoro::Task<ProfileResult<db::ProfileEntriesCompanion>> rowOf(ProfileEntity profile, QString path,
+                                                                  std::optional<QString> content,
+                                                                  std::optional<ProfileHeaders> remoteHeaders,
+                                                                  bool inserting) const;
 
     std::shared_ptr<DioHttpClient> _client;
     PreferXrayCore _preferXrayCore;

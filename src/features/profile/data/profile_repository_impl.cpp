@@ -2,6 +2,8 @@
 
 #include "features/profile/data/profile_mapping.h"
 #include "features/settings/data/config_option_repository.h"
+#include "utils/freed_memory.h"
+#include "utils/off_main_thread.h"
 
 #include <QUuid>
 
@@ -176,13 +178,17 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::upsertRemote(QString url
         }
     }
     (void)_files.removeTemp(id);
+    // A large subscription briefly held tens of megabytes here and in the core.
+    returnFreedMemory();
     co_return result;
 }
 
 QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::addLocalSteps(QString id, QString content) {
     const auto tempPath = _files.paths().tempFile(id);
     if (!tempPath) co_return failWith(tempPath.error());
-    if (auto written = _files.writeTemp(id, content.toUtf8()); !written)
+    // Pasted or opened content can be tens of megabytes: encoded and written off the event loop.
+    auto writing = onWorkerThread([files = _files, id, content] { return files.writeTemp(id, content.toUtf8()); });
+    if (auto written = co_await writing; !written)
         co_return failWith(written.error());
     auto parser = _parser;
     auto parsing = parser->addLocal(content, id, *tempPath);
@@ -204,6 +210,7 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::addLocal(QString content
     // Whatever ended the steps is reported wrapped in the unexpected failure.
     if (!steps) result = failWith(steps.error());
     (void)_files.removeTemp(id);
+    returnFreedMemory();
     co_return result;
 }
 

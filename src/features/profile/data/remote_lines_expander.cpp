@@ -2,6 +2,7 @@
 
 #include "core/directories/owner_only.h"
 #include "core/http_client/dio_http_client.h"
+#include "utils/off_main_thread.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -62,6 +63,54 @@ QCoro::Task<> worker(std::shared_ptr<Expansion> e) {
     }
 }
 
+// The content split into lines, with every line that is not an address already settled (trimmed),
+// and the addresses past the first `maxRemoteLines`, which are not downloaded. Read off the event
+// loop: a content can hold hundreds of thousands of lines.
+struct SplitContent {
+    QStringList lines;
+    std::vector<std::optional<QString>> filled;
+    std::vector<int> remoteOverLimit;
+};
+
+std::expected<SplitContent, QString> readAndSplit(const QString& path) {
+    SplitContent split;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::unexpected(QStringLiteral("cannot read the profile content: ") + file.errorString());
+        split.lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    }
+    split.filled.resize(std::size_t(split.lines.size()));
+    int remote = 0;
+    for (qsizetype i = 0; i < split.lines.size(); ++i) {
+        if (!isRemoteLine(split.lines[i])) {
+            split.filled[std::size_t(i)] = split.lines[i].trimmed();
+        } else if (++remote > RemoteLinesExpander::maxRemoteLines) {
+            split.filled[std::size_t(i)] = QString();
+            split.remoteOverLimit.push_back(int(i));
+        }
+    }
+    return split;
+}
+
+// Writes the handled lines back when any of them changed; also off the event loop.
+std::expected<void, QString> writeIfChanged(const QString& path, const QStringList& lines,
+                                            std::vector<std::optional<QString>> filled) {
+    bool changed = false;
+    for (qsizetype i = 0; i < lines.size() && !changed; ++i) changed = filled[std::size_t(i)] != lines[i];
+    if (!changed) return {};
+    QStringList expanded;
+    expanded.reserve(lines.size());
+    for (auto& slot : filled) expanded << std::move(slot).value_or(QString());
+    QSaveFile out(path);
+    const QByteArray bytes = expanded.join(QLatin1Char('\n')).toUtf8();
+    expanded.clear();
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(owner_only::kFile) || out.write(bytes) != bytes.size() ||
+        !out.commit())
+        return std::unexpected(QStringLiteral("cannot write the profile content: ") + out.errorString());
+    return {};
+}
+
 }  // namespace
 
 QString RemoteLinesOutcome::describeFailures() const {
@@ -79,22 +128,16 @@ QCoro::Task<std::expected<RemoteLinesOutcome, QString>> RemoteLinesExpander::exp
     e->client = std::move(client);
     e->userAgent = std::move(userAgent);
     e->path = std::move(path);
-    {
-        QFile file(e->path);
-        if (!file.open(QIODevice::ReadOnly))
-            co_return std::unexpected(QStringLiteral("cannot read the profile content: ") + file.errorString());
-        e->lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    }
-    e->filled.resize(std::size_t(e->lines.size()));
+    auto reading = onWorkerThread([path = e->path] { return readAndSplit(path); });
+    auto split = co_await reading;
+    if (!split) co_return std::unexpected(split.error());
+    e->lines = std::move(split->lines);
+    e->filled = std::move(split->filled);
     // Addresses past the first `maxRemoteLines` are not downloaded: each is a failed, empty line.
-    int remote = 0;
-    for (qsizetype i = 0; i < e->lines.size(); ++i) {
-        if (!isRemoteLine(e->lines[i]) || ++remote <= maxRemoteLines) continue;
-        e->filled[std::size_t(i)] = QString();
+    for (const int i : split->remoteOverLimit)
         e->outcome.failedLines.push_back(
-            {int(i), HttpFailure::format(QStringLiteral("more than %1 lines are addresses; this one was not downloaded")
-                                             .arg(maxRemoteLines))});
-    }
+            {i, HttpFailure::format(QStringLiteral("more than %1 lines are addresses; this one was not downloaded")
+                                        .arg(maxRemoteLines))});
 
     std::vector<QCoro::Task<>> workers;
     workers.reserve(workerCount);
@@ -104,18 +147,11 @@ QCoro::Task<std::expected<RemoteLinesOutcome, QString>> RemoteLinesExpander::exp
               [](const auto& a, const auto& b) { return a.index < b.index; });
 
     if (e->outcome.cancelled) co_return std::move(e->outcome);
-    bool changed = false;
-    for (qsizetype i = 0; i < e->lines.size() && !changed; ++i) changed = e->filled[std::size_t(i)] != e->lines[i];
-    if (!changed) co_return std::move(e->outcome);
-
-    QStringList expanded;
-    expanded.reserve(e->lines.size());
-    for (auto& slot : e->filled) expanded << std::move(slot).value_or(QString());
-    QSaveFile out(e->path);
-    const QByteArray bytes = expanded.join(QLatin1Char('\n')).toUtf8();
-    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(owner_only::kFile) || out.write(bytes) != bytes.size() ||
-        !out.commit())
-        co_return std::unexpected(QStringLiteral("cannot write the profile content: ") + out.errorString());
+    auto writing = onWorkerThread([path = e->path, lines = std::move(e->lines), filled = std::move(e->filled)]() mutable {
+        return writeIfChanged(path, lines, std::move(filled));
+    });
+    auto written = co_await writing;
+    if (!written) co_return std::unexpected(written.error());
     co_return std::move(e->outcome);
 }
 

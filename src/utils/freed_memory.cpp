@@ -1,0 +1,17 @@
+#include "utils/freed_memory.h"
+
+#include <QThreadPool>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace zarvo {
+
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    QThreadPool::globalInstance()->start([] { ::malloc_trim(0); });
+#endif
+}
+
+}  // namespace zarvo
