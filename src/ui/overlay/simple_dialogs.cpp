@@ -121,7 +121,6 @@ ExperimentalFeatureNoticeDialog::ExperimentalFeatureNoticeDialog(const Translati
     : DialogFrame(parent) {
     setObjectName(QStringLiteral("experimentalFeatureNoticeDialog"));
     setTitle(text(texts, u"dialogs.experimentalNotice.title", "Experimental features in use"));
-    const QColor iconColour = palette().color(QPalette::WindowText);
     auto* body = new QWidget();
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -130,7 +129,7 @@ ExperimentalFeatureNoticeDialog::ExperimentalFeatureNoticeDialog(const Translati
 
     _disable = new QCheckBox(text(texts, u"dialogs.experimentalNotice.disable", "Don't show again"));
     _disable->setObjectName(QStringLiteral("disableNotice"));
-    _disable->setIcon(Icons::icon(QStringLiteral("do_not_disturb_on"), iconColour, 20));
+    setLiveIcon(_disable, {QStringLiteral("do_not_disturb_on"), {}, QPalette::WindowText, 20});
     _disable->setChecked(actions.disabled);
     connect(_disable, &QCheckBox::stateChanged, this, [set = actions.setDisabled](int state) {
         // A partly checked box counts as not checked.
@@ -138,13 +137,12 @@ ExperimentalFeatureNoticeDialog::ExperimentalFeatureNoticeDialog(const Translati
     });
     column->addWidget(_disable);
 
-    const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
-    auto* settings = new QPushButton(Icons::icon(QStringLiteral("settings"), iconColour, 20),
-                                     text(texts, u"pages.settings.title", "Settings"));
+    auto* settings = new QPushButton(text(texts, u"pages.settings.title", "Settings"));
+    setLiveIcon(settings, {QStringLiteral("settings"), {}, QPalette::WindowText, 20});
     settings->setObjectName(QStringLiteral("openSettings"));
     settings->setProperty("role", QStringLiteral("tile"));
     auto* arrow = new QLabel(settings);
-    arrow->setPixmap(Icons::icon(rtl ? QStringLiteral("arrow_back") : QStringLiteral("arrow_forward"), iconColour, 20).pixmap(20, 20));
+    setLiveIcon(arrow, {QStringLiteral("arrow_forward"), QStringLiteral("arrow_back"), QPalette::WindowText, 20});
     auto* settingsRow = new QHBoxLayout(settings);
     settingsRow->setContentsMargins(12, 0, 12, 0);
     settingsRow->addStretch(1);

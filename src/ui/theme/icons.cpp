@@ -1,8 +1,11 @@
 #include "ui/theme/icons.h"
 
+#include <QAbstractButton>
+#include <QEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QLabel>
 #include <QPixmap>
 
 namespace zarvo::ui {
@@ -44,6 +47,78 @@ QIcon Icons::icon(const QString& name, const QColor& color, int size) {
         icon.addPixmap(pixmap);
     }
     return icon;
+}
+
+namespace {
+
+// Keeps a widget's icon drawn for its current palette and direction (a child of the widget).
+class LiveIconKeeper : public QObject {
+public:
+    LiveIconKeeper(QWidget* target, LiveIcon icon) : QObject(target), _target(target), _icon(std::move(icon)) {
+        setObjectName(QStringLiteral("liveIcon"));
+        target->installEventFilter(this);
+    }
+
+    void replace(LiveIcon icon) {
+        const bool same = icon.size == _icon.size && icon.disabledOpacity == _icon.disabledOpacity;
+        _icon = std::move(icon);
+        if (!same) _drawn = false;
+        draw();
+    }
+
+    void draw() {
+        const QString name = _target->isRightToLeft() && !_icon.rightToLeftName.isEmpty() ? _icon.rightToLeftName : _icon.name;
+        const QPalette& palette = _target->palette();
+        const QColor colour = _icon.colour ? _icon.colour(palette) : palette.color(_icon.role);
+        // Unchanged: nothing is drawn again (nor repainted).
+        if (name == _drawnName && colour == _drawnColour && _drawn) return;
+        _drawn = true;
+        _drawnName = name;
+        _drawnColour = colour;
+        QIcon drawn = name.isEmpty() ? QIcon() : Icons::icon(name, colour, _icon.size);
+        if (!drawn.isNull() && _icon.disabledOpacity > 0) {
+            QColor faded = colour;
+            faded.setAlphaF(float(_icon.disabledOpacity));
+            drawn.addPixmap(Icons::icon(name, faded, _icon.size).pixmap(_icon.size, _icon.size), QIcon::Disabled);
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(_target)) button->setIcon(drawn);
+        else if (auto* label = qobject_cast<QLabel*>(_target))
+            label->setPixmap(drawn.isNull() ? QPixmap() : drawn.pixmap(_icon.size, _icon.size));
+        _target->setProperty("iconName", name);
+        _target->setProperty("iconColor", colour);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == _target) {
+            switch (event->type()) {
+            case QEvent::PaletteChange:
+            case QEvent::StyleChange:
+            case QEvent::LayoutDirectionChange:
+            case QEvent::Polish: draw(); break;
+            default: break;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* _target;
+    LiveIcon _icon;
+    QString _drawnName;
+    QColor _drawnColour;
+    bool _drawn = false;
+};
+
+}  // namespace
+
+void setLiveIcon(QWidget* target, LiveIcon icon) {
+    if (!target) return;
+    if (auto* keeper = target->findChild<QObject*>(QStringLiteral("liveIcon"), Qt::FindDirectChildrenOnly)) {
+        static_cast<LiveIconKeeper*>(keeper)->replace(std::move(icon));
+        return;
+    }
+    (new LiveIconKeeper(target, std::move(icon)))->draw();
 }
 
 }  // namespace zarvo::ui

@@ -19,9 +19,7 @@ QToolButton* makeBackButton(QWidget* page, std::function<void()> back) {
     button->setObjectName(QStringLiteral("back"));
     button->setAutoRaise(true);
     button->setIconSize(QSize(24, 24));
-    button->setIcon(Icons::icon(page->layoutDirection() == Qt::RightToLeft ? QStringLiteral("arrow_forward")
-                                                                            : QStringLiteral("arrow_back"),
-                                page->palette().color(QPalette::WindowText)));
+    setLiveIcon(button, {QStringLiteral("arrow_back"), QStringLiteral("arrow_forward")});
     QObject::connect(button, &QToolButton::clicked, page, [back = std::move(back)] {
         if (back) back();
     });
@@ -40,7 +38,7 @@ QToolButton* makeOptionsButton(QWidget* page, QMenu** menu) {
     button->setObjectName(QStringLiteral("more"));
     button->setAutoRaise(true);
     button->setIconSize(QSize(24, 24));
-    button->setIcon(Icons::icon(QStringLiteral("more_vert"), page->palette().color(QPalette::WindowText)));
+    setLiveIcon(button, {QStringLiteral("more_vert")});
     button->setPopupMode(QToolButton::InstantPopup);
     *menu = new QMenu(button);
     button->setMenu(*menu);

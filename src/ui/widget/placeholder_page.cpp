@@ -1,5 +1,7 @@
 #include "ui/widget/placeholder_page.h"
 
+#include "ui/theme/icons.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -23,6 +25,7 @@ PlaceholderPage::PlaceholderPage(const QString& pageName, const QString& title, 
         _back->setAutoRaise(true);
         _back->setIconSize(QSize(24, 24));
         _back->setFocusPolicy(Qt::StrongFocus);
+        setLiveIcon(_back, {QStringLiteral("arrow_back"), QStringLiteral("arrow_forward")});
         connect(_back, &QToolButton::clicked, this, [back] { back(); });
         header->addWidget(_back);
     }
@@ -41,13 +44,6 @@ PlaceholderPage::PlaceholderPage(const QString& pageName, const QString& title, 
 
 void PlaceholderPage::setTitle(const QString& title) { _title->setText(title); }
 QString PlaceholderPage::title() const { return _title->text(); }
-
-void PlaceholderPage::setBackIcon(const QIcon& icon, const QString& accessibleName) {
-    if (!_back) return;
-    _back->setIcon(icon);
-    _back->setAccessibleName(accessibleName);
-    _back->setToolTip(accessibleName);
-}
 
 void PlaceholderPage::setLinks(const std::vector<Link>& links) {
     while (auto* item = _links->takeAt(0)) {

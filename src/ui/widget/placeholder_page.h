@@ -27,7 +27,6 @@ public:
     void setTitle(const QString& title);
     QString title() const;
     void setLinks(const std::vector<Link>& links);
-    void setBackIcon(const QIcon& icon, const QString& accessibleName);
 
 private:
     QLabel* _title = nullptr;

@@ -37,9 +37,10 @@ const log::Logger& aboutLogger() {
     return logger;
 }
 
-QLabel* iconLabel(const QString& name, const QColor& colour, QWidget* parent) {
+// A label showing an icon in the text colour (`rightToLeftName` in a right-to-left layout).
+QLabel* iconLabel(const QString& name, QWidget* parent, const QString& rightToLeftName = {}) {
     auto* label = new QLabel(parent);
-    label->setPixmap(ui::Icons::icon(name, colour).pixmap(24, 24));
+    ui::setLiveIcon(label, {name, rightToLeftName});
     label->setFixedSize(24, 24);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
@@ -110,12 +111,11 @@ AboutPage::AboutPage(state::Container& container, std::function<void()> back, QW
     list->addLayout(header);
 
     _list = body;
-    const QColor ink = palette().color(QPalette::WindowText);
     // The update tile is there for general builds only (shown once the app information is known).
     auto* trailing = new QWidget(body);
     auto* trailingRow = new QHBoxLayout(trailing);
     trailingRow->setContentsMargins(0, 0, 0, 0);
-    _updateArrow = iconLabel(QStringLiteral("arrow_forward"), ink, trailing);
+    _updateArrow = iconLabel(QStringLiteral("arrow_forward"), trailing, QStringLiteral("arrow_back"));
     _updateProgress = new ui::ProgressRing(24, trailing);
     _updateProgress->setObjectName(QStringLiteral("updateProgress"));
     _updateProgress->hide();
@@ -162,7 +162,7 @@ AboutPage::AboutPage(state::Container& container, std::function<void()> back, QW
                    });
 }
 
-QWidget* AboutPage::openIcon() { return iconLabel(QStringLiteral("open_in_new"), palette().color(QPalette::WindowText), _list); }
+QWidget* AboutPage::openIcon() { return iconLabel(QStringLiteral("open_in_new"), _list); }
 
 QPushButton* AboutPage::addTile(const char* name, const char* titleKey, QWidget* trailing, std::function<void()> onTap) {
     auto* tile = new QPushButton(_list);
@@ -191,11 +191,6 @@ void AboutPage::retranslate() {
     if (!_texts) return;
     ui::retranslateTree(this, *_texts);
     _copy->setText(_texts->common().addToClipboard());
-    // The arrow points the way the layout reads.
-    const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
-    _updateArrow->setPixmap(ui::Icons::icon(rtl ? QStringLiteral("arrow_back") : QStringLiteral("arrow_forward"),
-                                            palette().color(QPalette::WindowText))
-                                .pixmap(24, 24));
     _version->setText(_texts->common().version() + QLatin1Char(' ') + (_appInfo ? _appInfo->presentVersion() : QString()));
 }
 

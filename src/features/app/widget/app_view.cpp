@@ -4,6 +4,7 @@
 #include "core/localization/translations_provider.h"
 #include "core/logger/logger.h"
 #include "core/notification/notice_services.h"
+#include "core/theme/desktop_appearance.h"
 #include "core/state/view_subscription.h"
 #include "features/app/notifier/go_router_notifier.h"
 #include "features/app_update/notifier/update_alert.h"
@@ -78,13 +79,6 @@ QStringList linksOf(const QString& route) {
     if (route == u"home") return {QStringLiteral("proxies")};
     if (route == u"routingOptions") return {QStringLiteral("perAppProxy"), QStringLiteral("rule")};
     return {};
-}
-
-// Whether the system's appearance is dark (its palette's window colour, as this Qt has no colour
-// scheme query).
-bool systemIsDark() {
-    const QColor window = QGuiApplication::palette().color(QPalette::Window);
-    return window.lightness() < 128;
 }
 
 }  // namespace
@@ -291,10 +285,6 @@ QWidget* App::makePage(ui::Router& router, const RouteDef& route, const QHash<QS
     page->setLinks(links);
     for (const auto& link : links)
         if (auto* tile = page->findChild<QWidget*>(link.objectName)) tile->setProperty("textKey", link.title);
-    page->setBackIcon(ui::Icons::icon(QGuiApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("arrow_forward")
-                                                                                              : QStringLiteral("arrow_back"),
-                                      _scheme.onSurface),
-                      QString());
     if (_texts) ui::retranslateTree(page, *_texts);
     return page;
 }
@@ -310,7 +300,8 @@ void App::applyTheme(bool animate) {
     const AppThemeMode mode = _container.read(themePreferencesProvider);
     const AppLocale locale = _container.read(localePreferencesProvider);
     _theme = AppTheme::of(mode, locale);
-    const bool dark = mode == AppThemeMode::dark || mode == AppThemeMode::black || (mode == AppThemeMode::system && systemIsDark());
+    const bool dark = mode == AppThemeMode::dark || mode == AppThemeMode::black ||
+                      (mode == AppThemeMode::system && DesktopAppearance::dark());
     ui::ColorScheme target = ui::ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), dark);
     if (mode == AppThemeMode::black) target = target.withBlackPage();
     if (_themeAnimation) _themeAnimation->stop();
@@ -354,8 +345,13 @@ void App::showEvent(QShowEvent* event) {
 }
 
 bool App::event(QEvent* event) {
-    if (event->type() == QEvent::ThemeChange || event->type() == QEvent::ApplicationPaletteChange) {
-        if (_hasScheme && _container.read(themePreferencesProvider) == AppThemeMode::system) applyTheme(true);
+    // The desktop's theme changed (never sent for the palette this view sets itself): "system"
+    // follows the desktop's brightness, and only a change of it restyles the app.
+    if (event->type() == QEvent::ThemeChange && _hasScheme) {
+        const bool wasDark = DesktopAppearance::dark();
+        DesktopAppearance::refresh();
+        if (DesktopAppearance::dark() != wasDark && _container.read(themePreferencesProvider) == AppThemeMode::system)
+            applyTheme(true);
     }
     if (event->type() == QEvent::LayoutDirectionChange && _texts) {
         // Back arrows point the other way.

@@ -111,7 +111,7 @@ void PrefTile::watchTexts() {
 }
 
 void PrefTile::setLeading(const QString& iconName) {
-    _icon->setPixmap(ui::Icons::icon(iconName, palette().color(QPalette::WindowText)).pixmap(24, 24));
+    ui::setLiveIcon(_icon, {iconName});
 }
 
 // ---- language ------------------------------------------------------------------------------------

@@ -220,7 +220,7 @@ void HomePage::showActiveProfile() {
 void HomePage::retranslate() {
     if (!_texts) return;
     if (auto* name = findChild<QLabel*>(QStringLiteral("appTitle"))) name->setText(_texts->common().appTitle());
-    _menu->setIcon(ui::Icons::icon(QStringLiteral("menu"), palette().color(QPalette::ButtonText), 20));
+    ui::setLiveIcon(_menu, {QStringLiteral("menu"), {}, QPalette::ButtonText, 20});
 }
 
 bool HomePage::eventFilter(QObject* watched, QEvent* event) {

@@ -32,7 +32,7 @@ QToolButton* iconButton(const QString& name, const QString& icon, QWidget* paren
     button->setObjectName(name);
     button->setAutoRaise(true);
     button->setIconSize(QSize(24, 24));
-    button->setIcon(ui::Icons::icon(icon, parent->palette().color(QPalette::WindowText)));
+    ui::setLiveIcon(button, {icon});
     return button;
 }
 
@@ -116,7 +116,7 @@ LogsPage::LogsPage(state::Container& container, std::function<void()> back, QWid
     _errorText->setWordWrap(true);
     auto* errorIcon = new QLabel(_errorBox);
     errorIcon->setAlignment(Qt::AlignCenter);
-    errorIcon->setPixmap(ui::Icons::icon(QStringLiteral("error"), palette().color(QPalette::WindowText), 48).pixmap(48, 48));
+    ui::setLiveIcon(errorIcon, {QStringLiteral("error"), {}, QPalette::WindowText, 48});
     errorColumn->addStretch();
     errorColumn->addWidget(errorIcon);
     errorColumn->addSpacing(16);
@@ -150,8 +150,7 @@ void LogsPage::render(const LogsOverviewState& state) {
     _state = state;
     const QString pauseKey = state.paused ? QStringLiteral("common.resume") : QStringLiteral("common.pause");
     _pause->setObjectName(state.paused ? QStringLiteral("resume") : QStringLiteral("pause"));
-    _pause->setIcon(ui::Icons::icon(state.paused ? QStringLiteral("play_arrow") : QStringLiteral("pause"),
-                                    palette().color(QPalette::WindowText)));
+    ui::setLiveIcon(_pause, {state.paused ? QStringLiteral("play_arrow") : QStringLiteral("pause")});
     _pause->setProperty("textKey", pauseKey);
     if (_texts) {
         _pause->setToolTip(ui::textAt(*_texts, pauseKey));

@@ -89,7 +89,7 @@ ProfileDetailsPage::ProfileDetailsPage(state::Container& container, QString id, 
     _save = new QPushButton(this);
     _save->setObjectName(QStringLiteral("save"));
     _save->setProperty("textKey", QStringLiteral("common.save"));
-    _save->setIcon(ui::Icons::icon(QStringLiteral("check"), palette().color(QPalette::HighlightedText), 18));
+    ui::setLiveIcon(_save, {QStringLiteral("check"), {}, QPalette::HighlightedText, 18});
     _save->setVisible(false);
     _save->setEnabled(false);
     connect(_save, &QPushButton::clicked, this, &ProfileDetailsPage::save);
@@ -104,7 +104,7 @@ ProfileDetailsPage::ProfileDetailsPage(state::Container& container, QString id, 
     auto* errorColumn = new QVBoxLayout(_error);
     errorColumn->addStretch(1);
     auto* errorIcon = new QLabel(_error);
-    errorIcon->setPixmap(ui::Icons::icon(QStringLiteral("error"), palette().color(QPalette::WindowText), 48).pixmap(48, 48));
+    ui::setLiveIcon(errorIcon, {QStringLiteral("error"), {}, QPalette::WindowText, 48});
     errorIcon->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(errorIcon);
     _errorTitle = plain({}, _error, QStringLiteral("errorTitle"));
@@ -202,7 +202,7 @@ void ProfileDetailsPage::buildForm(const ProfileDetailsState& state) {
     auto* tile = new QHBoxLayout(lastUpdate);
     tile->setContentsMargins(0, 4, 0, 4);
     auto* icon = new QLabel(lastUpdate);
-    icon->setPixmap(ui::Icons::icon(QStringLiteral("update"), palette().color(QPalette::WindowText), 24).pixmap(24, 24));
+    ui::setLiveIcon(icon, {QStringLiteral("update")});
     tile->addWidget(icon);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(0);
@@ -283,10 +283,9 @@ QWidget* ProfileDetailsPage::makeSubscriptionBlock(const SubscriptionInfo& info)
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    const QColor ink = palette().color(QPalette::WindowText);
     auto run = [&](QHBoxLayout* row, const QString& icon, const QString& value, const char* labelKey) {
         auto* glyph = new QLabel(block);
-        glyph->setPixmap(ui::Icons::icon(icon, ink, 16).pixmap(16, 16));
+        ui::setLiveIcon(glyph, {icon, {}, QPalette::WindowText, 16});
         const QString label = _texts ? ui::textAt(*_texts, QString::fromLatin1(labelKey)) : QString();
         glyph->setAccessibleName(label);
         glyph->setToolTip(label);

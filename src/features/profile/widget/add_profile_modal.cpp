@@ -115,7 +115,7 @@ AddProfileManual::AddProfileManual(state::Container& container, std::shared_ptr<
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closeManual"));
     close->setAutoRaise(true);
-    close->setIcon(ui::Icons::icon(QStringLiteral("close"), palette().color(QPalette::WindowText)));
+    ui::setLiveIcon(close, {QStringLiteral("close")});
     close->setIconSize(QSize(24, 24));
     close->setAccessibleName(text(_texts, u"common.close", QStringLiteral("Close")));
     connect(close, &QToolButton::clicked, this, [this] { _container.notifier(addProfilePageNotifierProvider)->goOptions(); });
@@ -330,7 +330,7 @@ QWidget* AddProfileModal::makeOptions() {
     auto* help = new QPushButton(text(_texts, u"common.help", QStringLiteral("Help")), bar);
     help->setObjectName(QStringLiteral("help"));
     help->setProperty("role", QStringLiteral("pill"));
-    help->setIcon(ui::Icons::icon(QStringLiteral("help_outline"), palette().color(QPalette::WindowText), 18));
+    ui::setLiveIcon(help, {QStringLiteral("help_outline"), {}, QPalette::WindowText, 18});
     connect(help, &QPushButton::clicked, this, [this] {
         startDetached(_container.read(dialogServiceProvider)->showNoActiveProfile());
     });

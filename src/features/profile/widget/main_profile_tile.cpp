@@ -246,6 +246,12 @@ QString MainProfileTile::trafficText() const { return _figures->isHidden() ? QSt
 
 QString MainProfileTile::remainingText() const { return _figures->isHidden() ? QString() : _remaining->text(); }
 
+void MainProfileTile::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    // A live theme change: the arrow, the divider and the update icon take the new scheme.
+    if (event->type() == QEvent::PaletteChange && _remaining) render();
+}
+
 void MainProfileTile::render() {
     const auto scheme = schemeOf(palette());
     _name->setText(_profile.name());

@@ -27,7 +27,6 @@ SortProfilesDialog::SortProfilesDialog(state::Container& container, const Transl
     : ui::DialogFrame(parent), _container(container) {
     setObjectName(QStringLiteral("sortProfilesDialog"));
     setTitle(ui::textAt(texts, u"dialogs.sortProfiles.title", QStringLiteral("Sort by")));
-    const QColor ink = palette().color(QPalette::WindowText);
     const TextLookup lookup = [&texts](const QString& key) { return ui::textAt(texts, key, key); };
 
     auto* body = new QWidget();
@@ -35,7 +34,8 @@ SortProfilesDialog::SortProfilesDialog(state::Container& container, const Transl
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     for (const ProfilesSort key : EnumInfo<ProfilesSort>::values) {
-        auto* row = new QPushButton(ui::Icons::icon(iconOf(key), ink), present(key, lookup));
+        auto* row = new QPushButton(present(key, lookup));
+        ui::setLiveIcon(row, {iconOf(key)});
         row->setObjectName(QStringLiteral("sort.") + EnumInfo<ProfilesSort>::name(key));
         row->setProperty("role", QStringLiteral("tile"));
         row->setCheckable(true);
@@ -94,6 +94,12 @@ void SortProfilesDialog::render(const ProfilesSortState& state, bool animate) {
     connect(turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setAngle(v.toDouble()); });
     _turn = turn;
     turn->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void SortProfilesDialog::changeEvent(QEvent* event) {
+    ui::DialogFrame::changeEvent(event);
+    // A live theme change: the arrow is drawn again in the new text colour.
+    if (event->type() == QEvent::PaletteChange && _arrow) setAngle(_angle);
 }
 
 void SortProfilesDialog::setAngle(double angle) {

@@ -30,6 +30,9 @@ public:
     // The arrow's turn in degrees (0 ascending, 180 descending; in between while it turns).
     double arrowAngle() const { return _angle; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void render(const ProfilesSortState& state, bool animate);
     void setAngle(double angle);

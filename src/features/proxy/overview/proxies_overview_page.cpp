@@ -76,7 +76,7 @@ ProxiesOverviewPage::ProxiesOverviewPage(state::Container& container, std::funct
     _sort->setObjectName(QStringLiteral("sortProxies"));
     _sort->setAutoRaise(true);
     _sort->setIconSize(QSize(24, 24));
-    _sort->setIcon(ui::Icons::icon(QStringLiteral("sort"), palette().color(QPalette::WindowText)));
+    ui::setLiveIcon(_sort, {QStringLiteral("sort")});
     connect(_sort, &QToolButton::clicked, this, [this] {
         QMenu* menu = sortMenu();
         menu->popup(_sort->mapToGlobal(QPoint(0, _sort->height())));
@@ -162,7 +162,7 @@ void ProxiesOverviewPage::retranslate() {
     _sort->setAccessibleName(_sort->toolTip());
     _test->setToolTip(text(_texts, u"pages.proxies.testDelay", QStringLiteral("Test delay")));
     _test->setAccessibleName(_test->toolTip());
-    _test->setIcon(ui::Icons::icon(QStringLiteral("bolt"), ui::schemeOfPalette(palette()).onPrimaryContainer));
+    ui::setLiveIcon(_test, {.name = QStringLiteral("bolt"), .colour = ui::schemeColour(&ui::ColorScheme::onPrimaryContainer)});
     placeTestButton();
 }
 

@@ -76,7 +76,7 @@ void ActiveProxyDelayIndicator::render() {
     if (!state.isData()) return;
     const int delay = state.requireValue().urltestdelay();
     const Shows shows = showsFor(delay);
-    _icon->setPixmap(ui::Icons::icon(QStringLiteral("speed"), palette().color(QPalette::ButtonText), kIconSize).pixmap(kIconSize));
+    ui::setLiveIcon(_icon, {QStringLiteral("speed"), {}, QPalette::ButtonText, kIconSize});
     _placeholder->setVisible(shows == Shows::testing);
     _value->setVisible(shows != Shows::testing);
     _value->setProperty("tone", shows == Shows::timeout ? QStringLiteral("error") : QString());

@@ -75,7 +75,8 @@ ActiveProxyFooter::ActiveProxyFooter(state::Container& container, Options option
     row->addLayout(column, 1);
 
     _arrow = new QLabel(this);
-    _arrow->setPixmap(ui::Icons::icon(QStringLiteral("arrow_forward_ios"), kArrowColor, kArrowSize).pixmap(kArrowSize));
+    ui::setLiveIcon(_arrow, {QStringLiteral("arrow_forward_ios"), QStringLiteral("arrow_back_ios"), QPalette::WindowText, kArrowSize,
+                             [](const QPalette&) { return kArrowColor; }});
     row->addWidget(_arrow);
 
     state::observe(this, container, translationsProvider, [this](const auto&, const auto& next) {

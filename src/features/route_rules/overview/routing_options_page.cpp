@@ -175,6 +175,12 @@ ExpandableFab::ExpandableFab(QWidget* area) : QWidget(area) {
     main->setFixedSize(kFabSize, kFabSize);
     _main = main;
     connect(_main, &QPushButton::clicked, this, &ExpandableFab::toggle);
+    // One animation for the fab's whole life, restarted from where it stands on each toggle.
+    _controller = new QVariantAnimation(this);
+    _controller->setObjectName(QStringLiteral("fabAnimation"));
+    connect(_controller, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (_controller->state() == QAbstractAnimation::Running) setValue(v.toDouble());
+    });
     setGeometry(area->rect());
     setValue(0);
 }
@@ -240,19 +246,16 @@ void ExpandableFab::close() {
 }
 
 void ExpandableFab::animateTo(double target) {
-    if (_controller) _controller->stop();
+    _controller->stop();
     const int ms = ui::Animations::ms(kFabAnimation);
     if (ms == 0) {
         setValue(target);
         return;
     }
-    auto* animation = new QVariantAnimation(this);
-    animation->setDuration(int(ms * std::abs(target - _value)) + 1);
-    animation->setStartValue(_value);
-    animation->setEndValue(target);
-    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setValue(v.toDouble()); });
-    _controller = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    _controller->setDuration(int(ms * std::abs(target - _value)) + 1);
+    _controller->setStartValue(_value);
+    _controller->setEndValue(target);
+    _controller->start();
 }
 
 void ExpandableFab::setValue(double value) {
@@ -362,6 +365,17 @@ RoutingOptionsPage::RoutingOptionsPage(state::Container& container, std::optiona
     // The general options.
     _general = new QWidget(this);
     _general->setObjectName(QStringLiteral("generalOptions"));
+    // One animation for the page's whole life, restarted from the block's height on each toggle.
+    _generalAnimation = new QVariantAnimation(this);
+    _generalAnimation->setObjectName(QStringLiteral("generalAnimation"));
+    _generalAnimation->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(_generalAnimation, &QVariantAnimation::valueChanged, _general, [this](const QVariant& v) {
+        if (_generalAnimation->state() == QAbstractAnimation::Running) _general->setMaximumHeight(v.toInt());
+    });
+    connect(_generalAnimation, &QVariantAnimation::finished, this, [this] {
+        _general->setMaximumHeight(_generalShown ? QWIDGETSIZE_MAX : 0);
+        _general->setVisible(_generalShown);
+    });
     auto* general = new QVBoxLayout(_general);
     general->setContentsMargins(0, 0, 0, 0);
     general->setSpacing(0);
@@ -507,7 +521,7 @@ void RoutingOptionsPage::askDelete(const config::Rule& rule) {
 void RoutingOptionsPage::showGeneral(bool shown, bool animate) {
     _generalShown = shown;
     static_cast<TintedButton*>(_tab)->setIconName(shown ? QStringLiteral("keyboard_arrow_down") : QStringLiteral("keyboard_arrow_up"), 16);
-    if (_generalAnimation) _generalAnimation->stop();
+    _generalAnimation->stop();
     const int full = _general->sizeHint().height();
     const int ms = animate ? ui::Animations::ms(kGeneralAnimation) : 0;
     if (ms == 0) {
@@ -516,18 +530,10 @@ void RoutingOptionsPage::showGeneral(bool shown, bool animate) {
         return;
     }
     _general->setVisible(true);
-    auto* animation = new QVariantAnimation(this);
-    animation->setDuration(ms);
-    animation->setEasingCurve(QEasingCurve::InOutCubic);
-    animation->setStartValue(_general->height());
-    animation->setEndValue(shown ? full : 0);
-    connect(animation, &QVariantAnimation::valueChanged, _general, [this](const QVariant& v) { _general->setMaximumHeight(v.toInt()); });
-    connect(animation, &QVariantAnimation::finished, this, [this, shown] {
-        _general->setMaximumHeight(shown ? QWIDGETSIZE_MAX : 0);
-        _general->setVisible(shown);
-    });
-    _generalAnimation = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    _generalAnimation->setDuration(ms);
+    _generalAnimation->setStartValue(_general->height());
+    _generalAnimation->setEndValue(shown ? full : 0);
+    _generalAnimation->start();
 }
 
 void RoutingOptionsPage::placeOverlays() {

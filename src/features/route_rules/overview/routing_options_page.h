@@ -66,6 +66,7 @@ private:
     std::vector<Item> _items;
     std::vector<QWidget*> _rows;
     QPushButton* _main = nullptr;
+    // Owned by the fab and reused (never deleted while the fab lives).
     QVariantAnimation* _controller = nullptr;
     bool _open = false;
     double _value = 0;
@@ -125,6 +126,7 @@ private:
     ExpandableFab* _fab = nullptr;
     QPushButton* _tab = nullptr;
     QWidget* _general = nullptr;
+    // Owned by the page and reused (never deleted while the page lives).
     QVariantAnimation* _generalAnimation = nullptr;
     std::vector<PrefTile*> _tiles;
     bool _generalShown = true;

@@ -68,12 +68,7 @@ QToolButton* barButton(QWidget* page, const QString& name, const QString& icon) 
     button->setObjectName(name);
     button->setAutoRaise(true);
     button->setIconSize(QSize(24, 24));
-    const QColor ink = page->palette().color(QPalette::WindowText);
-    QIcon drawn = ui::Icons::icon(icon, ink);
-    QColor faded = ink;
-    faded.setAlphaF(0.38);
-    drawn.addPixmap(ui::Icons::icon(icon, faded).pixmap(24, 24), QIcon::Disabled);
-    button->setIcon(drawn);
+    ui::setLiveIcon(button, {.name = icon, .disabledOpacity = 0.38});
     return button;
 }
 

@@ -144,14 +144,18 @@ void SettingDetailChips::animateTo(int target) {
         bar->setValue(target);
         return;
     }
-    auto* animation = new QVariantAnimation(this);
-    animation->setDuration(ms);
-    animation->setEasingCurve(QEasingCurve::InOutCubic);
-    animation->setStartValue(bar->value());
-    animation->setEndValue(target);
-    connect(animation, &QVariantAnimation::valueChanged, bar, [bar](const QVariant& v) { bar->setValue(v.toInt()); });
-    _animation = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    if (!_animation) {
+        // Made on the first scroll and reused from then on.
+        _animation = new QVariantAnimation(this);
+        _animation->setEasingCurve(QEasingCurve::InOutCubic);
+        connect(_animation, &QVariantAnimation::valueChanged, bar, [this, bar](const QVariant& v) {
+            if (_animation->state() == QAbstractAnimation::Running) bar->setValue(v.toInt());
+        });
+    }
+    _animation->setDuration(ms);
+    _animation->setStartValue(bar->value());
+    _animation->setEndValue(target);
+    _animation->start();
 }
 
 // "Back" and "forward" follow the reading direction: in a right-to-left layout the strip starts

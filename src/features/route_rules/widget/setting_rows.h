@@ -88,6 +88,7 @@ private:
     QHBoxLayout* _rowLayout = nullptr;
     TintedButton* _back = nullptr;
     TintedButton* _forward = nullptr;
+    // Owned by the strip and reused (never deleted while the strip lives).
     QVariantAnimation* _animation = nullptr;
     std::vector<QLabel*> _chips;
     bool _canBack = false;

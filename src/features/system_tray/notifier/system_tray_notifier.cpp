@@ -1,6 +1,7 @@
 #include "features/system_tray/notifier/system_tray_notifier.h"
 
 #include "core/localization/translations_provider.h"
+#include "core/theme/desktop_appearance.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
 #include "features/window/notifier/window_notifier.h"
@@ -84,7 +85,7 @@ const state::NotifierProvider<SystemTrayNotifier> systemTrayNotifierProvider(QSt
 
 const state::Provider<std::function<bool()>> darkAppearanceProvider(
     QStringLiteral("darkAppearanceProvider"), state::Lifetime::keepAlive, [](state::Ref&) -> std::function<bool()> {
-        return [] { return QGuiApplication::palette().color(QPalette::Window).lightness() < 128; };
+        return [] { return DesktopAppearance::dark(); };
     });
 
 }  // namespace zarvo

@@ -58,7 +58,7 @@ CountryCard::CountryCard(state::Container& container, QWidget* parent) : QAbstra
     row->addWidget(_badge, 0, Qt::AlignVCenter);
     auto* chevron = new QLabel(this);
     chevron->setObjectName(QStringLiteral("countryCardChevron"));
-    chevron->setPixmap(ui::Icons::icon(QStringLiteral("chevron_right"), palette().color(QPalette::WindowText), 24).pixmap(24, 24));
+    ui::setLiveIcon(chevron, {QStringLiteral("chevron_right"), QStringLiteral("chevron_left")});
     row->addWidget(chevron, 0, Qt::AlignVCenter);
     for (QWidget* w : std::initializer_list<QWidget*>{_title, _chip, _status, _badge, chevron})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -494,9 +494,8 @@ void SelectableTile::setSelected(bool selected) {
 }
 
 void SelectableTile::paintMark() {
-    const auto scheme = ui::schemeOfPalette(palette());
-    _mark->setPixmap(_selected ? iconPixmap(QStringLiteral("check_circle"), scheme.primary, 24)
-                               : iconPixmap(QStringLiteral("radio_button_unchecked"), scheme.outline, 24));
+    ui::setLiveIcon(_mark, {_selected ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"), {}, QPalette::WindowText,
+                            24, ui::schemeColour(_selected ? &ui::ColorScheme::primary : &ui::ColorScheme::outline)});
 }
 
 // At most two lines at the label's width, the second cut with an ellipsis.
@@ -636,7 +635,7 @@ CountryPickerSheet::CountryPickerSheet(state::Container& container, QWidget* par
     _ping->setToolTip(QStringLiteral("Проверить пинг"));
     _ping->setAccessibleName(QStringLiteral("Проверить пинг"));
     _ping->setIconSize(QSize(20, 20));
-    _ping->setIcon(ui::Icons::icon(QStringLiteral("network_check"), scheme.onSecondaryContainer, 20));
+    ui::setLiveIcon(_ping, {QStringLiteral("network_check"), {}, QPalette::ButtonText, 20, ui::schemeColour(&ui::ColorScheme::onSecondaryContainer)});
     _pingSpinner = new ui::ProgressRing(16, _ping);
     _pingSpinner->setObjectName(QStringLiteral("countryPingSpinner"));
     _pingSpinner->hide();
@@ -665,7 +664,7 @@ CountryPickerSheet::CountryPickerSheet(state::Container& container, QWidget* par
     noticeRow->setContentsMargins(12, 10, 12, 10);
     noticeRow->setSpacing(10);
     auto* sparkle = new QLabel(notice);
-    sparkle->setPixmap(iconPixmap(QStringLiteral("auto_awesome"), scheme.primary, 20));
+    ui::setLiveIcon(sparkle, {QStringLiteral("auto_awesome"), {}, QPalette::WindowText, 20, ui::schemeColour(&ui::ColorScheme::primary)});
     noticeRow->addWidget(sparkle, 0, Qt::AlignTop);
     auto* noticeText = plainLabel(notice, QStringLiteral("countryNoticeText"), QString(), kNotice);
     noticeText->setWordWrap(true);
@@ -808,8 +807,8 @@ void CountryPickerSheet::presentBusy() {
     _ping->setEnabled(!_busy);
     _pingSpinner->move((_ping->width() - _pingSpinner->width()) / 2, (_ping->height() - _pingSpinner->height()) / 2);
     _pingSpinner->setVisible(_busy);
-    const auto scheme = ui::schemeOfPalette(palette());
-    _ping->setIcon(_busy ? QIcon() : ui::Icons::icon(QStringLiteral("network_check"), scheme.onSecondaryContainer, 20));
+    ui::setLiveIcon(_ping, {_busy ? QString() : QStringLiteral("network_check"), {}, QPalette::ButtonText, 20,
+                            ui::schemeColour(&ui::ColorScheme::onSecondaryContainer)});
 }
 
 int CountryPickerSheet::preferredWidth(int available) const { return std::min(kMaxWidth, available); }
@@ -844,6 +843,8 @@ CountrySettingsTile::CountrySettingsTile(state::Container& container, QWidget* p
     _chevron = new QLabel(this);
     _chevron->setObjectName(QStringLiteral("countryTileChevron"));
     _chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The chevron points the way the page reads.
+    ui::setLiveIcon(_chevron, {QStringLiteral("chevron_right"), QStringLiteral("chevron_left")});
     layout()->addWidget(_chevron);
     state::observe(this, container, zarvoCountryPref, [this](const auto&, const auto&) { refresh(); });
     connect(this, &QPushButton::clicked, this, [this] { startDetached(showCountryPicker(_container)); });
@@ -854,9 +855,6 @@ void CountrySettingsTile::refresh() {
     const QString chosen = _container.read(zarvoCountryPref);
     setTitle(QStringLiteral("Страна подключения"));
     setSubtitle(countrySettingsSubtitle(chosen));
-    // The row follows the page's direction; its chevron points the way the page reads.
-    _chevron->setPixmap(iconPixmap(isRightToLeft() ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"),
-                                   palette().color(QPalette::WindowText), 24));
     if (!chosen.isEmpty()) _flag->setCountry(ZarvoCountry::byCode(chosen));
     _flag->setVisible(!chosen.isEmpty());
     leadingIcon()->setVisible(chosen.isEmpty());

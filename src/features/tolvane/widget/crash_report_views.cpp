@@ -50,7 +50,7 @@ CrashReportBanner::CrashReportBanner(state::Container& container, QWidget* paren
     row->setSpacing(10);
     auto* icon = new QLabel(band);
     icon->setObjectName(QStringLiteral("crashReportIcon"));
-    icon->setPixmap(ui::Icons::icon(QStringLiteral("bug_report"), palette().color(QPalette::WindowText), 20).pixmap(20, 20));
+    ui::setLiveIcon(icon, {QStringLiteral("bug_report"), {}, QPalette::WindowText, 20});
     icon->setAlignment(Qt::AlignTop);
     row->addWidget(icon, 0, Qt::AlignTop);
     _text = new QLabel(band);

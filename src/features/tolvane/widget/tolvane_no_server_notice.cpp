@@ -74,7 +74,7 @@ TolvaneNoServerNotice::TolvaneNoServerNotice(state::Container& container, QWidge
     setObjectName(QStringLiteral("tolvaneNoServerNotice"));
     auto* column = tolvaneCardColumn(this);
     QWidget* card = column->parentWidget();
-    column->addWidget(tolvaneIcon(card, QStringLiteral("wifi_off"), ui::schemeOfPalette(palette()).error), 0, Qt::AlignHCenter);
+    column->addWidget(tolvaneIcon(card, QStringLiteral("wifi_off"), &ui::ColorScheme::error), 0, Qt::AlignHCenter);
     column->addWidget(tolvaneText(card, QStringLiteral("noServerText"),
                                   QStringLiteral("Не удалось получить настройки с сервера.\nПроверьте, что есть интернет, и нажмите «Повторить».")));
     _retry = new ProfileStepButton(container, QStringLiteral("Повторить"), card);

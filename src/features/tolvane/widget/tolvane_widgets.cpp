@@ -1,6 +1,7 @@
 #include "features/tolvane/widget/tolvane_widgets.h"
 
 #include "ui/theme/icons.h"
+#include "ui/theme/palette_scheme.h"
 
 #include <QFrame>
 #include <QPixmap>
@@ -21,10 +22,10 @@ QVBoxLayout* tolvaneCardColumn(QWidget* owner, const QString& role) {
     return inner;
 }
 
-QLabel* tolvaneIcon(QWidget* parent, const QString& name, const QColor& color) {
+QLabel* tolvaneIcon(QWidget* parent, const QString& name, QColor ui::ColorScheme::*role) {
     auto* icon = new QLabel(parent);
     icon->setObjectName(name + QStringLiteral("Icon"));
-    icon->setPixmap(ui::Icons::icon(name, color, 32).pixmap(32, 32));
+    ui::setLiveIcon(icon, {name, {}, QPalette::WindowText, 32, ui::schemeColour(role)});
     return icon;
 }
 

@@ -2,6 +2,8 @@
 
 // Small pieces shared by the edition's cards.
 
+#include "ui/theme/color_scheme.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QLabel>
@@ -15,7 +17,7 @@ namespace zarvo {
 // items 12 apart.
 QVBoxLayout* tolvaneCardColumn(QWidget* owner, const QString& role = QString());
 // A 32-pixel icon of the Material Icons font in `color`.
-QLabel* tolvaneIcon(QWidget* parent, const QString& name, const QColor& color);
+QLabel* tolvaneIcon(QWidget* parent, const QString& name, QColor ui::ColorScheme::*role);
 // A centred, wrapping plain text.
 QLabel* tolvaneText(QWidget* parent, const QString& objectName, const QString& text);
 // A transparent icon that keeps an icon's room in a button.

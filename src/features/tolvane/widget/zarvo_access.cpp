@@ -36,7 +36,7 @@ QPushButton* iconButton(QWidget* parent, const QString& objectName, const QStrin
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setIconSize(QSize(18, 18));
-    button->setIcon(ui::Icons::icon(icon, ui::schemeOfPalette(parent->palette()).onPrimary, 18));
+    ui::setLiveIcon(button, {icon, {}, QPalette::WindowText, 18, ui::schemeColour(&ui::ColorScheme::onPrimary)});
     return button;
 }
 
@@ -52,7 +52,7 @@ PairCard::PairCard(state::Container& container, QWidget* parent) : QWidget(paren
 
     auto* column = tolvaneCardColumn(this, QStringLiteral("card"));
     QWidget* card = column->parentWidget();
-    column->addWidget(tolvaneIcon(card, QStringLiteral("vpn_key"), ui::schemeOfPalette(palette()).primary), 0, Qt::AlignHCenter);
+    column->addWidget(tolvaneIcon(card, QStringLiteral("vpn_key"), &ui::ColorScheme::primary), 0, Qt::AlignHCenter);
     _text = tolvaneText(card, QStringLiteral("pairText"), QString());
     column->addWidget(_text);
     _open = iconButton(card, QStringLiteral("pairButton"), QStringLiteral("Получить доступ в Telegram"), QStringLiteral("send"));
@@ -110,7 +110,7 @@ ExpiredCard::ExpiredCard(state::Container& container, QWidget* parent) : QWidget
     setObjectName(QStringLiteral("expiredCard"));
     auto* column = tolvaneCardColumn(this, QStringLiteral("errorCard"));
     QWidget* card = column->parentWidget();
-    column->addWidget(tolvaneIcon(card, QStringLiteral("timer_off"), ui::schemeOfPalette(palette()).onErrorContainer), 0,
+    column->addWidget(tolvaneIcon(card, QStringLiteral("timer_off"), &ui::ColorScheme::onErrorContainer), 0,
                       Qt::AlignHCenter);
     column->addWidget(tolvaneText(card, QStringLiteral("expiredText"),
                                   QStringLiteral("Срок доступа закончился.\nОплати в Telegram — и нажми «Проверить».")));
@@ -197,7 +197,7 @@ PayInBotTile::PayInBotTile(state::Container& container, QWidget* parent) : PrefT
     auto* trailing = new QLabel(this);
     trailing->setObjectName(QStringLiteral("openInNew"));
     trailing->setAttribute(Qt::WA_TransparentForMouseEvents);
-    trailing->setPixmap(ui::Icons::icon(QStringLiteral("open_in_new"), palette().color(QPalette::WindowText), 18).pixmap(18, 18));
+    ui::setLiveIcon(trailing, {QStringLiteral("open_in_new"), {}, QPalette::WindowText, 18});
     layout()->addWidget(trailing);
     const QString payLink = container.read(tolvaneEndpointsProvider).payLink();
     connect(this, &QPushButton::clicked, this, [payLink] { openBotLink(payLink); });

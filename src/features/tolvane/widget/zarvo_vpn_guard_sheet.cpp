@@ -70,14 +70,14 @@ QLabel* wrappingText(QWidget* parent, const QString& objectName, const QString& 
 }
 
 QPushButton* sheetButton(QWidget* parent, const QString& objectName, const QString& text, const QString& role,
-                         const QString& icon, const QColor& iconColor) {
+                         const QString& icon, QColor ui::ColorScheme::*iconRole) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);
     if (!role.isEmpty()) button->setProperty("role", role);
     button->setCursor(Qt::PointingHandCursor);
     if (!icon.isEmpty()) {
         button->setIconSize(QSize(18, 18));
-        button->setIcon(ui::Icons::icon(icon, iconColor, 18));
+        ui::setLiveIcon(button, {icon, {}, QPalette::ButtonText, 18, ui::schemeColour(iconRole)});
     }
     return button;
 }
@@ -150,7 +150,6 @@ ForeignVpnSheet::ForeignVpnSheet(state::Container& container, ZarvoForeignVpnInf
     // buttons keep their natural width: a stretched button that runs against the app's direction
     // parts its icon from its text).
     setLayoutDirection(Qt::LeftToRight);
-    const auto scheme = ui::schemeOfPalette(palette());
     QVBoxLayout* column = content();
 
     // Header: the reason's icon, the title and, while a look runs, a small spinner.
@@ -159,9 +158,8 @@ ForeignVpnSheet::ForeignVpnSheet(state::Container& container, ZarvoForeignVpnInf
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("foreignVpnIcon"));
     const bool setup = reason == ZarvoGuardReason::setup;
-    icon->setPixmap(ui::Icons::icon(setup ? QStringLiteral("verified_user") : QStringLiteral("warning"),
-                                    setup ? scheme.primary : scheme.error, 28)
-                        .pixmap(28, 28));
+    ui::setLiveIcon(icon, {setup ? QStringLiteral("verified_user") : QStringLiteral("warning"), {}, QPalette::WindowText, 28,
+                           ui::schemeColour(setup ? &ui::ColorScheme::primary : &ui::ColorScheme::error)});
     header->addWidget(icon, 0, Qt::AlignTop);
     header->addWidget(wrappingText(this, QStringLiteral("foreignVpnTitle"), QStringLiteral("titleMediumStrong"),
                                    titleOf(reason)),
@@ -185,11 +183,11 @@ ForeignVpnSheet::ForeignVpnSheet(state::Container& container, ZarvoForeignVpnInf
         row->setContentsMargins(0, 4, 0, 0);
         row->setSpacing(8);
         _connect = sheetButton(_connectRow, QStringLiteral("foreignVpnConnect"), QString(), QString(),
-                               QStringLiteral("power_settings_new"), scheme.onPrimary);
+                               QStringLiteral("power_settings_new"), &ui::ColorScheme::onPrimary);
         connect(_connect, &QPushButton::clicked, this, [this] { connectZarvo(false); });
         row->addWidget(_connect, 0, Qt::AlignHCenter);
         _force = sheetButton(_connectRow, QStringLiteral("foreignVpnForce"), QStringLiteral("Подключить всё равно"),
-                             QStringLiteral("outlined"), QStringLiteral("play_arrow"), scheme.primary);
+                             QStringLiteral("outlined"), QStringLiteral("play_arrow"), &ui::ColorScheme::primary);
         connect(_force, &QPushButton::clicked, this, [this] { connectZarvo(true); });
         row->addWidget(_force, 0, Qt::AlignHCenter);
         column->addWidget(_connectRow);
@@ -198,12 +196,12 @@ ForeignVpnSheet::ForeignVpnSheet(state::Container& container, ZarvoForeignVpnInf
     auto* last = new QHBoxLayout();
     last->setSpacing(8);
     auto* recheck = sheetButton(this, QStringLiteral("foreignVpnRecheck"), QStringLiteral("Проверить снова"),
-                                QStringLiteral("outlined"), QStringLiteral("refresh"), scheme.primary);
+                                QStringLiteral("outlined"), QStringLiteral("refresh"), &ui::ColorScheme::primary);
     connect(recheck, &QPushButton::clicked, this, [this] { refresh(); });
     last->addWidget(recheck);
     last->addStretch(1);
     auto* close = sheetButton(this, QStringLiteral("foreignVpnClose"), QStringLiteral("Закрыть"),
-                              QStringLiteral("textButton"), QString(), QColor());
+                              QStringLiteral("textButton"), QString(), nullptr);
     connect(close, &QPushButton::clicked, this, [this] { dismiss(); });
     last->addWidget(close);
     column->addLayout(last);

@@ -138,7 +138,6 @@ QWidget* JsonEditor::makeHeader() {
     header->setProperty("role", QStringLiteral("jsonEditorHeader"));
     header->setProperty("invalid", false);
     header->setAttribute(Qt::WA_StyledBackground);
-    const QColor ink = palette().color(QPalette::HighlightedText);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(8, 2, 4, 2);
     row->setSpacing(2);
@@ -150,7 +149,7 @@ QWidget* JsonEditor::makeHeader() {
         auto* b = new QToolButton(header);
         b->setObjectName(name);
         b->setAutoRaise(true);
-        b->setIcon(ui::Icons::icon(icon, ink, 20));
+        ui::setLiveIcon(b, {icon, {}, QPalette::HighlightedText, 20});
         b->setToolTip(tip);
         b->setAccessibleName(tip);
         connect(b, &QToolButton::clicked, this, slot);
@@ -163,7 +162,7 @@ QWidget* JsonEditor::makeHeader() {
     _modeButton->setPopupMode(QToolButton::InstantPopup);
     _modeButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     _modeButton->setLayoutDirection(Qt::RightToLeft);  // the arrow after the mode's name
-    _modeButton->setIcon(ui::Icons::icon(QStringLiteral("arrow_drop_down"), ink, 20));
+    ui::setLiveIcon(_modeButton, {QStringLiteral("arrow_drop_down"), {}, QPalette::HighlightedText, 20});
     _modeButton->setAutoRaise(true);
     auto* menu = new QMenu(_modeButton);
     auto* group = new QActionGroup(menu);
@@ -184,7 +183,7 @@ QWidget* JsonEditor::makeHeader() {
 
     row->addWidget(_count);
     auto* searchIcon = new QLabel(header);
-    searchIcon->setPixmap(ui::Icons::icon(QStringLiteral("search"), ink, 18).pixmap(18, 18));
+    ui::setLiveIcon(searchIcon, {QStringLiteral("search"), {}, QPalette::HighlightedText, 18});
     row->addWidget(searchIcon);
     _search = new QLineEdit(header);
     _search->setObjectName(QStringLiteral("jsonSearch"));
