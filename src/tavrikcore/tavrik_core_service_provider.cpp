@@ -34,6 +34,15 @@ TavrikCoreService::Deps tavrikCoreServiceDeps(state::Ref& ref) {
 
 const state::Provider<std::shared_ptr<TavrikCoreService>> tavrikCoreServiceProvider(
     QStringLiteral("tavrikCoreServiceProvider"), state::Lifetime::keepAlive,
-    [](state::Ref& ref) { return TavrikCoreService::create(tavrikCoreServiceDeps(ref)); });
+    [](state::Ref& ref) {
+        auto service = TavrikCoreService::create(tavrikCoreServiceDeps(ref));
+        // The core sends its lines from the level asked when a listener starts: a new level
+        // starts the running listeners again.
+        const std::weak_ptr<TavrikCoreService> weak = service;
+        ref.listen(singbox::ConfigOptions::logLevel, [weak](const auto&, const auto&) {
+            if (const auto self = weak.lock()) self->logLevelChanged();
+        });
+        return service;
+    });
 
 }  // namespace zarvo
