@@ -22,7 +22,7 @@ QByteArray embeddedEnglish() {
 
 TEST(EnglishDataTest, KeysKindsAndSectionsFormTheTree) {
     const TextSchema& schema = TextSchema::tree();
-    ASSERT_EQ(schema.size(), 495);
+    ASSERT_EQ(schema.size(), 500);
     EXPECT_EQ(kTextSectionCount, 111);
 
     std::map<TextKind, int> byKind;
