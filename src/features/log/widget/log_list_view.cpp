@@ -150,7 +150,7 @@ QSize LogEntryDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 }
 
 bool LogEntryDelegate::mayMeasure() const {
-    if (!_window.isValid() || _window.durationElapsed() >= kMeasureWindow) {
+    if (!_window.isValid() || _window.elapsed() >= kMeasureWindow.count()) {
         _window.start();
         _spentNs = 0;
     }
@@ -160,9 +160,9 @@ bool LogEntryDelegate::mayMeasure() const {
 void LogEntryDelegate::owe() const {
     if (_owed) return;
     _owed = true;
-    const auto left = kMeasureWindow - std::chrono::duration_cast<std::chrono::milliseconds>(_window.durationElapsed());
+    const qint64 left = std::max<qint64>(0, kMeasureWindow.count() - _window.elapsed());
     auto* self = const_cast<LogEntryDelegate*>(this);
-    QTimer::singleShot(std::max(left, std::chrono::milliseconds(0)), self, [self] {
+    QTimer::singleShot(std::chrono::milliseconds(left), self, [self] {
         self->_owed = false;
         emit self->sizeHintChanged(QModelIndex());
     });
