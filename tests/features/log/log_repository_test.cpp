@@ -101,7 +101,9 @@ TEST_F(CoreLogTest, TheBufferComesAtOnceEvenEmptyAndANewLevelReachesTheRunningLi
                                                     {},
                                                     {}});
     ASSERT_TRUE(last.has_value()) << "nothing came on subscribing";
-    if (emptyBefore) EXPECT_TRUE(last->empty());
+    if (emptyBefore) {
+        EXPECT_TRUE(last->empty());
+    }
 
     // At the default level the core sends no info lines; from the new level on it does, without
     // a new subscription.
