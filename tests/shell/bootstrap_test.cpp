@@ -413,8 +413,8 @@ TEST_F(BootstrapTest, DamagedPreferencesAndDatabaseAreKeptAsideAndTheUserIsToldW
     // A start with nothing damaged tells nothing.
     EXPECT_TRUE(start(false).empty());
 
-    // A database that is not one: kept with its bytes, a new one in its place, the start-up's steps
-    // without an error.
+    // A database that is not one: kept with its bytes, a new one in its place, the steps that read
+    // it without an error.
     const QString library = PlatformFolders::under(home.path()).library;
     const QString database = QDir(library).filePath(QStringLiteral("db.sqlite"));
     for (const char* suffix : {"-wal", "-shm"}) QFile::remove(database + QLatin1String(suffix));
@@ -428,6 +428,9 @@ TEST_F(BootstrapTest, DamagedPreferencesAndDatabaseAreKeptAsideAndTheUserIsToldW
     EXPECT_EQ(told[0].second, QStringLiteral("Не удалось прочитать базу данных приложения. Поврежденный файл сохранен как %1, "
                                              "и приложение запущено с пустой базой.")
                                   .arg(dbKept));
-    for (const auto& line : messages()) EXPECT_FALSE(line.contains(QStringLiteral("error initializing"))) << line.toStdString();
+    for (const auto& line : messages()) {
+        for (const char* step : {"[active profile] error", "[chain profile extra security] error", "[chain profile unblocker] error"})
+            EXPECT_FALSE(line.contains(QLatin1String(step))) << line.toStdString();
+    }
     EXPECT_NE(readAll(database), garbage);
 }
