@@ -151,6 +151,7 @@ void BM_LogsPageStream(benchmark::State& state) {
         const long long reached = rows.empty() ? 0 : rows.back().message.section(QLatin1Char(' '), -1).toLongLong();
         state.counters["messages"] = double(sent.load());
         state.counters["longest_stall_ms"] = double(longestStallMs);
+        state.counters["process_rss_mb"] = residentMiB();
         state.counters["cpu_s_per_stream_s"] = cpu / kSeconds;
         state.counters["main_thread_cpu_s_per_stream_s"] = mainCpu / kSeconds;
         state.counters["lines_reached"] = double(reached);

@@ -3,6 +3,8 @@
 #include "boot_error_screen.h"
 #include "core/analytics/analytics_controller.h"
 #include "core/app_info/app_info.h"
+#include "core/db/db_provider.h"
+#include "core/dialog/dialog_service.h"
 #include "core/directories/app_directories.h"
 #include "core/logger/logger_controller.h"
 #include "core/model/environment.h"
@@ -40,6 +42,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSplashScreen>
+#include <QTimer>
 
 #include <cstdio>
 #include <exception>
@@ -159,6 +162,24 @@ void saveStartupPreferences(state::Container& c, bool migrationUnsaved) {
     if (migrationUnsaved) throw std::runtime_error(saved.error().toStdString());
 }
 
+// Tells the user, in one notice in the app's language, which damaged files were set aside on the
+// way (the preferences, the database) and where they are kept.
+void tellAboutSetAsideFiles(state::Container& c) {
+    try {
+        const auto loaded = c.read(translationsProvider);
+        if (!loaded.hasValue()) return;
+        const auto& storage = loaded.requireValue()->errors().storage();
+        QStringList told;
+        if (const auto store = loadedPreferences(c); store && store->setAsidePath())
+            told << storage.preferences(*store->setAsidePath());
+        if (const auto& moved = c.read(dbProvider)->setAsidePath()) told << storage.database(*moved);
+        if (told.isEmpty()) return;
+        startDetached(c.read(dialogServiceProvider)->showOk(storage.title(), told.join(QStringLiteral("\n\n"))));
+    } catch (...) {
+        log::Logger::bootstrap().warning(QStringLiteral("failed to show notification"), std::current_exception());
+    }
+}
+
 void prepareLogFiles(state::Container& c) { c.read(logPathResolverProvider).prepareFiles(); }
 
 void logAppInfo(state::Container& c) {
@@ -241,6 +262,10 @@ QCoro::Task<StartupOutcome> Bootstrap::runSteps() {
             return options;
         }());
         emit mounted(_appView);
+        // Once the window is up.
+        QTimer::singleShot(0, _appView, [self] {
+            if (self && self->_container) tellAboutSetAsideFiles(*self->_container);
+        });
     } catch (...) {
         failure = std::current_exception();
     }

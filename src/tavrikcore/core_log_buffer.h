@@ -16,10 +16,15 @@ using CoreLogList = std::deque<tcore::LogMessage>;
 // last list it was given sees later changes too (a clear, for one).
 using CoreLogView = std::shared_ptr<const CoreLogList>;
 
-// The newest core log messages, published on a stream that replays the latest list.
+// The newest core log messages, published on a stream that replays the latest list (the empty
+// one until the first message).
 class CoreLogBuffer {
 public:
     static constexpr std::size_t kLimit = 300;
+
+    // The empty buffer is published from the start, so that a listener learns that nothing has
+    // been logged yet.
+    CoreLogBuffer() { _stream.add(_messages); }
 
     // Appends the message, drops the oldest beyond the limit and publishes the buffer.
     void add(tcore::LogMessage message) {

@@ -503,6 +503,20 @@ void TavrikCoreService::startLogListener(const QString& clientName, const std::s
     _logs->follow(_listeners, clientName, client, _deps.logLevel());
 }
 
+void TavrikCoreService::logLevelChanged() {
+    const QStringList running = _listeners.keys();
+    const bool fgRunning = running.contains(QString::fromLatin1(kFgLogListenerKey));
+    const bool bgRunning = running.contains(QString::fromLatin1(kBgLogListenerKey));
+    if (!fgRunning && !bgRunning) return;
+    _log.debug(QStringLiteral("log level changed, restarting log listeners"));
+    try {
+        if (const auto bg = _coreInterface->bgClient(); bgRunning && bg) startLogListener(QStringLiteral("bg"), *bg);
+        if (const auto fg = _coreInterface->fgClient(); fgRunning && fg) startLogListener(QStringLiteral("fg"), *fg);
+    } catch (...) {
+        _log.error(QStringLiteral("failed to restart log listeners"), std::current_exception());
+    }
+}
+
 void TavrikCoreService::restartLogListeners() {
     const auto fg = _coreInterface->fgClient();
     const auto bg = _coreInterface->bgClient();

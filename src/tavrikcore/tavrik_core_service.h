@@ -96,6 +96,9 @@ public:
     QCoro::Task<std::expected<tcore::LANIPResponse, QString>> getLANIP();
     // Empties the log buffer in place; publishes nothing.
     void clearLogs();
+    // Starts the running log listeners again at the level read now; with none running, nothing
+    // happens (the next start reads the level itself).
+    void logLevelChanged();
 
     // Restarts the status listener, then replays the latest status and every later one. Fails
     // before the first set-up.

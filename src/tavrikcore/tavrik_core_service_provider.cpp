@@ -2,6 +2,7 @@
 
 #include "core/directories/app_directories.h"
 #include "core/preferences/debug_mode_notifier.h"
+#include "core/preferences/shared_preferences_provider.h"
 #include "core/state/entry_link.h"
 #include "singbox/options/config_options.h"
 #include "tavrikcore/init_signal.h"
@@ -34,6 +35,18 @@ TavrikCoreService::Deps tavrikCoreServiceDeps(state::Ref& ref) {
 
 const state::Provider<std::shared_ptr<TavrikCoreService>> tavrikCoreServiceProvider(
     QStringLiteral("tavrikCoreServiceProvider"), state::Lifetime::keepAlive,
-    [](state::Ref& ref) { return TavrikCoreService::create(tavrikCoreServiceDeps(ref)); });
+    [](state::Ref& ref) {
+        auto service = TavrikCoreService::create(tavrikCoreServiceDeps(ref));
+        // The core sends its lines from the level asked when a listener starts: a new level
+        // starts the running listeners again. (A container whose preferences are not loaded has
+        // no level to follow.)
+        if (ref.read(sharedPreferencesProvider).hasValue()) {
+            const std::weak_ptr<TavrikCoreService> weak = service;
+            ref.listen(singbox::ConfigOptions::logLevel, [weak](const auto&, const auto&) {
+                if (const auto self = weak.lock()) self->logLevelChanged();
+            });
+        }
+        return service;
+    });
 
 }  // namespace zarvo

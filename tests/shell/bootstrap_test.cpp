@@ -1,5 +1,6 @@
 #include "bootstrap.h"
 
+#include "core/dialog/recording_dialog_service.h"
 #include "core/directories/app_directories.h"
 #include "core/logger/logger_controller.h"
 #include "core/localization/locale_preferences.h"
@@ -362,4 +363,74 @@ TEST_F(BootstrapTest, ACoreThatCannotBeSetUpShowsItsTextInAnErrorToastAndTheStar
     ASSERT_TRUE(test::waitUntil([&] { return controller.shownWindow() != nullptr; }));
     EXPECT_EQ(controller.shownWindow()->objectName(), QStringLiteral("app"));
     EXPECT_EQ(toasts->errors, QStringList{QStringLiteral("the core library is missing: \"%1\"").arg(missing)});
+}
+
+TEST_F(BootstrapTest, DamagedPreferencesAndDatabaseAreKeptAsideAndTheUserIsToldWhereInTheAppsLanguage) {
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    const auto readAll = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    // One start-up; yields the notices it showed (title, message).
+    const auto start = [&](bool expectNotice) {
+        log::LoggerController::reset();
+        console.clear();
+        auto o = options(home.path());
+        auto dialogs = std::make_shared<RecordingDialogService>();
+        o.overrides.push_back(dialogServiceProvider.overrideWithValue(std::static_pointer_cast<DialogService>(dialogs)));
+        StartupController controller(std::move(o));
+        controller.start();
+        EXPECT_TRUE(test::waitUntil([&] { return controller.shownWindow() != nullptr; }));
+        // The notice comes on a turn after the window.
+        if (expectNotice)
+            EXPECT_TRUE(test::waitUntil([&] { return !dialogs->oks.empty(); }));
+        else
+            test::drainEvents();
+        return dialogs->oks;
+    };
+    const auto setAside = [](const QString& folder, const QString& pattern) {
+        const QStringList found = QDir(folder).entryList({pattern}, QDir::Files);
+        return found.size() == 1 ? QDir(folder).filePath(found.first()) : QString();
+    };
+
+    // Preferences that are not JSON: the first start's defaults (the edition's language) and a notice.
+    const QString prefs = home.file(QStringLiteral("prefs.json"));
+    write(prefs, "{\"locale\": \"fr\", broken");
+    auto told = start(true);
+    const QString prefsKept = setAside(home.path(), QStringLiteral("prefs.json.corrupt-*"));
+    ASSERT_FALSE(prefsKept.isEmpty());
+    EXPECT_EQ(readAll(prefsKept), QByteArray("{\"locale\": \"fr\", broken"));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first, QStringLiteral("Не удалось прочитать сохраненные данные"));
+    EXPECT_EQ(told[0].second, QStringLiteral("Не удалось прочитать файл настроек. Поврежденный файл сохранен как %1, "
+                                             "и настройки возвращены к значениям по умолчанию.")
+                                  .arg(prefsKept));
+
+    // A start with nothing damaged tells nothing.
+    EXPECT_TRUE(start(false).empty());
+
+    // A database that is not one: kept with its bytes, a new one in its place, the steps that read
+    // it without an error.
+    const QString library = PlatformFolders::under(home.path()).library;
+    const QString database = QDir(library).filePath(QStringLiteral("db.sqlite"));
+    for (const char* suffix : {"-wal", "-shm"}) QFile::remove(database + QLatin1String(suffix));
+    const QByteArray garbage(8192, 'x');
+    write(database, garbage);
+    told = start(true);
+    const QString dbKept = setAside(library, QStringLiteral("db.sqlite.damaged-*"));
+    ASSERT_FALSE(dbKept.isEmpty());
+    EXPECT_EQ(readAll(dbKept), garbage);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].second, QStringLiteral("Не удалось прочитать базу данных приложения. Поврежденный файл сохранен как %1, "
+                                             "и приложение запущено с пустой базой.")
+                                  .arg(dbKept));
+    for (const auto& line : messages()) {
+        for (const char* step : {"[active profile] error", "[chain profile extra security] error", "[chain profile unblocker] error"})
+            EXPECT_FALSE(line.contains(QLatin1String(step))) << line.toStdString();
+    }
+    EXPECT_NE(readAll(database), garbage);
 }

@@ -3,6 +3,7 @@
 #include "core/db/db_migration.h"
 #include "core/directories/owner_only.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,8 @@
 #include <QTimer>
 
 #include <SQLiteCpp/Database.h>
+
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -134,7 +137,52 @@ void Db::readInBackground(BackgroundRead body) {
     });
 }
 
+namespace {
+
+// A file SQLite refuses as damaged (not a database, or a corrupt image).
+bool isDamaged(const DbError& error) {
+    const int primary = error.sqliteCode & 0xff;
+    return error.kind == DbError::Kind::sqlite && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB);
+}
+
+// Moves a damaged database and its companion files aside under a name that is free, so nothing
+// is overwritten; yields the new name of the database file.
+std::expected<QString, QString> moveDamagedAside(const QString& path) {
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmsszzz"));
+    const auto taken = [](const QString& name) {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            if (QFileInfo::exists(name + QLatin1String(suffix))) return true;
+        return false;
+    };
+    QString target = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 1; taken(target); ++n) target = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(path, target)) return std::unexpected(QStringLiteral("cannot move [%1] aside").arg(path));
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const QString companion = path + QLatin1String(suffix);
+        if (QFileInfo::exists(companion)) QFile::rename(companion, target + QLatin1String(suffix));
+    }
+    return target;
+}
+
+}  // namespace
+
 DbResult<void> Db::open() {
+    auto opened = openAndMigrate();
+    if (opened || _setAside || !isDamaged(opened.error())) return opened;
+    // The file is kept, under a new name, and the app goes on with a new database.
+    const auto moved = moveDamagedAside(_path);
+    if (!moved) {
+        logger().error(QStringLiteral("database file is damaged and cannot be moved aside"),
+                       opened.error().toString() + QStringLiteral("; ") + moved.error());
+        return opened;
+    }
+    _setAside = *moved;
+    logger().error(QStringLiteral("database file is damaged, moved to [%1], starting with a new database").arg(*moved),
+                   opened.error().toString());
+    return openAndMigrate();
+}
+
+DbResult<void> Db::openAndMigrate() {
     try {
         QDir().mkpath(QFileInfo(_path).absolutePath());
         if (!QFileInfo::exists(_path)) createWhole(_path);

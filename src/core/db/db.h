@@ -46,6 +46,11 @@ public:
     ~Db() override;
 
     const QString& path() const { return _path; }
+    // Where a damaged file (one SQLite refuses as not a database or corrupt) was moved when it was
+    // opened: its companion files go with it, a new database takes its place, the error is logged
+    // and the user is told at start-up. A damaged file that cannot be moved stays in place and
+    // every statement fails with the error.
+    const std::optional<QString>& setAsidePath() const { return _setAside; }
 
     // The open connection, opened and brought to the current schema on first use. A failed
     // opening is reported to the statement that caused it; the next statement tries again.
@@ -95,9 +100,11 @@ signals:
 
 private:
     DbResult<void> open();
+    DbResult<void> openAndMigrate();
     void flushAnnouncements();
 
     QString _path;
+    std::optional<QString> _setAside;
     std::unique_ptr<SQLite::Database> _db;
     int _transactionDepth = 0;
     QSet<QString> _changedInTransaction;

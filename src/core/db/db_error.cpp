@@ -18,6 +18,10 @@ DbError DbError::fromCurrentException() {
     }
 }
 
+ErrorPair DbError::present(const TextLookup& texts) const {
+    return ErrorPair{texts(QStringLiteral("errors.storage.unusable")), std::nullopt};
+}
+
 QString DbError::toString() const {
     switch (kind) {
     case Kind::invalidData: return QStringLiteral("InvalidDataException: ") + message;

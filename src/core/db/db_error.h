@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/failure.h"
+
 #include <QString>
 
 #include <expected>
@@ -27,6 +29,8 @@ struct DbError {
     static DbError fromCurrentException();
 
     QString toString() const;
+    // What the user is shown: the app's own text; SQLite's text stays in the log.
+    ErrorPair present(const TextLookup& texts) const;
     bool operator==(const DbError&) const = default;
 };
 

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <deque>
+#include <utility>
+#include <vector>
 
 namespace zarvo {
 
@@ -14,6 +16,8 @@ class RecordingDialogService final : public DialogService {
 public:
     // The names of the operations asked for, in order ("showWarpLicense", "showConfirmation", ...).
     QStringList calls;
+    // The title and message of each `showOk`.
+    std::vector<std::pair<QString, QString>> oks;
     QList<ErrorPair> alerts;
     // The answers of the truth-valued operations, in order; false once they run out.
     std::deque<bool> answers;
@@ -26,8 +30,9 @@ public:
     QCoro::Task<bool> showConfirmation(QString, QString, std::optional<QString>) override {
         co_return answer(QStringLiteral("showConfirmation"));
     }
-    QCoro::Task<> showOk(QString, QString) override {
+    QCoro::Task<> showOk(QString title, QString message) override {
         calls.append(QStringLiteral("showOk"));
+        oks.emplace_back(std::move(title), std::move(message));
         co_return;
     }
     QCoro::Task<> showNoActiveProfile() override {

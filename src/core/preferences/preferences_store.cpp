@@ -90,7 +90,9 @@ std::expected<std::shared_ptr<PreferencesStore>, QString> PreferencesStore::open
     }
     storeLogger().error(QStringLiteral("preferences file is unreadable, moved to [%1], starting with defaults").arg(*moved),
                         QStringLiteral("not a JSON object"));
-    return make(nlohmann::ordered_json::object());
+    auto store = make(nlohmann::ordered_json::object());
+    store->_setAside = *moved;
+    return store;
 }
 
 bool PreferencesStore::contains(const QString& key) const { return _data.contains(utf8(key)); }

@@ -39,6 +39,8 @@ public:
     static QString defaultPath();
 
     const QString& path() const { return _path; }
+    // Where `open` moved a broken file aside, if it did: the user is told at start-up.
+    const std::optional<QString>& setAsidePath() const { return _setAside; }
 
     bool contains(const QString& key) const;
     // The value under `key`; nothing when the key is absent or holds a kind the store does not keep
@@ -72,6 +74,7 @@ private:
 
     QString _path;
     nlohmann::ordered_json _data;
+    std::optional<QString> _setAside;
     bool _savesHeld = false;
     bool _unsaved = false;
 };

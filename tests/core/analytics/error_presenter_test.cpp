@@ -1,3 +1,4 @@
+#include "core/db/db_error.h"
 #include "core/model/connection_failure.h"
 #include "core/notification/recording_notices.h"
 #include "utils/error_presenter.h"
@@ -61,6 +62,13 @@ TEST(ErrorPresenterTest, UnwrapsUnexpectedFailuresToTheInnermostCause) {
         << "without an inner error the area presents its own member";
     EXPECT_EQ(ErrorPresenter::errorToPair(ConnectionFailure::unexpected(QStringLiteral("core died")), texts),
               (ErrorPair{QStringLiteral("Unexpected error"), QStringLiteral("core died")}));
+}
+
+TEST(ErrorPresenterTest, ADatabaseErrorShowsTheAppsTextAndNotSqlites) {
+    const auto damaged = db::DbError::sqlite(QStringLiteral("file is not a database"), 26);
+    const auto wrapped = ConnectionFailure::unexpected(ErrorObject(damaged));
+    EXPECT_EQ(ErrorPresenter::presentError(wrapped, QStringLiteral("Add"), texts),
+              (ErrorPair{QStringLiteral("Add"), QStringLiteral("errors.storage.unusable")}));
 }
 
 TEST(ErrorPresenterTest, PresentsCallErrorsHttpFailuresAndAnythingElse) {

@@ -22,8 +22,8 @@ QByteArray embeddedEnglish() {
 
 TEST(EnglishDataTest, KeysKindsAndSectionsFormTheTree) {
     const TextSchema& schema = TextSchema::tree();
-    ASSERT_EQ(schema.size(), 496);
-    EXPECT_EQ(kTextSectionCount, 111);
+    ASSERT_EQ(schema.size(), 501);
+    EXPECT_EQ(kTextSectionCount, 112);
 
     std::map<TextKind, int> byKind;
     std::map<QString, int> byRoot;
@@ -33,31 +33,31 @@ TEST(EnglishDataTest, KeysKindsAndSectionsFormTheTree) {
         ++byRoot[schema.key(id).section(QLatin1Char('.'), 0, 0)];
         if (schema.key(id).startsWith(QStringLiteral("pages.settings."))) ++settings;
     }
-    EXPECT_EQ(byKind[TextKind::Plain], 435);
+    EXPECT_EQ(byKind[TextKind::Plain], 438);
     EXPECT_EQ(byKind[TextKind::MapEntry], 30);
-    EXPECT_EQ(byKind[TextKind::Parameterised], 14);
+    EXPECT_EQ(byKind[TextKind::Parameterised], 16);
     EXPECT_EQ(byKind[TextKind::Linked], 9);
     EXPECT_EQ(byKind[TextKind::Rich], 4);
     EXPECT_EQ(byKind[TextKind::Plural], 4);
     const std::map<QString, int> roots = {
         {QStringLiteral("common"), 70},     {QStringLiteral("intro"), 3},
-        {QStringLiteral("pages"), 312},     {QStringLiteral("components"), 22},
+        {QStringLiteral("pages"), 313},     {QStringLiteral("components"), 22},
         {QStringLiteral("dialogs"), 57},    {QStringLiteral("connection"), 8},
-        {QStringLiteral("errors"), 24},
+        {QStringLiteral("errors"), 28},
     };
     EXPECT_EQ(byRoot, roots);
-    EXPECT_EQ(settings, 253);
+    EXPECT_EQ(settings, 254);
 
     // Declaration order: the first and last keys, and a nested section's keys in place.
     EXPECT_EQ(schema.key(0), QStringLiteral("common.appTitle"));
-    EXPECT_EQ(schema.key(schema.size() - 1), QStringLiteral("errors.psiphon.missingLicenseMsg"));
+    EXPECT_EQ(schema.key(schema.size() - 1), QStringLiteral("errors.storage.unusable"));
     EXPECT_LT(*schema.find(u"common.file"), *schema.find(u"common.interval.day"));
     EXPECT_LT(*schema.find(u"common.msg.autoSave.success"), *schema.find(u"intro.banner"));
 
     const auto doc = textdata::readDocument(embeddedEnglish().toStdString());
     ASSERT_TRUE(doc.has_value());
     EXPECT_TRUE(doc->problems.empty());
-    ASSERT_EQ(doc->sections.size(), 112u);  // the root and 111 sections
+    ASSERT_EQ(doc->sections.size(), 113u);  // the root and 112 sections
     std::vector<std::string> rootSections;
     for (const auto& m : doc->sections[0].members) rootSections.push_back(m.name);
     EXPECT_EQ(rootSections, (std::vector<std::string>{"common", "intro", "pages", "components", "dialogs",

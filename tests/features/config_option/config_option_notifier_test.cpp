@@ -32,8 +32,12 @@ protected:
                 filePickerServiceProvider.overrideWithValue(std::static_pointer_cast<FilePickerService>(picker))};
     }
     std::shared_ptr<ConfigOptionNotifier> options() { return container->notifier(configOptionNotifierProvider); }
-    // The restarts of the running core (the connection logs each).
-    int reconnects() { return logs.count(QStringLiteral("ConnectionNotifier"), QStringLiteral("active profile changed, reconnecting")); }
+    // The restarts of the running core for a changed option (the connection logs each), and those
+    // it logs as a change of the active profile.
+    int reconnects() { return logs.count(QStringLiteral("ConnectionNotifier"), QStringLiteral("options changed, reconnecting")); }
+    int profileReconnects() {
+        return logs.count(QStringLiteral("ConnectionNotifier"), QStringLiteral("active profile changed, reconnecting"));
+    }
     nlohmann::json coreDocument() { return core({{"cmd", "options"}})["options"]; }
     void setMixedPort(int port) { ASSERT_TRUE(container->notifier(Options::mixedPort)->update(port)); }
     void connect() {
@@ -64,6 +68,7 @@ TEST_F(ConfigOptionNotifierTest, AChangeWhileConnectedReachesTheCoreOnceAndABurs
     connect();
     settle();
     const int first = reconnects();
+    const int profileFirst = profileReconnects();
     EXPECT_EQ(coreDocument().value("mixed-port", 0), 20001);
 
     setMixedPort(20002);
@@ -90,6 +95,8 @@ TEST_F(ConfigOptionNotifierTest, AChangeWhileConnectedReachesTheCoreOnceAndABurs
     settle();
     EXPECT_EQ(reconnects(), first + 2);
     EXPECT_TRUE(container->read(serviceRunningProvider));
+    // The profile stayed the same throughout.
+    EXPECT_EQ(profileReconnects(), profileFirst);
 }
 
 TEST_F(ConfigOptionNotifierTest, SwitchingToVpnReconnectsAndEndsConnectedWithTheTun) {

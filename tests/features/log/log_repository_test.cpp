@@ -2,8 +2,11 @@
 
 #include "features/log/data/log_repository.h"
 #include "features/proxy/proxy_test_env.h"
+#include "singbox/options/config_options.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace zarvo::test {
 namespace {
@@ -85,6 +88,35 @@ TEST_F(CoreLogTest, WatchParsesTheCoreBufferAndClearEmptiesIt) {
     const auto cleared = awaitTask(logs()->clearLogs());
     ASSERT_TRUE(cleared && cleared->has_value());
     EXPECT_TRUE(core()->logBuffer()->empty());
+    subscription.close();
+}
+
+TEST_F(CoreLogTest, TheBufferComesAtOnceEvenEmptyAndANewLevelReachesTheRunningListener) {
+    const bool emptyBefore = core()->logBuffer()->empty();
+    std::optional<std::vector<LogEntity>> last;
+    auto subscription = logs()->watchLogs().listen({[&](LogResult<LogSnapshot> r) {
+                                                        ASSERT_TRUE(r.has_value());
+                                                        last = r->entries();
+                                                    },
+                                                    {},
+                                                    {}});
+    ASSERT_TRUE(last.has_value()) << "nothing came on subscribing";
+    if (emptyBefore) {
+        EXPECT_TRUE(last->empty());
+    }
+
+    // At the default level the core sends no info lines; from the new level on it does, without
+    // a new subscription.
+    ASSERT_EQ(container->read(singbox::ConfigOptions::logLevel), LogLevel::warn);
+    ASSERT_TRUE(container->notifier(singbox::ConfigOptions::logLevel)->update(LogLevel::info));
+    const auto arrived = [&] {
+        return std::ranges::any_of(*last, [](const auto& e) { return e.message == QStringLiteral("info line"); });
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        push("INFO", "info line");
+        waitUntil([] { return false; }, std::chrono::milliseconds(50));
+        return arrived();
+    }));
     subscription.close();
 }
 

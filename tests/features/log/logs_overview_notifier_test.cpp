@@ -193,9 +193,22 @@ TEST_F(LogsOverviewTest, PauseKeepsTheListAndResumeCatchesUp) {
 
 TEST_F(LogsOverviewTest, ClearEmptiesTheListOnlyWhenTheCoreCleared) {
     repository->publish({QStringLiteral("1")});
+    // Held back for the end of the throttle window when the clear comes.
+    repository->publish({QStringLiteral("1"), QStringLiteral("2")});
     auto clearing = notifier()->clear();
     ASSERT_TRUE(awaitDone(std::move(clearing)));
     EXPECT_EQ(repository->clears, 1);
+    EXPECT_TRUE(shown().isEmpty());
+    scheduler.advance(250ms);
+    EXPECT_TRUE(shown().isEmpty()) << "the end of the window brought back the list from before the clear";
+
+    // Cleared while paused: the list held for the resume is gone too.
+    notifier()->pause();
+    repository->publish({QStringLiteral("3")});
+    auto pausedClear = notifier()->clear();
+    ASSERT_TRUE(awaitDone(std::move(pausedClear)));
+    notifier()->resume();
+    scheduler.advance(250ms);
     EXPECT_TRUE(shown().isEmpty());
 
     scheduler.advance(250ms);

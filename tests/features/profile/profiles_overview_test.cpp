@@ -23,6 +23,24 @@ namespace {
 
 class ProfilesOverviewTest : public test::ProfileStackTest {
 protected:
+    // The active profile is observed throughout, as the app does.
+    void SetUp() override {
+        ProfileStackTest::SetUp();
+        if (HasFatalFailure()) return;
+        activeObserved = container->listen(activeProfileProvider, [](const auto&, const auto&) {});
+    }
+    void TearDown() override {
+        activeObserved.close();
+        ProfileStackTest::TearDown();
+    }
+    // Waits until the observed active profile is the stored one, as it is long before a user acts.
+    void settle() {
+        ASSERT_TRUE(test::waitUntil([&] {
+            const auto held = container->read(activeProfileProvider);
+            const auto* value = held.valueOrNull();
+            return value && (*value ? std::optional<QString>((*value)->id()) : std::nullopt) == activeId();
+        }));
+    }
     // A new local profile; it becomes the only active one.
     ProfileEntity add(const QString& name) {
         QString links = QString::fromUtf8(test::fixture(QStringLiteral("plain_links.txt")));
@@ -50,12 +68,14 @@ protected:
     }
 
     std::map<QString, QString> names;
+    state::Subscription activeObserved;
 };
 
 TEST_F(ProfilesOverviewTest, DeletingAnInactiveProfileLeavesTheConnectionAndPointsTheChainAtTheActiveOne) {
     const auto a = add("a");
     const auto b = add("b");
     setPref(ConfigOptions::extraSecurityProfileId, a.id());
+    settle();
     ASSERT_TRUE(remove(byName("a")));
     EXPECT_EQ(reconnector->aborts, 0);
     ASSERT_EQ(profiles().size(), 1u);
@@ -71,6 +91,7 @@ TEST_F(ProfilesOverviewTest, DeletingTheActiveProfileDisconnectsFirstAndTheRemai
     const auto b = add("b");
     setPref(ConfigOptions::unblockerProfileId, b.id());
     setPref(ConfigOptions::extraSecurityProfileId, a.id());  // another profile: left alone
+    settle();
     ASSERT_TRUE(remove(byName("b")));
     EXPECT_EQ(reconnector->aborts, 1);
     EXPECT_EQ(activeId(), a.id());
@@ -85,6 +106,7 @@ TEST_F(ProfilesOverviewTest, DeletingTheLastProfileUnsetsTheChainAndLeavesNoProf
                                               *container->read(hasAnyProfileProvider).valueOrNull(); }));
     setPref(ConfigOptions::extraSecurityProfileId, a.id());
     setPref(ConfigOptions::unblockerProfileId, a.id());
+    settle();
     // A file that is already gone does not make the deletion fail.
     ASSERT_TRUE(QFile::remove(paths().file(a.id()).value()));
     ASSERT_TRUE(remove(byName("a")));

@@ -3,6 +3,11 @@
 #include "features/route_rules/data/rule_exchange.h"
 #include "features/route_rules/route_rules_test_env.h"
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace zarvo {
 namespace {
 
@@ -211,6 +216,53 @@ TEST_F(RuleExchangeOpsTest, ALinkImportAsksFirst) {
     confirmations->answers = {true};
     EXPECT_FALSE(awaitBool(rules()->importRulesFromDeepLink(QStringLiteral("not base64!"))));
     EXPECT_TRUE(logs.contains(QStringLiteral("RulesNotifier"), QStringLiteral("error importing route rules from deep link")));
+}
+
+TEST_F(RuleExchangeOpsTest, AnImportWhoseWriteFailsIsToldAndLoggedOnce) {
+    config::Rule only;
+    only.set_name("imported");
+    const QString payload = rule_exchange::payloadOf({only});
+    const QString json = home.file(QStringLiteral("rules.json"));
+    {
+        QFile file(json);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(rule_exchange::fileBytes({only}));
+    }
+    const std::vector<std::pair<const char*, std::function<QCoro::Task<bool>()>>> imports{
+        {"clipboard",
+         [&] {
+             clipboard->content = QStringLiteral("x://y?routeRule=") + payload;
+             return rules()->importRulesFromClipboard();
+         }},
+        {"file",
+         [&] {
+             picker->openPath = json;
+             return rules()->importRulesFromJsonFile();
+         }},
+        {"link",
+         [&] {
+             confirmations->answers = {true};
+             return rules()->importRulesFromDeepLink(payload);
+         }},
+    };
+    seed();
+    // A folder where the file should be: the atomic write cannot replace it.
+    ASSERT_TRUE(QFile::remove(ruleFile()));
+    ASSERT_TRUE(QDir().mkpath(ruleFile()));
+    for (const auto& [name, import] : imports) {
+        SCOPED_TRACE(name);
+        toasts->errors.clear();
+        toasts->successes.clear();
+        logs.clear();
+        EXPECT_FALSE(awaitBool(import()));
+        EXPECT_EQ(toasts->errors, QStringList{QStringLiteral("Failed to save rules")});
+        EXPECT_TRUE(toasts->successes.isEmpty());
+        const auto warnings = std::ranges::count_if(logs.records(), [](const log::LogRecord& r) {
+            return r.level == log::Level::Warning && r.loggerName == QStringLiteral("RulesNotifier");
+        });
+        EXPECT_EQ(warnings, 1);
+        EXPECT_EQ(list().size(), 3u);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include "features/route_rules/route_rules_test_env.h"
 #include "features/settings/data/config_options.h"
 
+#include <QFileInfo>
+
+#include <unistd.h>
+
 namespace zarvo {
 namespace {
 
@@ -87,11 +91,20 @@ TEST_F(RouteRulesTest, ADamagedFileIsSetAsideAndTheListStartsEmpty) {
         QFile file(ruleFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("\x0a\xff\xff\xff garbage");
+        // A copy set aside before is kept: the new one gets a free name.
+        QFile earlier(ruleFile() + QStringLiteral(".damaged"));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier copy");
     }
     reopen();
     EXPECT_TRUE(list().empty());
     EXPECT_FALSE(QFile::exists(ruleFile()));
-    EXPECT_TRUE(QFile::exists(ruleFile() + QStringLiteral(".damaged")));
+    const auto contents = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    EXPECT_EQ(contents(ruleFile() + QStringLiteral(".damaged")), QByteArray("earlier copy"));
+    EXPECT_EQ(contents(ruleFile() + QStringLiteral(".damaged-1")), QByteArray("\x0a\xff\xff\xff garbage"));
     EXPECT_EQ(toasts->errors,
               QStringList{QStringLiteral("Saved rules could not be read. They were set aside and the rule list starts empty")});
     EXPECT_TRUE(logs.anyContains(QStringLiteral("route rule file could not be read, moved to [")));
@@ -99,6 +112,34 @@ TEST_F(RouteRulesTest, ADamagedFileIsSetAsideAndTheListStartsEmpty) {
     EXPECT_TRUE(container->read(settings::ConfigOptions::singboxConfigOptions).routeRule.json().empty());
     ASSERT_TRUE(rules()->addRule(named(QStringLiteral("fresh"))));
     EXPECT_EQ(names(onDisk()), QStringList{QStringLiteral("0:fresh")});
+}
+
+TEST_F(RouteRulesTest, AFileThatCannotBeOpenedIsLeftAsItIsAndNothingIsWrittenOverIt) {
+    const QString unreadable = QStringLiteral(
+        "Saved rules could not be opened. The file was left as it is, and rule changes cannot be saved until it can be read");
+    // A folder in the file's place cannot be opened as a file.
+    ASSERT_TRUE(QDir().mkpath(ruleFile()));
+    reopen();
+    EXPECT_TRUE(list().empty());
+    EXPECT_TRUE(QFileInfo(ruleFile()).isDir());
+    EXPECT_FALSE(QFileInfo::exists(ruleFile() + QStringLiteral(".damaged")));
+    EXPECT_EQ(toasts->errors, QStringList{unreadable});
+    ASSERT_TRUE(QDir(ruleFile()).removeRecursively());
+    reopen();
+
+    // A rule file without read access (which the superuser has regardless).
+    if (::geteuid() == 0) return;
+    ASSERT_TRUE(rules()->addRule(named(QStringLiteral("kept"))));
+    QFile file(ruleFile());
+    ASSERT_TRUE(file.setPermissions(QFileDevice::WriteOwner));
+    toasts->errors.clear();
+    reopen();
+    EXPECT_TRUE(list().empty());
+    EXPECT_EQ(toasts->errors, QStringList{unreadable});
+    EXPECT_FALSE(rules()->addRule(named(QStringLiteral("new"))).has_value());
+    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(names(onDisk()), QStringList{QStringLiteral("0:kept")});
+    EXPECT_FALSE(QFileInfo::exists(ruleFile() + QStringLiteral(".damaged")));
 }
 
 TEST_F(RouteRulesTest, AFailedWriteIsReportedAndTheListKeepsWhatIsOnDisk) {

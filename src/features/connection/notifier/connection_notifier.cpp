@@ -257,7 +257,7 @@ QCoro::Task<> ConnectionNotifier::disconnect() {
     setFailure(stopped.error());
 }
 
-QCoro::Task<> ConnectionNotifier::reconnect(std::optional<ProfileEntity> profile) {
+QCoro::Task<> ConnectionNotifier::reconnect(std::optional<ProfileEntity> profile, ReconnectCause cause) {
     auto self = shared_from_this();
     if (!mounted() || !isConnected()) co_return;
     if (!profile) {
@@ -266,7 +266,8 @@ QCoro::Task<> ConnectionNotifier::reconnect(std::optional<ProfileEntity> profile
         co_await disconnecting;
         co_return;
     }
-    logger().info(QStringLiteral("active profile changed, reconnecting"));
+    logger().info(cause == ReconnectCause::optionsChanged ? QStringLiteral("options changed, reconnecting")
+                                                          : QStringLiteral("active profile changed, reconnecting"));
     setStartedByUser(true);
     auto& container = ref().container();
     auto repository = container.read(connectionRepositoryProvider);

@@ -29,9 +29,12 @@ public:
     // Connects from disconnected or an error state (without waiting for the attempt), disconnects
     // from connected; while connecting or disconnecting it only logs.
     QCoro::Task<> toggleConnection();
+    // Why a running connection is restarted, as its log line tells.
+    enum class ReconnectCause { activeProfileChanged, optionsChanged };
     // While connected: restarts the core with `profile`, or disconnects when there is none.
     // Elsewhere nothing happens. A failure becomes the error state; its alert is not waited for.
-    QCoro::Task<> reconnect(std::optional<ProfileEntity> profile);
+    QCoro::Task<> reconnect(std::optional<ProfileEntity> profile,
+                            ReconnectCause cause = ReconnectCause::activeProfileChanged);
     // Disconnects when connected or connecting.
     QCoro::Task<> abortConnection();
 

@@ -205,6 +205,9 @@ QCoro::Task<> LogsOverviewNotifier::clear() {
     }
     const auto s = session.lock();
     if (!s || s->closed || !mounted()) co_return;
+    // A list held back for the end of the throttle window or the pause is older than the clear.
+    s->pending.reset();
+    s->heldWhilePaused.reset();
     _entries.clear();
     LogsOverviewState next = state();
     next.logs = Logs::data({});

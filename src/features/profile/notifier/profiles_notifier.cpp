@@ -3,6 +3,7 @@
 #include "core/localization/translations.h"
 #include "core/logger/logger.h"
 #include "core/notification/notice_services.h"
+#include "core/state/one_shot.h"
 #include "core/preferences/config_options.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/profile_action_notifier.h"
@@ -50,6 +51,17 @@ void repointChainProfile(state::Container* container, const PreferenceProvider<s
         notifier->update(active->id());
     else
         notifier->reset();
+}
+
+// The active profile as stored now (none when it cannot be read).
+QCoro::Task<std::optional<ProfileEntity>> storedActiveProfile(ProfileRepository& repository) {
+    const state::OneShot<std::optional<ProfileEntity>> first;
+    auto subscription = repository.watchActiveProfile([first](const ProfileResult<std::optional<ProfileEntity>>& active) {
+        first.set(active ? *active : std::nullopt);
+    });
+    std::optional<ProfileEntity> active = co_await first;
+    subscription.close();
+    co_return active;
 }
 
 }  // namespace
@@ -107,7 +119,9 @@ QCoro::Task<ProfileResult<void>> ProfilesNotifier::deleteProfile(state::Containe
                   (active ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral("]"));
     auto toast = showSuccessToast(container, [](const Translations& t) { return t.pages().profiles().msg().delete_().success(); });
     co_await toast;
-    auto activeLoading = state::future(*container, activeProfileProvider);
+    // Asked of the database: the held active profile is reported one turn after the deletion and
+    // may still be the deleted one.
+    auto activeLoading = storedActiveProfile(*repository);
     const std::optional<ProfileEntity> now = co_await activeLoading;
     repointChainProfile(container, ConfigOptions::extraSecurityProfileId, profile.id(), now);
     repointChainProfile(container, ConfigOptions::unblockerProfileId, profile.id(), now);

@@ -44,17 +44,18 @@ QCoro::Task<bool> RulesNotifier::saveRulesAsJsonFile() {
     co_return done;
 }
 
-RuleStoreResult RulesNotifier::importPayload(const QString& payload) {
+std::expected<bool, QString> RulesNotifier::importPayload(const QString& payload) {
     auto rules = rule_exchange::rulesFromPayload(payload);
     if (!rules) return std::unexpected(rules.error());
-    return replaceAll(std::move(*rules));
+    return replaceAll(std::move(*rules)).has_value();
 }
 
-RuleStoreResult RulesNotifier::importRules(const QString& payload) {
-    if (auto imported = importPayload(payload); !imported) return imported;
+std::expected<bool, QString> RulesNotifier::importRules(const QString& payload) {
+    const auto imported = importPayload(payload);
+    if (!imported || !*imported) return imported;
     if (const auto t = ref().read(translationsProvider); t.hasValue())
         ref().read(toastServiceProvider)->showSuccessToast(importedText(*t.requireValue()));
-    return {};
+    return true;
 }
 
 QCoro::Task<bool> RulesNotifier::importRulesFromClipboard() {
@@ -64,8 +65,10 @@ QCoro::Task<bool> RulesNotifier::importRulesFromClipboard() {
                                            const auto payload = rule_exchange::payloadOfLink(text);
                                            if (!payload) return std::nullopt;
                                            if (!self->mounted()) return std::unexpected(kGone);
-                                           if (auto imported = self->importPayload(*payload); !imported)
-                                               return std::unexpected(imported.error());
+                                           const auto imported = self->importPayload(*payload);
+                                           if (!imported) return std::unexpected(imported.error());
+                                           // A failed write has told the user already.
+                                           if (!*imported) return std::nullopt;
                                            return importedText(t);
                                        });
     const bool done = co_await run;
@@ -81,7 +84,8 @@ QCoro::Task<bool> RulesNotifier::importRulesFromJsonFile() {
             auto rules = rule_exchange::rulesFromFile(bytes);
             if (!rules) return std::unexpected(rules.error());
             if (!self->mounted()) return std::unexpected(kGone);
-            if (auto written = self->replaceAll(std::move(*rules)); !written) return std::unexpected(written.error());
+            // A failed write has told the user already.
+            if (!self->replaceAll(std::move(*rules))) return std::nullopt;
             return importedText(t);
         });
     const bool done = co_await run;
@@ -98,12 +102,13 @@ QCoro::Task<bool> RulesNotifier::importRulesFromDeepLink(QString payload) {
     auto asking = dialogs->showConfirmation(warning.title(), warning.message());
     const bool confirmed = co_await asking;
     if (!confirmed || !mounted()) co_return false;
-    if (auto imported = importRules(payload); !imported) {
+    const auto imported = importRules(payload);
+    if (!imported) {
         logger().warning(QStringLiteral("error importing route rules from deep link"), imported.error());
         container.read(toastServiceProvider)->showErrorToast(t->common().msg().import_().failure());
         co_return false;
     }
-    co_return true;
+    co_return *imported;
 }
 
 }  // namespace zarvo

@@ -49,6 +49,7 @@ QString RuleList::toString() const {
 RuleList RulesNotifier::build(state::Ref& ref) {
     _file.reset();
     _onDisk.clear();
+    _unreadable = false;
     const auto directories = ref.watch(appDirectoriesProvider);
     if (!directories.hasValue()) return {};
     const QString path = directories.requireValue().baseDir + QStringLiteral("/") + QString::fromLatin1(kFileName);
@@ -56,20 +57,28 @@ RuleList RulesNotifier::build(state::Ref& ref) {
     if (!QFileInfo::exists(path)) return {};
 
     QFile file(path);
-    std::expected<config::RouteRule, QString> decoded = std::unexpected(QString());
-    if (file.open(QIODevice::ReadOnly))
-        decoded = route_rule_codec::fromBuffer(file.readAll());
-    else
-        decoded = std::unexpected(file.errorString());
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Not read, so not known to be damaged: the file stays as it is and nothing replaces it
+        // until it can be read.
+        _unreadable = true;
+        logger().warning(QStringLiteral("route rule file [%1] cannot be opened").arg(path), file.errorString());
+        const auto texts = ref.read(translationsProvider);
+        if (texts.hasValue()) showError(ref, texts.requireValue()->pages().settings().routing().routeRule().fileUnreadable());
+        return {};
+    }
+    const auto decoded = route_rule_codec::fromBuffer(file.readAll());
     file.close();
     if (decoded) {
         _onDisk = rulesOf(*decoded);
         return RuleList{_onDisk};
     }
 
-    const QString aside = path + QStringLiteral(".damaged");
-    QFile::remove(aside);
+    // Read and not decodable: set aside under a free name, never over a copy kept before.
+    QString aside = path + QStringLiteral(".damaged");
+    for (int n = 1; QFileInfo::exists(aside); ++n) aside = path + QStringLiteral(".damaged-") + QString::number(n);
     const bool moved = QFile::rename(path, aside);
+    // Left in place, it must not be written over either.
+    _unreadable = !moved;
     logger().warning(QStringLiteral("route rule file could not be read, ") +
                          (moved ? QStringLiteral("moved to [%1]").arg(aside) : QStringLiteral("left in place")),
                      decoded.error());
@@ -91,7 +100,10 @@ RuleStoreResult RulesNotifier::publishAndWrite(std::vector<config::Rule> rules) 
     std::ranges::stable_sort(rules, {}, [](const config::Rule& r) { return r.list_order(); });
     setState(RuleList{rules});
     std::expected<void, QString> written = std::unexpected(QStringLiteral("the folders are not known yet"));
-    if (_file) written = writeFileAtomically(*_file, route_rule_codec::toBuffer(routeRuleOf(rules)));
+    if (_unreadable)
+        written = std::unexpected(QStringLiteral("the rule file on disk could not be read and is kept as it is"));
+    else if (_file)
+        written = writeFileAtomically(*_file, route_rule_codec::toBuffer(routeRuleOf(rules)));
     if (written) {
         _onDisk = std::move(rules);
         return {};

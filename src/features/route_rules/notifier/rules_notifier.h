@@ -33,8 +33,11 @@ using RuleStoreResult = std::expected<void, QString>;
 // The one owner of the routing-rule list. It reads the rule file "route_rule.proto" of the base
 // folder when it is built, publishes every change and then rewrites the file whole (atomically).
 // A write that fails is logged and shown, and the published list goes back to what the file
-// holds. A file that cannot be decoded is moved aside (kept as "route_rule.proto.damaged"), the
-// list starts empty and an error notice says so, so a damaged file never blocks connecting.
+// holds. A file that was read and cannot be decoded is moved aside (kept as
+// "route_rule.proto.damaged", or "route_rule.proto.damaged-<n>" when an earlier copy is kept
+// there), the list starts empty and an error notice says so, so a damaged file never blocks
+// connecting. A file that cannot be opened (its permissions) is left as it is: the list starts
+// empty, an error notice says so, and no write replaces the file until a rebuild can read it.
 // While the folders are not known yet the list is empty and nothing can be written.
 //
 // The exchange operations move the whole list out and in (see data/rule_exchange.h); each yields
@@ -71,9 +74,10 @@ public:
     QCoro::Task<bool> importRulesFromJsonFile();
     // A link's payload, after the user confirms.
     QCoro::Task<bool> importRulesFromDeepLink(QString payload);
-    // Replaces the list with the payload's rules and writes; the success notice on success. The
-    // failure is passed on.
-    RuleStoreResult importRules(const QString& payload);
+    // Replaces the list with the payload's rules and writes; the success notice on success. A
+    // payload that cannot be read is the error, passed on; a failed write yields false (the write
+    // has logged and shown it).
+    std::expected<bool, QString> importRules(const QString& payload);
 
     // The rule file, or none while the folders are not known.
     const std::optional<QString>& file() const { return _file; }
@@ -83,9 +87,12 @@ public:
 private:
     RuleStoreResult publishAndWrite(std::vector<config::Rule> rules);
     void showError(state::Ref& ref, const QString& text);
-    RuleStoreResult importPayload(const QString& payload);
+    // As `importRules`, without the success notice.
+    std::expected<bool, QString> importPayload(const QString& payload);
 
     std::optional<QString> _file;
+    // The file on disk could not be read and is kept: nothing may be written over it.
+    bool _unreadable = false;
     // What the file holds: the list a failed write goes back to.
     std::vector<config::Rule> _onDisk;
 };

@@ -60,7 +60,7 @@ QCoro::Task<> reconnectWithActiveProfile(std::shared_ptr<ConnectionNotifier> con
     auto loading = state::future(connection->ref().container(), activeProfileProvider);
     auto profile = co_await loading;
     if (!connection->mounted()) co_return;
-    auto reconnecting = connection->reconnect(std::move(profile));
+    auto reconnecting = connection->reconnect(std::move(profile), ConnectionNotifier::ReconnectCause::optionsChanged);
     co_await reconnecting;
 }
 
