@@ -17,6 +17,7 @@
 #include "ui/overlay/overlay_panel.h"
 #include "ui/theme/theme.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -91,7 +92,7 @@ TEST_F(HomePageTest, TheButtonFollowsTheConnectionAndTheDelayOfTheActiveOutbound
         if (row.delay > 0) measure(row.delay);
         EXPECT_EQ(button.label(), QString::fromUtf8(row.label));
         EXPECT_EQ(button.circle()->color(), QColor::fromRgba(row.color));
-        EXPECT_TRUE(button.circle()->isEnabled());
+        EXPECT_TRUE(button.circle()->pressable());
         EXPECT_EQ(button.circle()->scale(), 1.0);
     }
     // With the preference on, the circle shows the status icon instead of the logo.
@@ -99,10 +100,10 @@ TEST_F(HomePageTest, TheButtonFollowsTheConnectionAndTheDelayOfTheActiveOutbound
     EXPECT_TRUE(button.circle()->showsStatusIcon());
     EXPECT_EQ(button.buttonState().icon, QStringLiteral("error"));
 
-    // A press while connected disconnects; a disabled circle takes no press.
+    // A press while connected disconnects; a circle that takes no press looks disabled.
     QTest::mouseClick(button.circle(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !button.circle()->isEnabled() || button.label() == u"Tap to connect"; }));
-    if (!button.circle()->isEnabled()) {
+    ASSERT_TRUE(waitUntil([&] { return !button.circle()->pressable() || button.label() == u"Tap to connect"; }));
+    if (!button.circle()->pressable()) {
         EXPECT_EQ(button.circle()->scale(), 0.88);
         QTest::mouseClick(button.circle(), Qt::LeftButton);
     }
@@ -183,6 +184,60 @@ TEST_F(HomePageTest, ThePageShowsTheActiveProfileAndLeadsToTheSettingsAndProfile
     QTest::qWait(HomePage::kLongPressMs + 100);
     QTest::mouseRelease(title, Qt::LeftButton);
     EXPECT_EQ(settings, 2);
+}
+
+// Whether `widget` looks different with the keyboard focus than without it.
+bool focusShows(QWidget* widget) {
+    const QImage focused = widget->grab().toImage();
+    QWidget* holder = widget->window();
+    holder->setFocus(Qt::OtherFocusReason);
+    const QImage plain = widget->grab().toImage();
+    widget->setFocus(Qt::TabFocusReason);
+    return focused != plain;
+}
+
+TEST_F(HomePageTest, TabFollowsTheScreenWithAVisibleFocusAndTheButtonKeepsItThroughItsStates) {
+    HomePage page(*container, {[] {}, [] {}, {}, {}}, &window);
+    window.setFocusPolicy(Qt::ClickFocus);  // somewhere for the focus to be while a stop is drawn without it
+    window.resize(420, 800);
+    page.resize(420, 800);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The profile tile comes after the page was built.
+    addProfile(QStringLiteral("Alpha"));
+    ASSERT_TRUE(waitUntil([&] { return page.profileTile() != nullptr; }));
+    drainEvents();
+
+    auto* menu = page.findChild<QPushButton*>(QStringLiteral("home_menu_button"));
+    menu->setFocus(Qt::TabFocusReason);
+    QStringList stops;
+    for (int i = 0; i < 20; ++i) {
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr);
+        if (!stops.isEmpty() && at == menu) break;
+        stops << at->objectName();
+        EXPECT_TRUE(focusShows(at)) << "no visible focus on " << at->objectName().toStdString();
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    EXPECT_EQ(stops, (QStringList{QStringLiteral("home_menu_button"), QStringLiteral("profileTileContent"),
+                                  QStringLiteral("countryCard"), QStringLiteral("home_connection_button")}));
+
+    // Space connects and, once connected, disconnects: the focus stays on the button meanwhile.
+    ConnectionCircle* circle = page.connectionButton()->circle();
+    circle->setFocus(Qt::TabFocusReason);
+    int focusMoves = 0;
+    const auto watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget*) { ++focusMoves; });
+    dialogs->answers = {true};  // the experimental notice
+    QTest::keyClick(circle, Qt::Key_Space);
+    ASSERT_TRUE(waitForConnection(ConnectionStatus::connected()));
+    ASSERT_TRUE(waitUntil([&] { return circle->pressable(); }));
+    QTest::keyClick(circle, Qt::Key_Space);
+    ASSERT_TRUE(waitForConnection(ConnectionStatus::disconnected()));
+    ASSERT_TRUE(waitUntil([&] { return circle->pressable(); }));
+    QObject::disconnect(watch);
+    EXPECT_EQ(focusMoves, 0);
+    EXPECT_EQ(QApplication::focusWidget(), circle);
 }
 
 TEST_F(HomePageTest, ARemoteMainTileUpdatesOnceAtATimeAndShowsItsFigures) {
