@@ -173,8 +173,9 @@ QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest
         if (guarded) guarded->abort();
     });
     // The whole request's limit, which no activity extends.
+    QTimer* whole = nullptr;
     if (!deadline.isForever()) {
-        auto* whole = new QTimer(reply);
+        whole = new QTimer(reply);
         whole->setSingleShot(true);
         QObject::connect(whole, &QTimer::timeout, reply, [state, guarded] {
             state->timedOut = true;
@@ -242,6 +243,7 @@ QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest
     }
     cancelling.close();
     limit->stop();
+    if (whole) whole->stop();
     drain();  // whatever is still buffered belongs to the body
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
     reply->deleteLater();
