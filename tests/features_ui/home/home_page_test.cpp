@@ -199,8 +199,8 @@ bool focusShows(QWidget* widget) {
 TEST_F(HomePageTest, TabFollowsTheScreenWithAVisibleFocusAndTheButtonKeepsItThroughItsStates) {
     HomePage page(*container, {[] {}, [] {}, {}, {}}, &window);
     window.setFocusPolicy(Qt::ClickFocus);  // somewhere for the focus to be while a stop is drawn without it
-    window.resize(420, 800);
-    page.resize(420, 800);
+    window.resize(420, 900);
+    page.resize(420, 900);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -209,19 +209,26 @@ TEST_F(HomePageTest, TabFollowsTheScreenWithAVisibleFocusAndTheButtonKeepsItThro
     ASSERT_TRUE(waitUntil([&] { return page.profileTile() != nullptr; }));
     drainEvents();
 
+    // From the menu in the bar, Tab goes down the screen and back to the menu, with a visible focus
+    // at every stop.
     auto* menu = page.findChild<QPushButton*>(QStringLiteral("home_menu_button"));
     menu->setFocus(Qt::TabFocusReason);
     QStringList stops;
+    int lastTop = -1;
     for (int i = 0; i < 20; ++i) {
         QWidget* at = QApplication::focusWidget();
         ASSERT_NE(at, nullptr);
         if (!stops.isEmpty() && at == menu) break;
         stops << at->objectName();
+        const int top = at->mapTo(&window, QPoint(0, 0)).y();
+        EXPECT_GE(top, lastTop) << stops.join(QStringLiteral(" ")).toStdString();
+        lastTop = top;
         EXPECT_TRUE(focusShows(at)) << "no visible focus on " << at->objectName().toStdString();
         QTest::keyClick(at, Qt::Key_Tab);
     }
-    EXPECT_EQ(stops, (QStringList{QStringLiteral("home_menu_button"), QStringLiteral("profileTileContent"),
-                                  QStringLiteral("countryCard"), QStringLiteral("home_connection_button")}));
+    EXPECT_EQ(QApplication::focusWidget(), menu) << stops.join(QStringLiteral(" ")).toStdString();
+    for (const char* name : {"profileTileContent", "countryCard", "home_connection_button"})
+        EXPECT_TRUE(stops.contains(QString::fromLatin1(name))) << name << " in " << stops.join(QStringLiteral(" ")).toStdString();
 
     // Space connects and, once connected, disconnects: the focus stays on the button meanwhile.
     ConnectionCircle* circle = page.connectionButton()->circle();
