@@ -15,6 +15,7 @@
 #include "singbox/options/config_options.h"
 #include "ui/overlay/overlay_layer.h"
 #include "ui/overlay/overlay_panel.h"
+#include "ui/theme/color_scheme.h"
 #include "ui/theme/theme.h"
 
 #include <QApplication>
@@ -196,9 +197,33 @@ bool focusShows(QWidget* widget) {
     return focused != plain;
 }
 
+// Tabs from `first` until the focus comes back to it; each stop must lie no higher on the screen
+// than the one before and look different with the focus than without it. Yields the stops' names.
+QStringList tabCycle(QWidget* window, QWidget* first) {
+    first->setFocus(Qt::TabFocusReason);
+    QStringList stops;
+    int lastTop = -1;
+    for (int i = 0; i < 30; ++i) {
+        QWidget* at = QApplication::focusWidget();
+        if (!at) break;
+        if (!stops.isEmpty() && at == first) return stops;
+        stops << at->objectName();
+        const int top = at->mapTo(window, QPoint(0, 0)).y();
+        EXPECT_GE(top, lastTop) << "out of screen order: " << stops.join(QStringLiteral(" ")).toStdString();
+        lastTop = top;
+        EXPECT_TRUE(focusShows(at)) << "no visible focus on " << at->objectName().toStdString();
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    ADD_FAILURE() << "Tab never came back: " << stops.join(QStringLiteral(" ")).toStdString();
+    return stops;
+}
+
 TEST_F(HomePageTest, TabFollowsTheScreenWithAVisibleFocusAndTheButtonKeepsItThroughItsStates) {
     HomePage page(*container, {[] {}, [] {}, {}, {}}, &window);
     window.setFocusPolicy(Qt::ClickFocus);  // somewhere for the focus to be while a stop is drawn without it
+    const auto scheme = ui::ColorScheme::fromSeed(QColor(0x29, 0x3C, 0xA0), false);
+    window.setPalette(ui::palette(scheme));
+    window.setStyleSheet(ui::styleSheet(scheme, QString()));
     window.resize(420, 900);
     page.resize(420, 900);
     window.show();
@@ -209,36 +234,32 @@ TEST_F(HomePageTest, TabFollowsTheScreenWithAVisibleFocusAndTheButtonKeepsItThro
     ASSERT_TRUE(waitUntil([&] { return page.profileTile() != nullptr; }));
     drainEvents();
 
-    // From the menu in the bar, Tab goes down the screen and back to the menu, with a visible focus
-    // at every stop.
     auto* menu = page.findChild<QPushButton*>(QStringLiteral("home_menu_button"));
-    menu->setFocus(Qt::TabFocusReason);
-    QStringList stops;
-    int lastTop = -1;
-    for (int i = 0; i < 20; ++i) {
-        QWidget* at = QApplication::focusWidget();
-        ASSERT_NE(at, nullptr);
-        if (!stops.isEmpty() && at == menu) break;
-        stops << at->objectName();
-        const int top = at->mapTo(&window, QPoint(0, 0)).y();
-        EXPECT_GE(top, lastTop) << stops.join(QStringLiteral(" ")).toStdString();
-        lastTop = top;
-        EXPECT_TRUE(focusShows(at)) << "no visible focus on " << at->objectName().toStdString();
-        QTest::keyClick(at, Qt::Key_Tab);
-    }
-    EXPECT_EQ(QApplication::focusWidget(), menu) << stops.join(QStringLiteral(" ")).toStdString();
+    const QStringList stops = tabCycle(&window, menu);
     for (const char* name : {"profileTileContent", "countryCard", "home_connection_button"})
         EXPECT_TRUE(stops.contains(QString::fromLatin1(name))) << name << " in " << stops.join(QStringLiteral(" ")).toStdString();
 
-    // Space connects and, once connected, disconnects: the focus stays on the button meanwhile.
+    // Space connects and, once connected, disconnects: the focus never leaves the button.
     ConnectionCircle* circle = page.connectionButton()->circle();
     circle->setFocus(Qt::TabFocusReason);
     int focusMoves = 0;
-    const auto watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget*) { ++focusMoves; });
+    auto watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget*) { ++focusMoves; });
     dialogs->answers = {true};  // the experimental notice
     QTest::keyClick(circle, Qt::Key_Space);
     ASSERT_TRUE(waitForConnection(ConnectionStatus::connected()));
     ASSERT_TRUE(waitUntil([&] { return circle->pressable(); }));
+    QObject::disconnect(watch);
+    EXPECT_EQ(focusMoves, 0);
+    EXPECT_EQ(QApplication::focusWidget(), circle);
+
+    // Connected, the outbound's parts join the cycle in their places.
+    ASSERT_TRUE(waitUntil([&] { return page.findChild<QWidget*>(QStringLiteral("activeProxyFooter"))->isVisible(); }));
+    const QStringList connected = tabCycle(&window, menu);
+    EXPECT_TRUE(connected.contains(QStringLiteral("activeProxyFooter"))) << connected.join(QStringLiteral(" ")).toStdString();
+
+    circle->setFocus(Qt::TabFocusReason);
+    focusMoves = 0;
+    watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget*) { ++focusMoves; });
     QTest::keyClick(circle, Qt::Key_Space);
     ASSERT_TRUE(waitForConnection(ConnectionStatus::disconnected()));
     ASSERT_TRUE(waitUntil([&] { return circle->pressable(); }));
