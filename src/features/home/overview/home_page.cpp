@@ -226,7 +226,7 @@ namespace {
 void tabStopsOf(const QLayout* layout, QList<QWidget*>& out) {
     if (!layout) return;
     for (int i = 0; i < layout->count(); ++i) {
-        const QLayoutItem* item = layout->itemAt(i);
+        QLayoutItem* item = layout->itemAt(i);
         if (QWidget* widget = item->widget()) {
             if (widget->focusPolicy() & Qt::TabFocus) out << widget;
             if (auto* scroll = qobject_cast<QScrollArea*>(widget)) {
