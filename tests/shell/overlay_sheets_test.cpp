@@ -77,8 +77,24 @@ TEST_F(BottomSheetsTest, ASheetIsAtMost456WideAtTheBottomAndScrollControlledAsIt
     // A narrow window: the whole width.
     at.window.resize(400, 700);
     auto profiles = at.run(sheets->showProfilesOverview());
-    ASSERT_NE(top<ProfilesModal>(), nullptr);
-    EXPECT_EQ(top<ProfilesModal>()->width(), 400);
+    auto* list = top<ProfilesModal>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->width(), 400);
+    // It opens at 0.6 of the height; its handle drags it up to 0.85 and back, never further.
+    const int available = at.layer->height();
+    const auto near = [&](double share) { return std::abs(list->height() - available * share) <= 1; };
+    EXPECT_TRUE(near(0.6)) << list->height();
+    auto* handle = list->findChild<QWidget*>(QStringLiteral("sheetHandle"));
+    ASSERT_NE(handle, nullptr);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip - QPoint(0, available / 10));
+    ASSERT_TRUE(test::waitUntil([&] { return near(0.7); })) << list->height();
+    QTest::mouseMove(handle, grip - QPoint(0, available));
+    ASSERT_TRUE(test::waitUntil([&] { return near(0.85); })) << list->height();
+    QTest::mouseMove(handle, grip + QPoint(0, available));
+    ASSERT_TRUE(test::waitUntil([&] { return near(0.6); })) << list->height();
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, available));
     QTest::keyClick(at.layer->top(), Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return profiles->done; }));
 

@@ -5,6 +5,7 @@
 #include "core/http_client/retry_policy.h"
 #include "utils/uri_utils.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
@@ -15,6 +16,9 @@
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
+
+#include <algorithm>
+#include <limits>
 
 namespace zarvo {
 
@@ -120,6 +124,12 @@ HttpHeaders headersOf(const QNetworkReply* reply) {
     return headers;
 }
 
+// The time left before `deadline`, at most `cap`.
+std::chrono::milliseconds timeLeft(QDeadlineTimer deadline, std::chrono::milliseconds cap) {
+    if (deadline.isForever()) return cap;
+    return std::clamp(std::chrono::milliseconds(deadline.remainingTime()), std::chrono::milliseconds(0), cap);
+}
+
 // What one exchange (one request, one response) gave.
 struct HopOutcome {
     std::optional<HttpFailure> failure;
@@ -143,10 +153,14 @@ struct HopState {
 
 QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest request, BodySink* sink,
                                  CancelToken cancel, DioHttpClient::ProgressCallback onProgress,
-                                 std::chrono::milliseconds timeLimit, qint64 maxBodySize) {
+                                 std::chrono::milliseconds timeLimit, QDeadlineTimer deadline, qint64 maxBodySize) {
     HopOutcome outcome;
     if (cancel.isCancelled()) {
         outcome.failure = HttpFailure::of(HttpFailureKind::cancel, QStringLiteral("the request was cancelled"));
+        co_return outcome;
+    }
+    if (deadline.hasExpired()) {
+        outcome.failure = HttpFailure::of(HttpFailureKind::receiveTimeout);
         co_return outcome;
     }
     auto state = std::make_shared<HopState>();
@@ -159,6 +173,17 @@ QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest
         state->timedOut = true;
         if (guarded) guarded->abort();
     });
+    // The whole request's limit, which no activity extends.
+    QTimer* whole = nullptr;
+    if (!deadline.isForever()) {
+        whole = new QTimer(reply);
+        whole->setSingleShot(true);
+        QObject::connect(whole, &QTimer::timeout, reply, [state, guarded] {
+            state->timedOut = true;
+            if (guarded) guarded->abort();
+        });
+        whole->start(timeLeft(deadline, std::chrono::milliseconds(std::numeric_limits<int>::max())));
+    }
     auto activity = [limit] { limit->start(); };
     QObject::connect(reply, &QNetworkReply::requestSent, reply, [state, activity] {
         state->sent = true;
@@ -219,6 +244,7 @@ QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest
     }
     cancelling.close();
     limit->stop();
+    if (whole) whole->stop();
     drain();  // whatever is still buffered belongs to the body
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
     reply->deleteLater();
@@ -305,6 +331,7 @@ QCoro::Task<bool> probePort(int port, std::chrono::milliseconds limit) {
 
 struct DioHttpClient::Impl {
     std::chrono::milliseconds timeLimit;
+    std::optional<std::chrono::milliseconds> totalLimit;
     qint64 maxBodySize = DioHttpClient::defaultMaxBodySize;
     int maxRetries = RetryPolicy::maxRetries;
     QString userAgent;
@@ -333,17 +360,17 @@ QCoro::Task<DioHttpClient::Result<QByteArray>> attempt(std::shared_ptr<DioHttpCl
                                                        QNetworkAccessManager* manager, QUrl url,
                                                        QList<std::pair<QByteArray, QByteArray>> headers,
                                                        BodySink* sink, CancelToken cancel,
-                                                       DioHttpClient::ProgressCallback onProgress) {
+                                                       DioHttpClient::ProgressCallback onProgress, QDeadlineTimer deadline) {
     const QUrl origin = url;
     for (int redirects = 0;; ++redirects) {
         if (!sink->reset()) co_return std::unexpected(HttpFailure::format(sink->errorText()));
-        auto first = exchange(manager, buildRequest(url, headers), sink, cancel, onProgress, d->timeLimit,
+        auto first = exchange(manager, buildRequest(url, headers), sink, cancel, onProgress, d->timeLimit, deadline,
                                d->maxBodySize);
         auto outcome = co_await first;
         if (outcome.proxyUnusable && manager == &d->both) {
             if (!sink->reset()) co_return std::unexpected(HttpFailure::format(sink->errorText()));
             auto direct = exchange(&d->direct, buildRequest(url, headers), sink, cancel, onProgress, d->timeLimit,
-                                   d->maxBodySize);
+                                   deadline, d->maxBodySize);
             outcome = co_await direct;
         }
         if (outcome.failure) co_return std::unexpected(std::move(*outcome.failure));
@@ -375,20 +402,24 @@ QCoro::Task<DioHttpClient::Result<QByteArray>> perform(std::shared_ptr<DioHttpCl
     if (auto authorization = basicAuthorization(url)) headers.append({QByteArrayLiteral("authorization"), *authorization});
     url.setUserInfo(QString());
 
-    auto probe = probePort(d->proxyPort, portProbeLimit);
+    const QDeadlineTimer deadline =
+        d->totalLimit ? QDeadlineTimer(*d->totalLimit) : QDeadlineTimer(QDeadlineTimer::Forever);
+    auto probe = probePort(d->proxyPort, timeLeft(deadline, portProbeLimit));
     const bool proxied = co_await probe;
     QNetworkAccessManager* manager = proxied ? &d->both : &d->direct;
 
     HttpFailure last;
     for (int retry = 0;; ++retry) {
         if (retry > 0) {
-            if (retry > d->maxRetries || !RetryPolicy::shouldRetry(last, retry)) co_return std::unexpected(std::move(last));
+            if (retry > d->maxRetries || !RetryPolicy::shouldRetry(last, retry) || deadline.hasExpired())
+                co_return std::unexpected(std::move(last));
             auto pause = d->sleeper(RetryPolicy::delayBefore(retry), cancel);
             co_await pause;
             if (cancel.isCancelled())
                 co_return std::unexpected(HttpFailure::of(HttpFailureKind::cancel, QStringLiteral("the request was cancelled")));
+            if (deadline.hasExpired()) co_return std::unexpected(std::move(last));
         }
-        auto attempting = attempt(d, manager, url, headers, sink.get(), cancel, onProgress);
+        auto attempting = attempt(d, manager, url, headers, sink.get(), cancel, onProgress, deadline);
         auto result = co_await attempting;
         if (result) co_return result;
         last = std::move(result.error());
@@ -426,6 +457,8 @@ void DioHttpClient::setProxyPort(int port) {
 void DioHttpClient::setMaxBodySize(qint64 bytes) { _d->maxBodySize = bytes; }
 
 void DioHttpClient::setMaxRetries(int retries) { _d->maxRetries = retries; }
+
+void DioHttpClient::setTotalLimit(std::optional<std::chrono::milliseconds> limit) { _d->totalLimit = limit; }
 
 int DioHttpClient::proxyPort() const { return _d->proxyPort; }
 

@@ -33,8 +33,9 @@ public:
     template <class T>
     using Result = std::expected<HttpResponse<T>, HttpFailure>;
 
-    // `timeLimit` bounds connecting, sending and each wait for data. `sleeper` replaces the real
-    // waits between retries (tests).
+    // `timeLimit` bounds connecting, sending and each wait for data (it starts again with every
+    // byte); see setTotalLimit for the whole request. `sleeper` replaces the real waits between
+    // retries (tests).
     DioHttpClient(std::chrono::milliseconds timeLimit, QString userAgent, Sleeper sleeper = {});
     ~DioHttpClient();
     DioHttpClient(const DioHttpClient&) = delete;
@@ -49,6 +50,10 @@ public:
     // At most this many retries of a failed request (RetryPolicy::maxRetries unless set; 0 sends
     // each request once). Takes effect on the next request.
     void setMaxRetries(int retries);
+    // The whole request (the proxy check, redirects and retries included) ends within `limit`,
+    // however steadily the data comes; past it the request fails with a time-out. None (the
+    // default) leaves only the per-step limit. Takes effect on the next request.
+    void setTotalLimit(std::optional<std::chrono::milliseconds> limit);
 
     // Takes effect on the next request of either route.
     void setProxyPort(int port);

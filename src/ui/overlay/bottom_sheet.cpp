@@ -1,5 +1,6 @@
 #include "ui/overlay/bottom_sheet.h"
 
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputMethod>
@@ -44,6 +45,21 @@ void BottomSheet::setHeader(const QString& title, const QString& closeText) {
     row->addWidget(label, 1);
     row->addWidget(close, 0, Qt::AlignTop);
     _content->insertLayout(0, row);
+}
+
+QWidget* BottomSheet::makeDragHandle(int height) {
+    auto* handle = new QWidget(this);
+    handle->setObjectName(QStringLiteral("sheetHandle"));
+    handle->setFixedHeight(height);
+    handle->setCursor(Qt::SizeVerCursor);
+    auto* grip = new QFrame(handle);
+    grip->setProperty("role", QStringLiteral("sheetGrip"));
+    grip->setFixedSize(32, 4);
+    auto* box = new QVBoxLayout(handle);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(grip, 0, Qt::AlignCenter);
+    handle->installEventFilter(this);
+    return handle;
 }
 
 int BottomSheet::preferredWidth(int available) const { return std::min(kMaxWidth, available); }

@@ -31,6 +31,11 @@ public:
     int preferredWidth(int available) const override;
     int maximumHeightIn(int available) const override;
 
+protected:
+    // The handle the sheet is dragged by (`height` high, a grip in its middle), its events
+    // filtered by the sheet; the caller places it.
+    QWidget* makeDragHandle(int height);
+
 private:
     bool _scrollControlled;
     QVBoxLayout* _content;

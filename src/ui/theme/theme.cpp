@@ -23,6 +23,11 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("QScrollArea#homeBody, QScrollArea#homeBody > QWidget > QWidget { background: transparent; }\n");
     s += QStringLiteral("[role=\"navigation\"] { background: %1; }\n").arg(css(c.surfaceContainer));
     s += QStringLiteral("[role=\"card\"] { background: %1; border-radius: 12px; }\n").arg(css(c.surfaceContainerLow));
+    // The active outbound's card is a tap target: its focus shows as a border (always there,
+    // transparent, so that the content does not move).
+    s += QStringLiteral("QFrame#activeProxyFooter { border: 2px solid transparent; }\n");
+    s += QStringLiteral("QFrame#activeProxyFooter:focus { border-color: %1; }\n").arg(css(c.primary));
+    s += QStringLiteral("QToolButton#flagButton:focus { border: 2px solid %1; border-radius: 8px; }\n").arg(css(c.primary));
     s += QStringLiteral("[role=\"errorCard\"] { background: %1; border-radius: 12px; }\n").arg(css(c.errorContainer));
     s += QStringLiteral("[role=\"errorCard\"] QLabel { color: %1; }\n").arg(css(c.onErrorContainer));
     s += QStringLiteral("QLabel[role=\"headline\"] { font-size: 24pt; }\n");

@@ -203,6 +203,37 @@ TEST(DioHttpClientTest, AServerThatStallsRunsIntoTheTimeLimit) {
     EXPECT_EQ(t.sleeps->size(), 3u) << "a time limit is retried";
 }
 
+// A body that comes one byte every 20 ms, each well within the per-step limit, for 8 s (or until
+// the test ends).
+void serveTrickle(LoopbackServer& server) {
+    server.server().Get("/trickle", [&server](const httplib::Request& req, httplib::Response& res) {
+        server.record(req);
+        res.set_chunked_content_provider("text/plain", [&server](size_t offset, httplib::DataSink& sink) {
+            if (server.release || offset >= 400) {
+                sink.done();
+                return true;
+            }
+            std::this_thread::sleep_for(20ms);
+            return sink.write("x", 1);
+        });
+    });
+}
+
+TEST(DioHttpClientTest, ATricklingBodyRunsIntoTheWholeRequestsLimitOnly) {
+    LoopbackServer origin;
+    serveTrickle(origin);
+    origin.start();
+    TestClient t(5s);
+    t.client.setMaxRetries(0);
+    t.client.setTotalLimit(300ms);
+
+    auto response = QCoro::waitFor(t.client.get(origin.url(QStringLiteral("/trickle"))));
+
+    ASSERT_FALSE(response.has_value()) << "the body kept coming, the whole request still ended";
+    EXPECT_EQ(response.error().kind, HttpFailureKind::receiveTimeout);
+    EXPECT_EQ(origin.count(), 1u);
+}
+
 TEST(DioHttpClientTest, DownloadReportsProgressAndWritesTheWholeFile) {
     const QByteArray body(256 * 1024, 'z');
     LoopbackServer origin;

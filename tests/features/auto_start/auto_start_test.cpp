@@ -8,7 +8,9 @@
 #include "support/test_env.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -107,15 +109,145 @@ TEST_F(AutoStartTest, AFolderThatCannotBeMadeLeavesTheValue) {
     EXPECT_EQ(value(), false);
 }
 
-TEST(DesktopExecArgument, QuotesAndEscapesWhatTheEntryFormatReserves) {
-    const std::vector<std::pair<QString, QString>> table{
-        {QStringLiteral("/usr/bin/zarvo"), QStringLiteral("/usr/bin/zarvo")},
-        {QStringLiteral("/opt/My Apps/zarvo"), QStringLiteral("\"/opt/My Apps/zarvo\"")},
-        {QStringLiteral("/a/$HOME`x`\\\"q\""), QStringLiteral("\"/a/\\$HOME\\`x\\`\\\\\\\"q\\\"\"")},
-        {QStringLiteral("/a/100%"), QStringLiteral("/a/100%%")},
-        {QString(), QStringLiteral("\"\"")},
+// The desktop's reading of an Exec value: the string escapes first, then the quoting rule, then
+// the field codes ("%%" is a percent sign; any other code stays as written, e.g. "%u"). None when
+// the value cannot be interpreted.
+std::optional<QStringList> parseExec(const QString& value) {
+    QString line;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != u'\\') {
+            line += value[i];
+            continue;
+        }
+        if (++i == value.size()) return std::nullopt;
+        const QChar e = value[i];
+        if (e == u's') line += u' ';
+        else if (e == u'n') line += u'\n';
+        else if (e == u't') line += u'\t';
+        else if (e == u'r') line += u'\r';
+        else if (e == u'\\') line += u'\\';
+        else return std::nullopt;
+    }
+    static const QString reserved = QStringLiteral("\t\n\"'\\><~|&;$*?#()`");
+    QStringList args;
+    qsizetype i = 0;
+    while (i < line.size()) {
+        if (line[i] == u' ') {
+            ++i;
+            continue;
+        }
+        QString raw;
+        if (line[i] == u'"') {
+            for (++i;; ++i) {
+                if (i == line.size()) return std::nullopt;
+                if (line[i] == u'"') break;
+                if (line[i] == u'\\') {
+                    if (++i == line.size() || !QStringLiteral("\"`$\\").contains(line[i])) return std::nullopt;
+                } else if (line[i] == u'`' || line[i] == u'$') {
+                    return std::nullopt;
+                }
+                raw += line[i];
+            }
+            ++i;
+            if (i < line.size() && line[i] != u' ') return std::nullopt;
+        } else {
+            for (; i < line.size() && line[i] != u' '; ++i) {
+                if (reserved.contains(line[i])) return std::nullopt;
+                raw += line[i];
+            }
+        }
+        QString arg;
+        for (qsizetype k = 0; k < raw.size(); ++k) {
+            if (raw[k] == u'%' && k + 1 < raw.size() && raw[k + 1] == u'%') ++k;
+            else if (raw[k] == u'%' && (k + 1 == raw.size() || raw[k + 1] != u'u')) return std::nullopt;
+            arg += raw[k];
+        }
+        args << arg;
+    }
+    return args;
+}
+
+QString execValueOf(const QString& entryPath) {
+    QFile file(entryPath);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
+        if (line.startsWith(QStringLiteral("Exec="))) return line.mid(5);
+    return {};
+}
+
+// Program paths that the desktop must read back exactly.
+const QStringList awkwardFolders{
+    QStringLiteral("plain"),
+    QStringLiteral("My Apps 50%"),
+    QStringLiteral("cost $HOME `id`"),
+    QStringLiteral("say \"hi\" it's"),
+    QStringLiteral("back\\slash \\s \\\\ end\\"),
+    QStringLiteral("tab\there;amp&(x)"),
+    QStringLiteral("new\nline"),
+};
+
+TEST_F(AutoStartTest, ForAnyProgramPathTheDesktopReadsBackTheSameCommand) {
+    for (const QString& folder : awkwardFolders) {
+        SCOPED_TRACE(folder.toStdString());
+        const QString program = home.file(folder + QStringLiteral("/zarvo"));
+        XdgAutoStart entry(home.file(QStringLiteral("autostart")), QStringLiteral("zarvo.desktop"), QStringLiteral("Zarvo \\ Mine"),
+                           {program, QStringLiteral("--silent")});
+        ASSERT_TRUE(entry.enable().has_value());
+        const QString exec = execValueOf(entry.filePath());
+        EXPECT_EQ(parseExec(exec), (QStringList{program, QStringLiteral("--silent")})) << exec.toStdString();
+        EXPECT_TRUE(entry.entryText().contains(QStringLiteral("\nName=Zarvo \\\\ Mine\n")));
+    }
+}
+
+TEST_F(AutoStartTest, TheInstallScriptWritesAnEntryTheDesktopReadsBack) {
+    const QString script = QStringLiteral(ZARVO_TEST_FIXTURES "/../../scripts/install-desktop-entry");
+    for (const QString& folder : awkwardFolders) {
+        SCOPED_TRACE(folder.toStdString());
+        ASSERT_TRUE(QDir().mkpath(home.file(folder)));
+        const QString program = home.file(folder + QStringLiteral("/zarvo"));
+        QFile exe(program);
+        ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+        exe.close();
+        ASSERT_TRUE(exe.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+        QProcess install;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.file(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        install.setProcessEnvironment(env);
+        install.start(QStringLiteral("bash"), {script, program});
+        ASSERT_TRUE(install.waitForFinished(60000));
+        ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+
+        const QString exec = execValueOf(home.file(QStringLiteral("data/applications/zarvo.desktop")));
+        EXPECT_EQ(parseExec(exec), (QStringList{program, QStringLiteral("%u")})) << exec.toStdString();
+    }
+}
+
+TEST_F(AutoStartTest, AnEntryHiddenOrSwitchedOffByTheDesktopReadsAsOff) {
+    const struct {
+        const char* extra;
+        bool enabled;
+    } cases[] = {
+        {"", true},
+        {"X-GNOME-Autostart-enabled=false\n", false},
+        {"X-GNOME-Autostart-enabled = false\n", false},
+        {"Hidden=true\n", false},
+        {"Hidden=false\n", true},
+        // Keys of another group are not the entry's.
+        {"[Desktop Action quit]\nHidden=true\nX-GNOME-Autostart-enabled=false\n", true},
     };
-    for (const auto& [argument, written] : table) EXPECT_EQ(desktopExecArgument(argument), written) << argument.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra);
+        QFile entry(entryPath());
+        ASSERT_TRUE(QDir().mkpath(home.file(QStringLiteral("autostart"))));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        entry.write(QByteArray("[Desktop Entry]\nType=Application\nName=Zarvo\nExec=/usr/bin/zarvo\n") + c.extra);
+        entry.close();
+        scheduler.advance(900s);
+        EXPECT_EQ(value(), c.enabled);
+    }
 }
 
 }  // namespace

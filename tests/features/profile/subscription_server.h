@@ -53,6 +53,9 @@ public:
         std::vector<std::pair<std::string, std::string>> headers;
         std::string body;
         bool stall = false;  // answers only when the test ends (a server that never answers)
+        // Sends the body one byte every 20 ms, again and again, for 8 s at most (or until the test
+        // ends): a server that keeps every wait short but never finishes in time.
+        bool trickle = false;
     };
 
     SubscriptionServer() {
@@ -74,6 +77,17 @@ public:
             }
             response.status = route->status;
             for (const auto& [name, value] : route->headers) response.headers.emplace(name, value);
+            if (route->trickle && !route->body.empty()) {
+                response.set_chunked_content_provider("text/plain; charset=utf-8", [this, body = route->body](size_t offset, httplib::DataSink& sink) {
+                    if (_server.release || offset >= 400) {
+                        sink.done();
+                        return true;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    return sink.write(&body[offset % body.size()], 1);
+                });
+                return;
+            }
             response.set_content(route->body, "text/plain; charset=utf-8");
         });
         _server.start();

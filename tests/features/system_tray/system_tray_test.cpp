@@ -56,6 +56,44 @@ protected:
     std::unique_ptr<SystemTray> tray;
 };
 
+TEST_F(SystemTrayTest, TheIconDocksWhenATrayAppearsLaterAndAHiddenWindowReturnsWhenItGoes) {
+    // Started before the panel: no tray, no icon, and hiding only minimises.
+    tray.reset();
+    window->tray = false;
+    tray = std::make_unique<SystemTray>(*container);
+    EXPECT_FALSE(tray->docked());
+    EXPECT_FALSE(tray->icon()->isVisible());
+    EXPECT_FALSE(window->iconShown);
+    window->calls.clear();
+    container->notifier(windowNotifierProvider)->hide();
+    EXPECT_EQ(window->calls, QStringList{QStringLiteral("showMinimized")});
+
+    // The panel starts: the icon docks, and hiding hides.
+    window->tray = true;
+    tray->checkTray();
+    EXPECT_TRUE(tray->docked());
+    EXPECT_TRUE(tray->icon()->isVisible());
+    EXPECT_TRUE(window->iconShown);
+    window->calls.clear();
+    container->notifier(windowNotifierProvider)->hide();
+    EXPECT_EQ(window->calls, (QStringList{QStringLiteral("hide"), QStringLiteral("skipTaskbar")}));
+
+    // The panel goes while the window is hidden: the window comes back.
+    window->tray = false;
+    window->calls.clear();
+    tray->checkTray();
+    EXPECT_FALSE(tray->docked());
+    EXPECT_FALSE(window->iconShown);
+    EXPECT_EQ(window->calls, (QStringList{QStringLiteral("showMinimized"), QStringLiteral("showInTaskbar")}));
+    EXPECT_TRUE(window->visible);
+
+    // Quitting removes the icon for good.
+    window->tray = true;
+    tray->remove();
+    tray->checkTray();
+    EXPECT_FALSE(tray->icon()->isVisible());
+}
+
 TEST_F(SystemTrayTest, TheConnectionItemConnectsAndDisconnects) {
     addProfile(QStringLiteral("Alpha"));
     ASSERT_TRUE(itemReads("connection", "Connect", true));

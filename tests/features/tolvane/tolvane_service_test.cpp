@@ -151,6 +151,16 @@ TEST_F(TolvaneTest, APickSkipsAnExpiredMirrorAndRefreshesTheMirrorsOfTheOneThatA
     EXPECT_EQ(files().storedMirrors(), QStringList{QStringLiteral("https://n.example/zarvo/K")});
 }
 
+TEST_F(TolvaneTest, AMirrorThatTricklesItsAnswerIsGivenUpInTimeAndTheNextAddressAnswers) {
+    serveSubscription(QStringLiteral("K"));
+    server.serve("/slow/zarvo/K", SubscriptionServer::Route{200, {}, "vless://x", false, true});
+    ASSERT_TRUE(files().saveKey(sub(QStringLiteral("K")), {server.url(QStringLiteral("/slow/zarvo/K"))}).has_value());
+    const auto picked = run(service()->pickSubscriptionUrl());
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(picked->url, std::optional<QString>(sub(QStringLiteral("K"))));
+    EXPECT_EQ(server.hits("/slow/zarvo/K"), 1u);
+}
+
 TEST_F(TolvaneTest, AnExpiredKeyEverywhereShowsAsExpired) {
     server.serve("/zarvo/K", SubscriptionServer::Route{402, {}, "", false});
     ASSERT_TRUE(files().saveKey(sub(QStringLiteral("K")), {QStringLiteral("http://127.0.0.1:1/zarvo/K")}).has_value());

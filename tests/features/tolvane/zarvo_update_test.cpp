@@ -530,11 +530,20 @@ TEST_F(ZarvoUpdateTest, OnThisSystemTheReleasePageOpensAndNoBundleIsTouched) {
     run(notifier()->check());
     ASSERT_TRUE(updateState().value()->url.endsWith(QStringLiteral(".dmg")));
     EXPECT_EQ(run(notifier()->openDownload()).value, std::optional<bool>(true));
-    EXPECT_EQ(updateState().error, QStringLiteral("Сначала перетащите «Зарво» в папку Программы и запустите оттуда — тогда обновление пройдёт само."));
+    EXPECT_EQ(updateState().error, std::nullopt) << "moving the app helps nothing where it never replaces itself";
     EXPECT_EQ(uris->launched, QList<QUrl>{QUrl(QStringLiteral("https://github.com/o/n/releases/latest"))});
     EXPECT_FALSE(QDir(support() + QStringLiteral("/updates")).exists());
     EXPECT_EQ(versionOf(bundle()), QStringLiteral("old"));
     EXPECT_EQ(server.count(), 1u);
+}
+
+TEST_F(ZarvoUpdateTest, AnAppRunFromItsDiskImageIsAskedToMoveFirstAndGetsTheImage) {
+    system->executable = QStringLiteral("/Volumes/Zarvo/Zarvo.app/Contents/MacOS/zarvo");
+    open(system);
+    EXPECT_EQ(run(notifier()->installMacOS(image())).value, std::optional<bool>(true));
+    EXPECT_EQ(updateState().error, QStringLiteral("Сначала перетащите «Зарво» в папку Программы и запустите оттуда — тогда обновление пройдёт само."));
+    EXPECT_EQ(uris->launched, QList<QUrl>{QUrl(image().url)});
+    EXPECT_TRUE(system->calls().isEmpty());
 }
 
 TEST_F(ZarvoUpdateTest, AnAddressOffTheReleaseHostsIsRefused) {

@@ -46,6 +46,8 @@ public:
     QPointF position() const override { return position_; }
     std::vector<DisplayArea> displays() const override { return screens; }
     bool trayAvailable() const override { return tray; }
+    bool trayIconShown() const override { return iconShown; }
+    void setTrayIconShown(bool shown) override { iconShown = shown; }
     void setBadge(const QString& text) override { badge = text; }
     void destroy() override { calls << QStringLiteral("destroy"); }
     qsizetype count(const char* call) const { return calls.count(QString::fromLatin1(call)); }
@@ -54,7 +56,8 @@ public:
     std::optional<WindowShowOptions> prepared;
     bool visible = false;
     bool maximized = false;
-    bool tray = true;
+    bool tray = true;       // the desktop's tray
+    bool iconShown = true;  // the app's icon in it
     QSizeF size_{868, 668};
     QPointF position_;
     QString badge;

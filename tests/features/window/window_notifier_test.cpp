@@ -74,9 +74,10 @@ TEST_F(WindowTest, SilentStartStaysHiddenOrMinimisesWithoutATray) {
     EXPECT_EQ(window->calls, QStringList{QStringLiteral("prepare")});
     EXPECT_FALSE(window->visible);
 
+    // A tray but no icon of ours in it yet: nothing could bring a hidden window back.
     container.reset();
     window = std::make_shared<RecordingWindow>();
-    window->tray = false;
+    window->iconShown = false;
     start();
     EXPECT_EQ(window->calls, (QStringList{QStringLiteral("prepare"), QStringLiteral("showMinimized")}));
 }
@@ -90,10 +91,30 @@ TEST_F(WindowTest, ShowHideAndToggle) {
     notifier()->showOrHide();
     EXPECT_EQ(window->calls, (QStringList{QStringLiteral("show"), QStringLiteral("focus"), QStringLiteral("showInTaskbar")}));
 
-    window->tray = false;
+    window->iconShown = false;
     window->calls.clear();
     notifier()->hide();
     EXPECT_EQ(window->calls, QStringList{QStringLiteral("showMinimized")});
+}
+
+TEST_F(WindowTest, TheTrayIconGoingAwayBringsAHiddenWindowBackMinimised) {
+    start();
+    notifier()->hide();
+    ASSERT_FALSE(window->visible);
+    window->calls.clear();
+    notifier()->trayIconChanged(false);
+    EXPECT_EQ(window->calls, (QStringList{QStringLiteral("showMinimized"), QStringLiteral("showInTaskbar")}));
+    EXPECT_FALSE(window->iconShown);
+
+    // Docked again, hiding hides; a visible window stays as it is when the icon goes.
+    notifier()->trayIconChanged(true);
+    notifier()->show(false);
+    window->calls.clear();
+    notifier()->trayIconChanged(false);
+    EXPECT_TRUE(window->calls.isEmpty());
+    notifier()->trayIconChanged(true);
+    notifier()->hide();
+    EXPECT_EQ(window->calls, (QStringList{QStringLiteral("hide"), QStringLiteral("skipTaskbar")}));
 }
 
 TEST_F(WindowTest, SavingAMaximisedWindowWritesOnlyTheFlag) {

@@ -15,8 +15,10 @@
 #include "singbox/options/config_options.h"
 #include "ui/overlay/overlay_layer.h"
 #include "ui/overlay/overlay_panel.h"
+#include "ui/theme/color_scheme.h"
 #include "ui/theme/theme.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -91,7 +93,7 @@ TEST_F(HomePageTest, TheButtonFollowsTheConnectionAndTheDelayOfTheActiveOutbound
         if (row.delay > 0) measure(row.delay);
         EXPECT_EQ(button.label(), QString::fromUtf8(row.label));
         EXPECT_EQ(button.circle()->color(), QColor::fromRgba(row.color));
-        EXPECT_TRUE(button.circle()->isEnabled());
+        EXPECT_TRUE(button.circle()->pressable());
         EXPECT_EQ(button.circle()->scale(), 1.0);
     }
     // With the preference on, the circle shows the status icon instead of the logo.
@@ -99,10 +101,10 @@ TEST_F(HomePageTest, TheButtonFollowsTheConnectionAndTheDelayOfTheActiveOutbound
     EXPECT_TRUE(button.circle()->showsStatusIcon());
     EXPECT_EQ(button.buttonState().icon, QStringLiteral("error"));
 
-    // A press while connected disconnects; a disabled circle takes no press.
+    // A press while connected disconnects; a circle that takes no press looks disabled.
     QTest::mouseClick(button.circle(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !button.circle()->isEnabled() || button.label() == u"Tap to connect"; }));
-    if (!button.circle()->isEnabled()) {
+    ASSERT_TRUE(waitUntil([&] { return !button.circle()->pressable() || button.label() == u"Tap to connect"; }));
+    if (!button.circle()->pressable()) {
         EXPECT_EQ(button.circle()->scale(), 0.88);
         QTest::mouseClick(button.circle(), Qt::LeftButton);
     }
@@ -183,6 +185,87 @@ TEST_F(HomePageTest, ThePageShowsTheActiveProfileAndLeadsToTheSettingsAndProfile
     QTest::qWait(HomePage::kLongPressMs + 100);
     QTest::mouseRelease(title, Qt::LeftButton);
     EXPECT_EQ(settings, 2);
+}
+
+// Whether `widget` looks different with the keyboard focus than without it.
+bool focusShows(QWidget* widget) {
+    const QImage focused = widget->grab().toImage();
+    QWidget* holder = widget->window();
+    holder->setFocus(Qt::OtherFocusReason);
+    const QImage plain = widget->grab().toImage();
+    widget->setFocus(Qt::TabFocusReason);
+    return focused != plain;
+}
+
+// Tabs from `first` until the focus comes back to it; each stop must lie no higher on the screen
+// than the one before and look different with the focus than without it. Yields the stops' names.
+QStringList tabCycle(QWidget* window, QWidget* first) {
+    first->setFocus(Qt::TabFocusReason);
+    QStringList stops;
+    int lastTop = -1;
+    for (int i = 0; i < 30; ++i) {
+        QWidget* at = QApplication::focusWidget();
+        if (!at) break;
+        if (!stops.isEmpty() && at == first) return stops;
+        stops << at->objectName();
+        const int top = at->mapTo(window, QPoint(0, 0)).y();
+        EXPECT_GE(top, lastTop) << "out of screen order: " << stops.join(QStringLiteral(" ")).toStdString();
+        lastTop = top;
+        EXPECT_TRUE(focusShows(at)) << "no visible focus on " << at->objectName().toStdString();
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    ADD_FAILURE() << "Tab never came back: " << stops.join(QStringLiteral(" ")).toStdString();
+    return stops;
+}
+
+TEST_F(HomePageTest, TabFollowsTheScreenWithAVisibleFocusAndTheButtonKeepsItThroughItsStates) {
+    HomePage page(*container, {[] {}, [] {}, {}, {}}, &window);
+    window.setFocusPolicy(Qt::ClickFocus);  // somewhere for the focus to be while a stop is drawn without it
+    const auto scheme = ui::ColorScheme::fromSeed(QColor(0x29, 0x3C, 0xA0), false);
+    window.setPalette(ui::palette(scheme));
+    window.setStyleSheet(ui::styleSheet(scheme, QString()));
+    window.resize(420, 900);
+    page.resize(420, 900);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The profile tile comes after the page was built.
+    addProfile(QStringLiteral("Alpha"));
+    ASSERT_TRUE(waitUntil([&] { return page.profileTile() != nullptr; }));
+    drainEvents();
+
+    auto* menu = page.findChild<QPushButton*>(QStringLiteral("home_menu_button"));
+    const QStringList stops = tabCycle(&window, menu);
+    for (const char* name : {"profileTileContent", "countryCard", "home_connection_button"})
+        EXPECT_TRUE(stops.contains(QString::fromLatin1(name))) << name << " in " << stops.join(QStringLiteral(" ")).toStdString();
+
+    // Space connects and, once connected, disconnects: the focus never leaves the button.
+    ConnectionCircle* circle = page.connectionButton()->circle();
+    circle->setFocus(Qt::TabFocusReason);
+    int focusMoves = 0;
+    auto watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget*) { ++focusMoves; });
+    dialogs->answers = {true};  // the experimental notice
+    QTest::keyClick(circle, Qt::Key_Space);
+    ASSERT_TRUE(waitForConnection(ConnectionStatus::connected()));
+    ASSERT_TRUE(waitUntil([&] { return circle->pressable(); }));
+    QObject::disconnect(watch);
+    EXPECT_EQ(focusMoves, 0);
+    EXPECT_EQ(QApplication::focusWidget(), circle);
+
+    // Connected, the outbound's parts join the cycle in their places.
+    ASSERT_TRUE(waitUntil([&] { return page.findChild<QWidget*>(QStringLiteral("activeProxyFooter"))->isVisible(); }));
+    const QStringList connected = tabCycle(&window, menu);
+    EXPECT_TRUE(connected.contains(QStringLiteral("activeProxyFooter"))) << connected.join(QStringLiteral(" ")).toStdString();
+
+    circle->setFocus(Qt::TabFocusReason);
+    focusMoves = 0;
+    watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget*) { ++focusMoves; });
+    QTest::keyClick(circle, Qt::Key_Space);
+    ASSERT_TRUE(waitForConnection(ConnectionStatus::disconnected()));
+    ASSERT_TRUE(waitUntil([&] { return circle->pressable(); }));
+    QObject::disconnect(watch);
+    EXPECT_EQ(focusMoves, 0);
+    EXPECT_EQ(QApplication::focusWidget(), circle);
 }
 
 TEST_F(HomePageTest, ARemoteMainTileUpdatesOnceAtATimeAndShowsItsFigures) {

@@ -26,9 +26,19 @@ QString XdgAutoStart::filePath() const { return QDir(_folder).filePath(_fileName
 bool XdgAutoStart::isEnabled() const {
     QFile file(filePath());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+    // Only the keys of the main group count; either switch turns the entry off.
+    bool mainGroup = false;
     while (!file.atEnd()) {
         const QByteArray line = file.readLine().trimmed();
-        if (line == "Hidden=true") return false;
+        if (line.startsWith('[')) {
+            mainGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (!mainGroup || equals < 0) continue;
+        const QByteArray key = line.left(equals).trimmed();
+        const QByteArray value = line.mid(equals + 1).trimmed();
+        if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false")) return false;
     }
     return true;
 }
@@ -36,7 +46,7 @@ bool XdgAutoStart::isEnabled() const {
 QString desktopExecArgument(const QString& argument) {
     QString escaped = argument;
     escaped.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    static const QString reserved = QStringLiteral(" \t\n\r\"'\\><~|&;$*?#()`");
     const bool needsQuotes = argument.isEmpty() || std::any_of(argument.begin(), argument.end(), [](QChar c) {
                                  return reserved.contains(c);
                              });
@@ -50,13 +60,28 @@ QString desktopExecArgument(const QString& argument) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+QString desktopStringValue(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\')) out += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n')) out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t')) out += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r')) out += QStringLiteral("\\r");
+        else if (c == QLatin1Char(' ') && i == 0) out += QStringLiteral("\\s");
+        else out += c;
+    }
+    return out;
+}
+
 QString XdgAutoStart::entryText() const {
     QStringList exec;
     for (const auto& argument : _command) exec << desktopExecArgument(argument);
     QString name = _appName;
     name.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return QStringLiteral("[Desktop Entry]\nType=Application\nName=") + name + QStringLiteral("\nExec=") +
-           exec.join(QLatin1Char(' ')) + QStringLiteral("\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
+    return QStringLiteral("[Desktop Entry]\nType=Application\nName=") + desktopStringValue(name) + QStringLiteral("\nExec=") +
+           desktopStringValue(exec.join(QLatin1Char(' '))) + QStringLiteral("\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
 }
 
 std::expected<void, QString> XdgAutoStart::enable() {

@@ -21,8 +21,9 @@ public:
 };
 
 // Start at login through a desktop entry in the XDG autostart folder
-// ("$XDG_CONFIG_HOME/autostart", "~/.config/autostart" without it). An entry that is there and not
-// marked hidden counts as enabled, whoever wrote it.
+// ("$XDG_CONFIG_HOME/autostart", "~/.config/autostart" without it). An entry that is there counts
+// as enabled, whoever wrote it, unless it is marked hidden or switched off by the desktop
+// ("X-GNOME-Autostart-enabled=false", what the desktop's own switch writes).
 class XdgAutoStart final : public AutoStartService {
 public:
     // `fileName` without folder ("zarvo.desktop"); `command` is the program and its arguments.
@@ -46,8 +47,11 @@ private:
     QStringList _command;
 };
 
-// One argument of an Exec key, quoted and escaped as desktop entries require.
+// One argument of an Exec key, quoted and escaped by the Exec quoting rule (% written %%).
 QString desktopExecArgument(const QString& argument);
+// A string value of a desktop entry with its escapes: a backslash doubled, newline, tab and return
+// as \n \t \r, a leading space as \s. An Exec line is quoted first, then escaped as a string.
+QString desktopStringValue(const QString& text);
 
 // For this app: "<name>.desktop" in the system's folder, starting the running program.
 extern const state::Provider<std::shared_ptr<AutoStartService>> autoStartServiceProvider;

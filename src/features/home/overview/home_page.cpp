@@ -71,6 +71,8 @@ HomePage::HomePage(state::Container& container, Navigation navigation, QWidget* 
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
+    // Tab goes through the body's parts; the area itself would be a stop that shows nothing.
+    _scroll->setFocusPolicy(Qt::NoFocus);
     auto* body = new QWidget();
     auto* centre = new QHBoxLayout(body);
     centre->setContentsMargins(0, 0, 0, 0);
@@ -139,6 +141,7 @@ HomePage::HomePage(state::Container& container, Navigation navigation, QWidget* 
         retranslate();
     });
     state::observe(this, container, activeProfileProvider, [this](const auto&, const auto&) { showActiveProfile(); });
+    orderTabs();
 }
 
 QWidget* HomePage::makeBar() {
@@ -215,6 +218,33 @@ void HomePage::showActiveProfile() {
     delete _tile;
     _tile = new MainProfileTile(_container, **profile, {_nav.goProfiles, {}}, _tileSlot);
     _tileSlot->layout()->addWidget(_tile);
+    orderTabs();
+}
+
+namespace {
+// The widgets that Tab stops at, in the order of `layout` and the layouts of its widgets.
+void tabStopsOf(const QLayout* layout, QList<QWidget*>& out) {
+    if (!layout) return;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget()) {
+            if (widget->focusPolicy() & Qt::TabFocus) out << widget;
+            if (auto* scroll = qobject_cast<QScrollArea*>(widget)) {
+                if (scroll->widget()) tabStopsOf(scroll->widget()->layout(), out);
+            } else {
+                tabStopsOf(widget->layout(), out);
+            }
+        } else {
+            tabStopsOf(item->layout(), out);
+        }
+    }
+}
+}  // namespace
+
+void HomePage::orderTabs() {
+    QList<QWidget*> stops;
+    tabStopsOf(layout(), stops);
+    for (qsizetype i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 void HomePage::retranslate() {

@@ -65,6 +65,9 @@ private:
     QWidget* makeSlot(QVBoxLayout* column, const QString& name);
     void showActiveProfile();
     void retranslate();
+    // Tab follows the screen: the page's focusable widgets chained in the order of its layouts
+    // (a part made later, like the profile tile, would otherwise come last).
+    void orderTabs();
 
     state::Container& _container;
     Navigation _nav;

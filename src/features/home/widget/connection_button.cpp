@@ -16,6 +16,8 @@
 
 #include <QEvent>
 #include <QGraphicsBlurEffect>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -82,9 +84,29 @@ void ConnectionCircle::setIcon(const QString& icon, bool showIcon) {
     update();
 }
 
+void ConnectionCircle::setPressable(bool pressable) {
+    if (pressable == _pressable) return;
+    _pressable = pressable;
+    setDown(false);
+    setCursor(pressable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    animateDisabled(!_pressable || !isEnabled());
+}
+
 void ConnectionCircle::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange) animateDisabled(!isEnabled());
+    if (event->type() == QEvent::EnabledChange) animateDisabled(!_pressable || !isEnabled());
+}
+
+void ConnectionCircle::mousePressEvent(QMouseEvent* event) {
+    if (_pressable) QAbstractButton::mousePressEvent(event);
+    else event->accept();
+}
+
+void ConnectionCircle::keyPressEvent(QKeyEvent* event) {
+    const bool press = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                       event->key() == Qt::Key_Select;
+    if (_pressable || !press) QAbstractButton::keyPressEvent(event);
+    else event->accept();
 }
 
 void ConnectionCircle::animateDisabled(bool disabled) {
@@ -130,7 +152,7 @@ void ConnectionCircle::paintEvent(QPaintEvent*) {
     circle.addEllipse(centre, radius, radius);
     p.fillPath(circle, Qt::white);
     if (isDown()) p.fillPath(circle, QColor(0, 0, 0, 24));
-    else if (underMouse() && isEnabled()) p.fillPath(circle, QColor(0, 0, 0, 10));
+    else if (underMouse() && isEnabled() && _pressable) p.fillPath(circle, QColor(0, 0, 0, 10));
     if (hasFocus()) {
         p.setPen(QPen(QColor(0x9E, 0x9E, 0x9E), 3));
         p.drawPath(circle);
@@ -178,7 +200,8 @@ void ConnectionButton::render() {
     const QString text = _texts ? _state.text(*_texts) : QString();
     _circle->setColor(QColor::fromRgba(_state.color));
     _circle->setIcon(_state.icon, _container.read(singbox::ConfigOptions::buttonShowStatusIcons));
-    _circle->setEnabled(_state.enabled);
+    // Never disabled: a disabled button would hand the keyboard focus on.
+    _circle->setPressable(_state.enabled);
     _circle->setAccessibleName(text);
     _label->setText(text);
 }

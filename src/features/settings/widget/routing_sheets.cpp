@@ -33,18 +33,7 @@ PredefinedRulesModal::PredefinedRulesModal(const Translations& texts, std::funct
     setObjectName(QStringLiteral("predefinedRulesModal"));
     content()->setContentsMargins(0, 8, 0, 0);
     content()->setSpacing(0);
-    // The handle the sheet is dragged by.
-    auto* handle = new QWidget(this);
-    handle->setObjectName(QStringLiteral("sheetHandle"));
-    handle->setFixedHeight(24);
-    handle->setCursor(Qt::SizeVerCursor);
-    auto* grip = new QFrame(handle);
-    grip->setProperty("role", QStringLiteral("sheetGrip"));
-    grip->setFixedSize(32, 4);
-    auto* handleLayout = new QVBoxLayout(handle);
-    handleLayout->addWidget(grip, 0, Qt::AlignCenter);
-    handle->installEventFilter(this);
-    content()->addWidget(handle);
+    content()->addWidget(makeDragHandle(24));
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -8,6 +8,7 @@
 #include <QActionGroup>
 #include <QIcon>
 #include <QMenu>
+#include <QTimer>
 
 namespace zarvo {
 
@@ -21,12 +22,36 @@ SystemTray::SystemTray(state::Container& container, QObject* parent) : QObject(p
         if (reason == QSystemTrayIcon::Trigger) _container.notifier(systemTrayNotifierProvider)->onIconActivated();
     });
     state::observe(this, container, systemTrayNotifierProvider, [this](const auto&, const TrayView& view) { apply(view); });
-    if (QSystemTrayIcon::isSystemTrayAvailable()) _icon->show();
+    checkTray();
+    auto* watch = new QTimer(this);
+    watch->setTimerType(Qt::VeryCoarseTimer);
+    connect(watch, &QTimer::timeout, this, &SystemTray::checkTray);
+    watch->start(kTrayCheck);
 }
 
 SystemTray::~SystemTray() { delete _menu; }
 
-void SystemTray::remove() { _icon->hide(); }
+void SystemTray::remove() {
+    _removed = true;
+    _icon->hide();
+}
+
+void SystemTray::checkTray() {
+    if (_removed) return;
+    const auto window = _container.read(windowManagerProvider);
+    const bool available = window ? window->trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (_docked == available) return;
+    const bool first = !_docked.has_value();
+    _docked = available;
+    // Qt docks an icon only when it is shown while a tray is there: shown again on a new tray.
+    _icon->hide();
+    if (available) _icon->show();
+    if (!window) return;
+    if (first)
+        window->setTrayIconShown(available);
+    else
+        _container.notifier(windowNotifierProvider)->trayIconChanged(available);
+}
 
 void SystemTray::apply(const TrayView& view) {
     const QString path = QStringLiteral(":/assets/") + view.icon;

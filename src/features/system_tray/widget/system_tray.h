@@ -7,23 +7,34 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
+#include <chrono>
+#include <optional>
+
 class QMenu;
 
 namespace zarvo {
 
 // The tray icon of the app (QSystemTrayIcon): shows the state of `SystemTrayNotifier`, toggles the
-// window on a left click and opens its menu on the context click. Shown only where the desktop
-// has a tray.
+// window on a left click and opens its menu on the context click. It docks whenever the desktop
+// has a tray, one that appears later included (a panel started after the app), and tells the
+// window when it docks or goes away. Qt announces no tray coming or going, so the tray is looked
+// for again every few seconds (a cheap check).
 class SystemTray final : public QObject {
     Q_OBJECT
 public:
+    static constexpr std::chrono::seconds kTrayCheck{5};
+
     SystemTray(state::Container& container, QObject* parent = nullptr);
     ~SystemTray() override;
 
     QSystemTrayIcon* icon() const { return _icon; }
     QMenu* menu() const { return _menu; }
-    // Removes the icon from the tray (quitting).
+    // Whether the icon is docked in a tray.
+    bool docked() const { return _docked.value_or(false); }
+    // Removes the icon from the tray for good (quitting).
     void remove();
+    // Docks or removes the icon as the tray came or went since the last check.
+    void checkTray();
 
 private:
     void apply(const TrayView& view);
@@ -33,6 +44,8 @@ private:
     QSystemTrayIcon* _icon = nullptr;
     QMenu* _menu = nullptr;
     QString _iconPath;
+    std::optional<bool> _docked;
+    bool _removed = false;
 };
 
 }  // namespace zarvo

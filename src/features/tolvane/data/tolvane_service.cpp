@@ -22,10 +22,12 @@ struct Answer {
     QString error;
 };
 
-// One GET with a client of its own: directly, sent once, each step within `limit`.
+// One GET with a client of its own: directly, sent once, all of it within `limit` (a server that
+// trickles its answer is given up like one that says nothing).
 QCoro::Task<Answer> fetch(QString url, std::chrono::milliseconds limit) {
     DioHttpClient client(limit, kUserAgent);
     client.setMaxRetries(0);
+    client.setTotalLimit(limit);
     auto getting = client.get<QByteArray>(url);
     auto result = co_await getting;
     Answer answer;

@@ -33,7 +33,7 @@ struct TolvaneEndpoints {
     QString rawFallback;
     QString bot;
     TolvaneAddressPolicy policy;
-    // Each step of a probe or a mirror refresh, and of a pairing request.
+    // A whole probe or mirror refresh, and a whole pairing request.
     std::chrono::milliseconds probeLimit{5000};
     std::chrono::milliseconds pairingLimit{4000};
 

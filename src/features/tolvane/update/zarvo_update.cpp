@@ -269,7 +269,8 @@ QCoro::Task<bool> ZarvoUpdateNotifier::installMacOS(ZarvoUpdateInfo info) {
             setError(installFailedHint(refusedAddress(target.toString())));
             co_return false;
         }
-        setError(kMoveFirst);
+        // Moving the app into the applications folder helps only where the app replaces itself.
+        if (executable) setError(kMoveFirst);
         auto launching = UriUtils::tryLaunch(target);
         const bool opened = co_await launching;
         co_return opened;

@@ -610,19 +610,7 @@ CountryPickerSheet::CountryPickerSheet(state::Container& container, QWidget* par
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(0);
 
-    // The handle the sheet is dragged by.
-    auto* handle = new QWidget(this);
-    handle->setObjectName(QStringLiteral("sheetHandle"));
-    handle->setFixedHeight(20);
-    handle->setCursor(Qt::SizeVerCursor);
-    auto* grip = new QFrame(handle);
-    grip->setProperty("role", QStringLiteral("sheetGrip"));
-    grip->setFixedSize(32, 4);
-    auto* handleBox = new QVBoxLayout(handle);
-    handleBox->setContentsMargins(0, 0, 0, 0);
-    handleBox->addWidget(grip, 0, Qt::AlignCenter);
-    handle->installEventFilter(this);
-    column->addWidget(handle);
+    column->addWidget(makeDragHandle(20));
 
     auto* header = new QHBoxLayout();
     header->setContentsMargins(16, 4, 16, 8);

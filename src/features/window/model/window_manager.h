@@ -43,8 +43,12 @@ public:
     virtual QSizeF size() const = 0;
     virtual QPointF position() const = 0;
     virtual std::vector<DisplayArea> displays() const = 0;
-    // Whether the desktop shows a system tray; without one, hiding would leave the app unreachable.
+    // Whether the desktop shows a system tray now.
     virtual bool trayAvailable() const = 0;
+    // Whether the app's icon is docked in a tray, as the tray icon last said (none at first);
+    // without it, hiding would leave the app unreachable.
+    virtual bool trayIconShown() const = 0;
+    virtual void setTrayIconShown(bool shown) = 0;
     // The number shown on the dock icon ("120ms"); nothing on platforms without one.
     virtual void setBadge(const QString& text) = 0;
     // Removes the tray icon, destroys the window and ends the application.

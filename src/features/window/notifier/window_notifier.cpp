@@ -59,7 +59,7 @@ void WindowNotifier::initWindowState() {
         log.debug(QStringLiteral("restoring window to maximized state"));
     }
     if (silent) {
-        if (window->trayAvailable()) {
+        if (window->trayIconShown()) {
             log.debug(QStringLiteral("silent start, remain hidden accessible via tray"));
         } else {
             log.debug(QStringLiteral("silent start without a system tray, showing minimized"));
@@ -80,12 +80,21 @@ void WindowNotifier::show(bool focus) {
 
 void WindowNotifier::hide() {
     const auto window = manager();
-    if (!window->trayAvailable()) {
+    if (!window->trayIconShown()) {
         window->showMinimized();
         return;
     }
     window->hide();
     window->setSkipTaskbar(true);
+}
+
+void WindowNotifier::trayIconChanged(bool shown) {
+    const auto window = manager();
+    window->setTrayIconShown(shown);
+    if (shown || window->isVisible()) return;
+    logger().info(QStringLiteral("the tray icon went away, showing the hidden window minimized"));
+    window->showMinimized();
+    window->setSkipTaskbar(false);
 }
 
 void WindowNotifier::showOrHide() {

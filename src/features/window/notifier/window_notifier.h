@@ -13,9 +13,10 @@
 namespace zarvo {
 
 // The desktop window: restores its size, position and maximised state at start (staying hidden on
-// a silent start), shows, hides and toggles it, saves its state, and quits in order. Without a
-// system tray nothing leaves the window unreachable: a silent start shows it minimised and hiding
-// minimises it. Its value (true) completes once the window is restored.
+// a silent start), shows, hides and toggles it, saves its state, and quits in order. While the
+// app's icon is not in a tray nothing leaves the window unreachable: a silent start shows it
+// minimised, hiding minimises it, and a hidden window comes back (minimised) when the icon goes.
+// Its value (true) completes once the window is restored.
 class WindowNotifier final : public state::AsyncNotifier<bool>, private log::AppLogger<WindowNotifier> {
 public:
     static constexpr QSizeF kMinimumSize{368, 568};
@@ -29,6 +30,8 @@ public:
     void show(bool focus = true);
     void hide();
     void showOrHide();
+    // The tray icon docked or went away (the tray came or left).
+    void trayIconChanged(bool shown);
     void saveWindowState();
     // Aborts the connection (at most 2 s; a failure or the limit is logged and quitting goes on),
     // then removes the tray icon and destroys the window.

@@ -37,12 +37,15 @@ public:
     QPointF position() const override;
     std::vector<DisplayArea> displays() const override;
     bool trayAvailable() const override;
+    bool trayIconShown() const override { return _trayIconShown; }
+    void setTrayIconShown(bool shown) override { _trayIconShown = shown; }
     void setBadge(const QString&) override {}
     void destroy() override;
 
 private:
     QPointer<QWidget> _window;
     std::function<void()> _beforeDestroy;
+    bool _trayIconShown = false;
 };
 
 // Watches the app's window: saves its state when it moves, changes size or is maximised, and turns
