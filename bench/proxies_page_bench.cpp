@@ -17,6 +17,7 @@
 #include "features/proxy/notifier/proxies_overview_notifier.h"
 #include "features/proxy/overview/proxies_overview_page.h"
 #include "features/proxy/widget/proxy_tile.h"
+#include "utils/detached_task.h"
 
 #include <QPushButton>
 #include <QTableView>
@@ -134,7 +135,7 @@ void BM_ProxiesPage(benchmark::State& state) {
     const std::string last = tags.back().toStdString();
     stalls.start();
     clock.restart();
-    testEach(core.service, tags);
+    startDetached(testEach(core.service, tags));
     const bool streamedIn = spinUntilSettled(painted, [&] {
         const auto first = page->model()->tileAt(1);
         return first && first->tag == last && first->delay == 1;
