@@ -334,7 +334,7 @@ Tags tagsOf(const tcore::OutboundGroup& group) {
     return tags;
 }
 
-TEST(ProxiesLargeGroupTest, ALargeGroupIsOrderedOffTheEventLoopAsItWouldBeInPlaceAndTheNewestWins) {
+TEST(ProxiesLargeGroupTest, ALargeGroupIsOrderedAndMarkedOffTheEventLoopAsItWouldBeInPlaceAndTheNewestWins) {
     auto repository = std::make_shared<FedGroupRepository>();
     OwnRepositoryStack stack(repository, std::make_shared<RecordingProxyHaptics>());
     auto& container = stack.container;
@@ -360,6 +360,24 @@ TEST(ProxiesLargeGroupTest, ALargeGroupIsOrderedOffTheEventLoopAsItWouldBeInPlac
         drainEvents();
         EXPECT_EQ(shown(), tagsOf(expected));
         for (const auto& value : states) EXPECT_FALSE(value.hasError());
+    }
+
+    // A selection in a large group shows once a worker has copied the group, in the same order.
+    const Tags before = shown();
+    const auto selecting =
+        awaitTask(container.notifier(proxiesOverviewNotifierProvider)->changeProxy(QStringLiteral("select"), QStringLiteral("o-7")));
+    ASSERT_TRUE(selecting.has_value() && selecting->has_value());
+    const auto selectedTag = [&] {
+        const auto now = container.read(proxiesOverviewNotifierProvider);
+        return now.isData() && *now.valueOrNull() ? (*now.valueOrNull())->selected() : std::string();
+    };
+    ASSERT_TRUE(waitUntil([&] { return selectedTag() == "o-7"; }));
+    const auto marked = container.read(proxiesOverviewNotifierProvider).requireValue();
+    EXPECT_EQ(tagsOf(*marked), before);
+    for (const auto& item : marked->items()) {
+        if (item.tag() == "o-7") {
+            EXPECT_TRUE(item.isselected());
+        }
     }
 
     // A small value behind a large group waits for it, and is what stays.

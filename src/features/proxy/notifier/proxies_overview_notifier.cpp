@@ -91,18 +91,23 @@ void ProxiesOverviewNotifier::take(Received group) {
         publish(State::data(shareGroup(std::move(**group))));
         return;
     }
-    _ordering = true;
     auto moved = std::make_shared<tcore::OutboundGroup>(std::move(**group));
-    QThreadPool::globalInstance()->start([moved, sort = _sort, alive = std::weak_ptr<int>(_alive), subscription = _subscription,
-                                          self = this]() mutable {
+    onWorker([moved, sort = _sort] {
         sortOutboundGroup(*moved, sort);
-        auto sorted = shareGroup(std::move(*moved));
-        moved.reset();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [sorted = std::move(sorted), alive, subscription, self]() mutable {
+        return shareGroup(std::move(*moved));
+    });
+}
+
+void ProxiesOverviewNotifier::onWorker(std::function<std::shared_ptr<const tcore::OutboundGroup>()> work) {
+    _ordering = true;
+    QThreadPool::globalInstance()->start([work = std::move(work), alive = std::weak_ptr<int>(_alive), subscription = _subscription,
+                                          self = this] {
+        auto group = work();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [group = std::move(group), alive, subscription, self]() mutable {
             // A group of an older subscription, or for a holder that is gone, is dropped.
             if (!alive.lock() || subscription != self->_subscription || !self->mounted()) return;
             self->_ordering = false;
-            self->publish(State::data(std::move(sorted)));
+            self->publish(State::data(std::move(group)));
             if (auto next = std::exchange(self->_waiting, std::nullopt)) self->receive(std::move(*next));
         });
     });
@@ -150,10 +155,20 @@ void ProxiesOverviewNotifier::markSelected(const QString& outboundTag) {
         }
     }
     if (found < 0) return;
-    tcore::OutboundGroup group(**held);
-    group.mutable_items(found)->set_isselected(true);
-    group.set_selected(tag);
-    setState(State::data(shareGroup(std::move(group))));
+    const auto marked = [held = *held, found, tag] {
+        tcore::OutboundGroup group(*held);
+        group.mutable_items(found)->set_isselected(true);
+        group.set_selected(tag);
+        return shareGroup(std::move(group));
+    };
+    if (held->get()->items_size() < kOrderedOnWorkerFrom) {
+        setState(State::data(marked()));
+        return;
+    }
+    // A large group is copied on the worker, in turn with the groups; while one is on its way it
+    // is newer than the one held, and the core's group after the selection follows it.
+    if (_ordering) return;
+    onWorker(marked);
 }
 
 QCoro::Task<ProxyResult<void>> ProxiesOverviewNotifier::urlTest() {

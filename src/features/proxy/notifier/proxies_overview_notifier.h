@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,9 +37,10 @@ extern const state::NotifierProvider<ProxiesSortNotifier> proxiesSortNotifierPro
 // `ServiceNotRunning` and nothing is followed; a failure of the core's stream becomes an error of
 // the state until the next group. Released 15 s after its last observer.
 //
-// A group of `kOrderedOnWorkerFrom` outbounds or more is sorted on a worker and published when
-// the worker is done; values that arrive meanwhile wait, and only the newest of them is kept, so
-// the state never goes back to an older group. Large groups are freed on a worker too.
+// A group of `kOrderedOnWorkerFrom` outbounds or more is sorted on a worker (and copied there to
+// show a selection) and published when the worker is done; values that arrive meanwhile wait, and
+// only the newest of them is kept, so the state never goes back to an older group. Large groups
+// are freed on a worker too.
 class ProxiesOverviewNotifier final : public state::Notifier<state::AsyncValue<std::shared_ptr<const tcore::OutboundGroup>>>,
                                       private log::AppLogger<ProxiesOverviewNotifier> {
 public:
@@ -61,6 +63,8 @@ private:
     void receive(Received group);
     void take(Received group);
     void publish(State next);
+    // Runs `work` on a worker and publishes the group it makes, in turn with the values received.
+    void onWorker(std::function<std::shared_ptr<const tcore::OutboundGroup>()> work);
     void markSelected(const QString& outboundTag);
 
     ProxiesSort _sort = ProxiesSort::delay;
