@@ -88,6 +88,7 @@ void BM_ProxiesPage(benchmark::State& state) {
     const double openMs = clock.nsecsElapsed() / 1e6;
     const double openStall = stalls.longestMs();
     const double openResident = bench::residentMiB();
+    std::fprintf(stderr, "opened: %.1f ms, longest stall %.1f ms, %.1f MiB\n", openMs, openStall, openResident);
 
     // Delay tests of the whole group.
     int round = 0;
@@ -120,6 +121,8 @@ void BM_ProxiesPage(benchmark::State& state) {
         state.SetIterationTime(testMs.back() / 1e3);
         testStall = std::max(testStall, stalls.longestMs());
         if (round == 1) firstRoundResident = bench::residentMiB();
+        std::fprintf(stderr, "round %d: %.1f ms, longest stall %.1f ms, %.1f MiB\n", round, testMs.back(), stalls.longestMs(),
+                     bench::residentMiB());
     }
     const double lastRoundResident = bench::residentMiB();
 
