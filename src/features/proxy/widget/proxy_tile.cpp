@@ -160,7 +160,7 @@ void ProxyGridModel::setGroup(std::shared_ptr<const tcore::OutboundGroup> group)
 }
 
 void ProxyGridModel::reorder(std::shared_ptr<const tcore::OutboundGroup> group) {
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit layoutAboutToBeChanged();
     // The cells the views keep (the current tile, the hovered one, the header's rows) follow
     // their outbound to its new place; a tag that is gone loses its cell.
     const QModelIndexList before = persistentIndexList();
@@ -186,7 +186,7 @@ void ProxyGridModel::reorder(std::shared_ptr<const tcore::OutboundGroup> group) 
     }
     _group = std::move(group);
     changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit layoutChanged();
 }
 
 QSize ProxyTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
