@@ -1,8 +1,9 @@
 #pragma once
 
 // Small pieces the benchmark programs share: spinning the event loop until something holds, a
-// free loopback port for a stand-in core of their own, the resident memory, and the main of a
-// program that shows widgets.
+// free loopback port for a stand-in core of their own, the resident memory, the figures of a page
+// (its longest stall up to the settled frame and the process's memory), and the main of a program
+// that shows widgets.
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -37,6 +38,7 @@ class StallMeter {
 public:
     StallMeter() {
         _tick.setInterval(1);
+        _tick.setTimerType(Qt::PreciseTimer);
         QObject::connect(&_tick, &QTimer::timeout, [this] {
             const qint64 now = _clock.nsecsElapsed();
             _longestNs = std::max(_longestNs, now - _lastNs);
@@ -85,10 +87,38 @@ inline double residentMiB() {
     return 0;
 }
 
-// The two figures every benchmark of a page or an import reports under the same names, so runs
-// can be compared over time: the longest stall of the event loop during the measured work and the
-// resident memory of the whole process at its end.
-inline void reportStallAndMemory(benchmark::State& state, double longestStallMs) {
+// Counts the paint events of the widgets it is installed on (a view's viewport).
+class PaintCounter final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    long long paints = 0;
+};
+
+// Runs the event loop until `done` holds and then until the counted widgets went `quietMs`
+// without a paint: the frame the action led to is on screen and no work of it is left. False when
+// `timeoutMs` passed first.
+inline bool spinUntilSettled(const PaintCounter& painted, const std::function<bool()>& done, int quietMs = 60,
+                             int timeoutMs = 60'000) {
+    if (!spinUntil(done, timeoutMs)) return false;
+    QElapsedTimer quiet;
+    quiet.start();
+    long long seen = painted.paints;
+    return spinUntil([&] {
+        if (painted.paints != seen) {
+            seen = painted.paints;
+            quiet.restart();
+        }
+        return quiet.elapsed() >= quietMs;
+    }, timeoutMs);
+}
+
+// The two figures every benchmark of a page or an import reports, under the same names so they compare over
+// time: the longest event-loop stall from the action to the settled frame, and the resident memory
+// of the whole process at the end of the measured work.
+inline void reportPageFigures(benchmark::State& state, double longestStallMs) {
     state.counters["longest_stall_ms"] = longestStallMs;
     state.counters["process_rss_mb"] = residentMiB();
 }

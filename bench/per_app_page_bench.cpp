@@ -3,7 +3,8 @@
 // - the longest stall of a tap on a tile (one stored row changes, the list keeps its order);
 // - the longest stall of a new automatic list of 3,000 packages (a bulk change: the list sorts
 //   again).
-// Goal: no stall over 50 ms.
+// Each stall is measured from the action to the settled frame. Reports `longest_stall_ms` (the
+// worst of the tap and the bulk change) and `process_rss_mb`. Goal: no stall over 16 ms.
 
 #include "bench_support.h"
 #include "core/db/db_provider.h"
@@ -23,7 +24,9 @@
 namespace {
 
 using namespace zarvo;
+using bench::PaintCounter;
 using bench::spinUntil;
+using bench::spinUntilSettled;
 using bench::StallMeter;
 
 constexpr int kApps = 10'000;
@@ -39,15 +42,6 @@ public:
             if (includeSystemApps || i % 10 != 0) apps.push_back({packageOf(i), QStringLiteral("Application %1").arg(i), {}, i % 10 == 0});
         co_return apps;
     }
-};
-
-class PaintCounter final : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-    long long paints = 0;
 };
 
 void BM_PerAppPage(benchmark::State& state) {
@@ -79,18 +73,41 @@ void BM_PerAppPage(benchmark::State& state) {
         }
         state.counters["first_list_ms"] = clock.nsecsElapsed() / 1e6;
 
+        // The tiles on screen are the first rows: tick those, so each tap repaints one.
+        const auto tappedRow = [&](int i) { return page.listModel()->index(i).data(AppListModel::PackageRole).toString(); };
         StallMeter stalls;
         stalls.start();
-        for (int i = 1; i < 40; ++i) (void)dao->updatePkg(AppProxyMode::include, packageOf(i * 97));
-        spinUntil([] { return false; }, 300);
-        state.counters["tap_longest_stall_ms"] = stalls.longestMs();
+        for (int i = 1; i < 6; ++i) (void)dao->updatePkg(AppProxyMode::include, tappedRow(i));
+        spinUntilSettled(painted, [] { return true; }, 300);
+        const double tapStall = stalls.longestMs();
 
         QSet<QString> automatic;
-        for (int i = 0; i < 3'000; ++i) automatic.insert(packageOf(i * 3));
+        for (int i = 0; i < 3'000; ++i) automatic.insert(packageOf(i * 3 + 1));
+        // The list sorts again: the automatic ticks come right after the user's.
+        const auto automaticFirst = [&] {
+            const auto& apps = page.listModel()->apps();
+            for (const std::size_t at : {1'500u, 2'000u, 2'500u, 3'000u})
+                if (apps.size() <= at || !automatic.contains(apps[at].packageName)) return false;
+            return true;
+        };
+        if (automaticFirst()) {
+            state.SkipWithError("the list is in the automatic order before the change");
+            return;
+        }
         stalls.start();
         (void)dao->applyAutoSelection(automatic, AppProxyMode::include);
-        spinUntil([] { return false; }, 500);
-        state.counters["bulk_longest_stall_ms"] = stalls.longestMs();
+        const bool sorted = spinUntilSettled(painted, automaticFirst);
+        const double bulkStall = stalls.longestMs();
+        if (!sorted) {
+            state.SkipWithError("the bulk change did not sort the list");
+            return;
+        }
+        state.counters["tap_stall_ms"] = tapStall;
+        state.counters["bulk_stall_ms"] = bulkStall;
+        bench::reportPageFigures(state, std::max(tapStall, bulkStall));
+        std::printf("per-app page with %d applications: a tap's longest stall %.1f ms, a bulk change of 3,000 ticks %.1f ms "
+                    "(goal 16 ms); process at %.1f MiB\n",
+                    kApps, tapStall, bulkStall, bench::residentMiB());
     }
 }
 BENCHMARK(BM_PerAppPage)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -283,7 +283,7 @@ void BM_ImportEndToEnd(benchmark::State& state) {
     state.counters["rss_before_mb"] = before;
     state.counters["peak_growth_mb"] = peak.peak() - before;
     state.counters["kept_mb"] = bench::residentMiB() - before;
-    bench::reportStallAndMemory(state, longest);
+    bench::reportPageFigures(state, longest);
 }
 BENCHMARK(BM_ImportEndToEnd)->Unit(benchmark::kMillisecond)->Iterations(4);
 

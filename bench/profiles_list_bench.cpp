@@ -105,7 +105,7 @@ void BM_FirstPaintOf10000Profiles(benchmark::State& state) {
     QCoreApplication::processEvents();
     state.counters["paint_ms"] = t.nsecsElapsed() / 1e6;
     state.counters["rows_on_screen_ms"] = rowsShown / double(state.iterations());
-    bench::reportStallAndMemory(state, longestStall);
+    bench::reportPageFigures(state, longestStall);
 }
 BENCHMARK(BM_FirstPaintOf10000Profiles)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -126,7 +126,7 @@ void BM_ScrollThrough10000Profiles(benchmark::State& state) {
             longest = std::max(longest, t.nsecsElapsed() / 1e6);
         }
     }
-    bench::reportStallAndMemory(state, longest);
+    bench::reportPageFigures(state, longest);
 }
 BENCHMARK(BM_ScrollThrough10000Profiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,6 +1,7 @@
 #include "tavrikcore/tavrik_core_service.h"
 
 #include "tavrikcore/core_interface/core_interface_wrapper.h"
+#include "utils/background_release.h"
 
 #include <QCoreApplication>
 
@@ -348,6 +349,9 @@ QCoro::Task<std::expected<void, QString>> TavrikCoreService::stop() {
 
 namespace {
 
+// Groups of at least this many outbounds in all are freed on a worker.
+constexpr int kReleasedInBackgroundFrom = 2'000;
+
 // An outbound call's outcome: OK succeeds, another code is the failure, and an error (the call's,
 // or a client read before the set-up) is logged after `failed` and raised.
 template <class Reply>
@@ -461,7 +465,13 @@ CoreStream<std::optional<tcore::OutboundGroup>> TavrikCoreService::watchGroup() 
         }
         StreamHandlers<tcore::OutboundGroupList> handlers;
         handlers.onData = [observer](tcore::OutboundGroupList list) {
-            if (observer.onData) observer.onData(list.items_size() > 0 ? Group(std::move(*list.mutable_items(0))) : Group());
+            Group group = list.items_size() > 0 ? Group(std::move(*list.mutable_items(0))) : Group();
+            // The other groups (the automatic one is as long as the first) are freed off the main
+            // thread.
+            int others = 0;
+            for (int i = 1; i < list.items_size(); ++i) others += list.items(i).items_size();
+            if (others >= kReleasedInBackgroundFrom) releaseInBackground(std::move(list));
+            if (observer.onData) observer.onData(std::move(group));
         };
         handlers.onError = [self, observer](const GrpcError& error) {
             self->_log.error(QStringLiteral("error watching group: ") + error.toString());

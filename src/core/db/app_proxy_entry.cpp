@@ -113,6 +113,26 @@ DbResult<void> AppProxyEntriesTable::insert(SQLite::Database& db, const AppProxy
     return {};
 }
 
+DbResult<void> AppProxyEntriesTable::insertAll(SQLite::Database& db, AppProxyMode mode, const QSet<QString>& pkgNames,
+                                               qint64 flags, const std::optional<SqlExpression>& onConflictFlags) {
+    QString text = QStringLiteral("INSERT INTO \"app_proxy_entries\" (\"mode\", \"pkg_name\", \"flags\") VALUES (?, ?, ?)");
+    if (onConflictFlags) text += QStringLiteral(" ON CONFLICT (\"mode\", \"pkg_name\") DO UPDATE SET \"flags\" = ") + onConflictFlags->sql;
+    try {
+        SQLite::Statement statement(db, text.toStdString());
+        const SqlValue modeName = EnumInfo<AppProxyMode>::name(mode);
+        for (const QString& name : pkgNames) {
+            statement.reset();
+            statement.clearBindings();
+            sql::bindAll(statement, {modeName, name, flags});
+            if (onConflictFlags) sql::bindAll(statement, onConflictFlags->args, 4);
+            statement.exec();
+        }
+        return {};
+    } catch (...) {
+        return std::unexpected(DbError::fromCurrentException());
+    }
+}
+
 DbResult<bool> AppProxyEntriesTable::replace(SQLite::Database& db, const AppProxyEntry& entry) {
     auto changed = update(db, AppProxyEntriesCompanion::insert(entry.mode, entry.pkgName, entry.flags),
                           {QStringLiteral("\"mode\" = ? AND \"pkg_name\" = ?"),

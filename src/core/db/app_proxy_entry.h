@@ -5,6 +5,7 @@
 #include "core/db/db_error.h"
 #include "core/db/sql_value.h"
 
+#include <QSet>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -68,6 +69,10 @@ public:
     // its flags set to that expression instead (insert-or-update on the primary key).
     static DbResult<void> insert(SQLite::Database& db, const AppProxyEntriesCompanion& row,
                                  const std::optional<SqlExpression>& onConflictFlags = std::nullopt);
+    // Inserts one row per package name, all with the same mode and flags, through one prepared
+    // statement; `onConflictFlags` as for `insert`.
+    static DbResult<void> insertAll(SQLite::Database& db, AppProxyMode mode, const QSet<QString>& pkgNames, qint64 flags,
+                                    const std::optional<SqlExpression>& onConflictFlags = std::nullopt);
     // Replaces the stored row with the entry's primary key; yields whether a row was found.
     static DbResult<bool> replace(SQLite::Database& db, const AppProxyEntry& entry);
     // Writes the present columns (or the flags expression) to the rows matching `where`.

@@ -258,15 +258,23 @@ public:
     QStringList selected;
 };
 
-TEST(ProxiesSelectionTest, ATagNoLongerInTheHeldGroupIsAskedForAndTheGridStaysAsItWas) {
+// A connected container whose proxies come from the test's own repository.
+struct OwnRepositoryStack {
+    OwnRepositoryStack(std::shared_ptr<ProxyRepository> repository, std::shared_ptr<ProxyHaptics> haptics)
+        : store(*PreferencesStore::open(home.file(QStringLiteral("preferences.json")))),
+          container({sharedPreferencesProvider.overrideWithValue(store), serviceRunningProvider.overrideWithValue(true),
+                     proxyRepositoryProvider.overrideWithValue(std::move(repository)),
+                     proxyHapticsProvider.overrideWithValue(std::move(haptics))}) {}
     TempHome home;
-    auto store = PreferencesStore::open(home.file(QStringLiteral("preferences.json")));
-    ASSERT_TRUE(store.has_value());
+    std::shared_ptr<PreferencesStore> store;
+    state::Container container;
+};
+
+TEST(ProxiesSelectionTest, ATagNoLongerInTheHeldGroupIsAskedForAndTheGridStaysAsItWas) {
     auto repository = std::make_shared<FixedGroupRepository>();
     auto haptics = std::make_shared<RecordingProxyHaptics>();
-    state::Container container({sharedPreferencesProvider.overrideWithValue(*store), serviceRunningProvider.overrideWithValue(true),
-                                proxyRepositoryProvider.overrideWithValue(std::static_pointer_cast<ProxyRepository>(repository)),
-                                proxyHapticsProvider.overrideWithValue(std::static_pointer_cast<ProxyHaptics>(haptics))});
+    OwnRepositoryStack stack(repository, haptics);
+    auto& container = stack.container;
     long long published = 0;
     auto watching = container.listen(proxiesOverviewNotifierProvider, [&](const auto&, const auto&) { ++published; }, true);
     const auto before = container.read(proxiesOverviewNotifierProvider);
@@ -288,6 +296,101 @@ TEST(ProxiesSelectionTest, ATagNoLongerInTheHeldGroupIsAskedForAndTheGridStaysAs
     EXPECT_TRUE(after->items(1).isselected());
     EXPECT_EQ(before.requireValue()->selected(), "a");
     EXPECT_EQ(haptics->light, 2);
+}
+
+// A core whose group stream the test feeds.
+class FedGroupRepository final : public ProxyRepository {
+public:
+    using Value = ProxyResult<std::optional<tcore::OutboundGroup>>;
+    CoreStream<Value> watchProxies() override {
+        return CoreStream<Value>([this](StreamObserver<Value> observer) {
+            sink = observer.onData;
+            return state::Subscription();
+        });
+    }
+    CoreStream<ProxyResult<std::vector<tcore::OutboundGroup>>> watchActiveProxies() override {
+        return CoreStream<ProxyResult<std::vector<tcore::OutboundGroup>>>::empty();
+    }
+    QCoro::Task<ProxyResult<void>> selectProxy(QString, QString) override { co_return ProxyResult<void>(); }
+    QCoro::Task<ProxyResult<void>> urlTest(QString) override { co_return ProxyResult<void>(); }
+    std::function<void(Value)> sink;
+};
+
+// `n` outbounds with delays in a scrambled order, a tenth untested, every fiftieth a member group.
+tcore::OutboundGroup largeGroup(int n, int seed) {
+    tcore::OutboundGroup group;
+    group.set_tag("select");
+    for (int i = 0; i < n; ++i) {
+        const int delay = i % 10 == 0 ? 0 : 1 + (i * 7919 + seed * 104729) % 3000;
+        *group.add_items() = outbound(("o-" + std::to_string(i)).c_str(), delay, i % 50 == 0, i % 7, (i * seed) % 13);
+    }
+    return group;
+}
+
+// "tag:delay" of each item in order.
+Tags tagsOf(const tcore::OutboundGroup& group) {
+    Tags tags;
+    for (const auto& item : group.items()) tags.push_back(item.tag() + ":" + std::to_string(item.urltestdelay()));
+    return tags;
+}
+
+TEST(ProxiesLargeGroupTest, ALargeGroupIsOrderedAndMarkedOffTheEventLoopAsItWouldBeInPlaceAndTheNewestWins) {
+    auto repository = std::make_shared<FedGroupRepository>();
+    OwnRepositoryStack stack(repository, std::make_shared<RecordingProxyHaptics>());
+    auto& container = stack.container;
+    std::vector<ProxiesOverviewNotifier::State> states;
+    auto watching = container.listen(proxiesOverviewNotifierProvider, [&](const auto&, const auto& next) { states.push_back(next); }, true);
+    ASSERT_TRUE(repository->sink);
+    const int n = ProxiesOverviewNotifier::kOrderedOnWorkerFrom * 3;
+    const auto shown = [&]() -> Tags {
+        const auto now = container.read(proxiesOverviewNotifierProvider);
+        return now.isData() && *now.valueOrNull() ? tagsOf(**now.valueOrNull()) : Tags();
+    };
+
+    for (const ProxiesSort sort : {ProxiesSort::delay, ProxiesSort::name, ProxiesSort::usage}) {
+        SCOPED_TRACE(EnumInfo<ProxiesSort>::name(sort).toStdString());
+        container.notifier(proxiesSortNotifierProvider)->update(sort);
+        (void)container.read(proxiesOverviewNotifierProvider);  // subscribes anew
+        tcore::OutboundGroup expected = largeGroup(n, 3);
+        sortOutboundGroup(expected, sort);
+        // Three groups in a row: whatever is published in between, the last one stays.
+        states.clear();
+        for (int seed = 1; seed <= 3; ++seed) repository->sink(largeGroup(n, seed));
+        ASSERT_TRUE(waitUntil([&] { return shown() == tagsOf(expected); }));
+        drainEvents();
+        EXPECT_EQ(shown(), tagsOf(expected));
+        for (const auto& value : states) EXPECT_FALSE(value.hasError());
+    }
+
+    // A selection in a large group shows once a worker has copied the group, in the same order.
+    const Tags before = shown();
+    const auto selecting =
+        awaitTask(container.notifier(proxiesOverviewNotifierProvider)->changeProxy(QStringLiteral("select"), QStringLiteral("o-7")));
+    ASSERT_TRUE(selecting.has_value() && selecting->has_value());
+    const auto selectedTag = [&] {
+        const auto now = container.read(proxiesOverviewNotifierProvider);
+        return now.isData() && *now.valueOrNull() ? (*now.valueOrNull())->selected() : std::string();
+    };
+    ASSERT_TRUE(waitUntil([&] { return selectedTag() == "o-7"; }));
+    const auto marked = container.read(proxiesOverviewNotifierProvider).requireValue();
+    EXPECT_EQ(tagsOf(*marked), before);
+    for (const auto& item : marked->items()) {
+        if (item.tag() == "o-7") {
+            EXPECT_TRUE(item.isselected());
+        }
+    }
+
+    // A small value behind a large group waits for it, and is what stays.
+    repository->sink(largeGroup(n, 5));
+    repository->sink(std::optional<tcore::OutboundGroup>());
+    ASSERT_TRUE(waitUntil([&] {
+        const auto now = container.read(proxiesOverviewNotifierProvider);
+        return now.isData() && !*now.valueOrNull();
+    }));
+    drainEvents();
+    const auto last = container.read(proxiesOverviewNotifierProvider);
+    ASSERT_TRUE(last.isData());
+    EXPECT_FALSE(*last.valueOrNull());
 }
 
 }  // namespace

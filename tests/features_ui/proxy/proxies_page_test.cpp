@@ -1,6 +1,8 @@
 // The proxies page offscreen over the stand-in core: "Service is not running", the grid and its
 // columns, a tap that selects, a long press that opens the details, a delay update that repaints
-// only the tiles that changed, and the sort menu.
+// only the rows that changed, and the sort menu; and the grid's model on its own: updates
+// signalled by runs of changed rows, a new order that keeps the current tile and the scroll
+// position.
 
 #include "core/localization/translations_provider.h"
 #include "features/proxy/notifier/proxies_overview_notifier.h"
@@ -11,11 +13,15 @@
 #include "utils/detached_task.h"
 
 #include <QAction>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+
+#include <map>
 
 namespace zarvo::test {
 namespace {
@@ -115,12 +121,11 @@ TEST_F(ProxiesPageTest, ADelayUpdateRepaintsOnlyTheTilesThatChanged) {
     ASSERT_TRUE(waitUntil([&] { return tile("Paris") && tile("Paris")->delay == 31; }));
     EXPECT_EQ(resets.count(), 0);
     ASSERT_GE(changes.count(), 1);
+    // Only the row of the measured outbound.
     for (const auto& change : changes) {
         const auto from = change[0].value<QModelIndex>(), to = change[1].value<QModelIndex>();
-        EXPECT_EQ(from.row(), to.row());
-        // Only the measured outbound (and a member group that follows it) changed.
-        for (int p = model()->positionOf(from); p <= model()->positionOf(to); ++p)
-            EXPECT_TRUE(model()->tileAt(p)->tag == "Paris" || model()->tileAt(p)->isGroup) << model()->tileAt(p)->tag;
+        EXPECT_EQ(from.row(), model()->indexOf(positionOf("Paris")).row());
+        EXPECT_EQ(to.row(), from.row());
     }
 }
 
@@ -138,6 +143,101 @@ TEST_F(ProxiesPageTest, TheSortMenuMarksTheCurrentOrderAndChangesIt) {
     EXPECT_EQ(model()->tileAt(0)->tag, "auto");
     EXPECT_EQ(model()->tileAt(1)->tag, "Frankfurt");
     EXPECT_TRUE(page->sortMenu()->findChild<QAction*>(QStringLiteral("sort.name"))->isChecked());
+}
+
+// A group of `n` outbounds "o-0", "o-1", ... with the given delays (10 each by default).
+std::shared_ptr<const tcore::OutboundGroup> groupOf(int n, const std::map<int, int>& delays = {}, const std::vector<int>& order = {}) {
+    tcore::OutboundGroup group;
+    group.set_tag("select");
+    for (int k = 0; k < n; ++k) {
+        const int i = order.empty() ? k : order[std::size_t(k)];
+        auto* item = group.add_items();
+        item->set_tag("o-" + std::to_string(i));
+        item->set_tagdisplay("o-" + std::to_string(i));
+        item->set_type("vless");
+        const auto delay = delays.find(i);
+        item->set_urltestdelay(delay == delays.end() ? 10 : delay->second);
+    }
+    return std::make_shared<const tcore::OutboundGroup>(std::move(group));
+}
+
+TEST(ProxyGridModelTest, AnUpdateSignalsTheChangedRowsInRuns) {
+    // 20 tiles in rows of 3: rows 0-5 full, row 6 holds one tile.
+    const struct {
+        const char* name;
+        std::map<int, int> delays;
+        std::vector<std::pair<int, int>> rows;  // the signalled runs of rows
+    } table[] = {
+        {"nothing changed", {}, {}},
+        {"two neighbouring rows in one run, then one row alone", {{1, 50}, {4, 60}, {13, 70}}, {{0, 1}, {4, 4}}},
+        {"two tiles of one row", {{9, 1}, {11, 2}}, {{3, 3}}},
+        {"the short last row", {{19, 5}}, {{6, 6}}},
+        {"every row", {{0, 1}, {3, 1}, {6, 1}, {9, 1}, {12, 1}, {15, 1}, {18, 1}}, {{0, 6}}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        ProxyGridModel model;
+        model.setColumns(3);
+        model.setGroup(groupOf(20));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        model.setGroup(groupOf(20, row.delays));
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_EQ(layouts.count(), 0);
+        std::vector<std::pair<int, int>> signalled;
+        for (const auto& change : changes) {
+            const auto from = change[0].value<QModelIndex>(), to = change[1].value<QModelIndex>();
+            EXPECT_EQ(from.column(), 0);
+            EXPECT_EQ(to.column(), 2);
+            signalled.emplace_back(from.row(), to.row());
+        }
+        EXPECT_EQ(signalled, row.rows);
+        for (const auto& [at, delay] : row.delays) EXPECT_EQ(model.tileAt(at)->delay, delay);
+    }
+}
+
+TEST(ProxyGridModelTest, ANewOrderKeepsTheCurrentTileAndTheScrollPosition) {
+    ProxyGridModel model;
+    QTableView view;
+    view.setModel(&model);
+    view.setItemDelegate(new ProxyTileDelegate(&view));
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setDefaultSectionSize(ProxyTileDelegate::kTileHeight);
+    view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view.resize(900, 400);
+    view.show();
+    model.setColumns(3);
+    model.setGroup(groupOf(300));
+    view.verticalHeader()->resizeSection(model.rowCount() - 1, ProxiesOverviewPage::kBottomSpace);
+    drainEvents();
+    view.setCurrentIndex(model.indexOf(150));
+    view.verticalScrollBar()->setValue(3'000);
+    drainEvents();
+
+    // Reversed, with new delays: every tile moves.
+    std::vector<int> reversed(300);
+    std::map<int, int> delays;
+    for (int i = 0; i < 300; ++i) {
+        reversed[std::size_t(i)] = 299 - i;
+        delays[i] = 1'000 - i;
+    }
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+    model.setGroup(groupOf(300, delays, reversed));
+    drainEvents();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(layouts.count(), 1);
+    EXPECT_EQ(model.positionOf(view.currentIndex()), 149);
+    EXPECT_EQ(model.tileAt(view.currentIndex())->tag, "o-150");
+    EXPECT_EQ(model.tileAt(149)->delay, 850);
+    EXPECT_EQ(view.verticalScrollBar()->value(), 3'000);
+    EXPECT_EQ(view.rowHeight(model.rowCount() - 1), ProxiesOverviewPage::kBottomSpace);
+
+    // Another number of outbounds is another list: the grid starts over.
+    model.setGroup(groupOf(299));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.count(), 299);
 }
 
 }  // namespace

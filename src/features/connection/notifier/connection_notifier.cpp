@@ -11,7 +11,7 @@
 #include "tavrikcore/init_signal.h"
 #include "utils/detached_task.h"
 #include "utils/error_presenter.h"
-#include "utils/freed_memory.h"
+#include "utils/background_release.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -115,7 +115,7 @@ void ConnectionNotifier::onStateChanged(const std::optional<Status>& previous, c
     const auto settled = [](const ConnectionStatus& s) {
         return s.is<ConnectionStatus::Connected>() || s.is<ConnectionStatus::Disconnected>();
     };
-    if (previous && previous->isData() && !isData(*previous, settled) && isData(next, settled)) returnFreedMemory();
+    if (previous && previous->isData() && !isData(*previous, settled) && isData(next, settled)) trimHeapSoon();
 }
 
 void ConnectionNotifier::onActiveProfileChanged(const std::optional<ProfileEntity>& previous,

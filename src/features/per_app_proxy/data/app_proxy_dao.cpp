@@ -90,21 +90,14 @@ DbResult<void> AppProxyDao::updatePkg(AppProxyMode mode, const QString& packageN
 
 DbResult<void> AppProxyDao::applyAutoSelection(const QSet<QString>& packages, AppProxyMode mode) {
     return _db->write({kTable}, [&](SQLite::Database& conn) -> DbResult<void> {
+        // The previous automatic ticks go (rows left with no flag with them), then the new ones
+        // join the stored flags. Whole statements: a list holds thousands of packages.
         const qint64 autoBit = bitOf(PkgFlag::autoSelection);
         if (auto removed = AppProxyEntriesTable::remove(conn, flagsEqual(mode, autoBit)); failed(removed))
             return std::unexpected(removed.error());
-        auto rest = AppProxyEntriesTable::select(conn, {QStringLiteral("WHERE \"mode\" = ?"), {modeValue(mode)}});
-        if (!rest) return std::unexpected(rest.error());
-        for (const auto& row : *rest) {
-            auto replaced = AppProxyEntriesTable::replace(conn, row.copyWith(removeFlag(PkgFlag::autoSelection, row.flags)));
-            if (!replaced) return std::unexpected(replaced.error());
-        }
-        const SqlExpression withAutoBit{QStringLiteral("\"flags\" | ?"), {autoBit}};
-        for (const QString& name : packages) {
-            auto inserted = AppProxyEntriesTable::insert(conn, AppProxyEntriesCompanion::insert(mode, name, autoBit), withAutoBit);
-            if (!inserted) return inserted;
-        }
-        return {};
+        if (auto updated = AppProxyEntriesTable::update(conn, flagsWithout(autoBit), ofMode(mode)); failed(updated))
+            return std::unexpected(updated.error());
+        return AppProxyEntriesTable::insertAll(conn, mode, packages, autoBit, SqlExpression{QStringLiteral("\"flags\" | ?"), {autoBit}});
     });
 }
 

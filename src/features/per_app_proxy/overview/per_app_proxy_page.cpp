@@ -410,8 +410,8 @@ void PerAppProxyPage::recompute() {
         _body->setCurrentIndex(0);
         return;
     }
-    _model->setApps(perAppListValue(*apps, *_selections, _search));
-    _model->setSelections(*_selections);
+    // One reset for the new order and its flags: no tile is signalled on its own.
+    _model->setApps(perAppListValue(*apps, *_selections, _search), *_selections);
     _body->setCurrentIndex(1);
     _showScrollTop = false;
     updateFab();

@@ -16,9 +16,10 @@
 
 namespace zarvo {
 
-void AppListModel::setApps(std::vector<AppPackageInfo> apps) {
+void AppListModel::setApps(std::vector<AppPackageInfo> apps, PerAppSelections selections) {
     beginResetModel();
     _apps = std::move(apps);
+    _selections = std::move(selections);
     _rows.clear();
     _rows.reserve(qsizetype(_apps.size()));
     for (int i = 0; i < int(_apps.size()); ++i) _rows.insert(_apps[std::size_t(i)].packageName, i);

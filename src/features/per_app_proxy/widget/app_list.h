@@ -24,8 +24,8 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    // A new list (the tiles move: the view resets).
-    void setApps(std::vector<AppPackageInfo> apps);
+    // A new list with its flags (the tiles move: the view resets).
+    void setApps(std::vector<AppPackageInfo> apps, PerAppSelections selections);
     // New flags: only the tiles whose flags changed repaint.
     void setSelections(const PerAppSelections& selections);
 

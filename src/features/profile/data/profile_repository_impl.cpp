@@ -2,7 +2,7 @@
 
 #include "features/profile/data/profile_mapping.h"
 #include "features/settings/data/config_option_repository.h"
-#include "utils/freed_memory.h"
+#include "utils/background_release.h"
 #include "utils/off_main_thread.h"
 
 #include <QUuid>
@@ -179,7 +179,7 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::upsertRemote(QString url
     }
     (void)_files.removeTemp(id);
     // A large subscription briefly held tens of megabytes here and in the core.
-    returnFreedMemory();
+    trimHeapSoon();
     co_return result;
 }
 
@@ -210,7 +210,7 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::addLocal(QString content
     // Whatever ended the steps is reported wrapped in the unexpected failure.
     if (!steps) result = failWith(steps.error());
     (void)_files.removeTemp(id);
-    returnFreedMemory();
+    trimHeapSoon();
     co_return result;
 }
 

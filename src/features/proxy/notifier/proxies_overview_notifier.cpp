@@ -4,6 +4,10 @@
 #include "features/connection/notifier/service_running.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
 #include "features/proxy/notifier/proxy_haptics.h"
+#include "utils/background_release.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -29,6 +33,10 @@ const state::NotifierProvider<ProxiesSortNotifier> proxiesSortNotifierProvider(Q
 
 ProxiesOverviewNotifier::State ProxiesOverviewNotifier::build(state::Ref& ref) {
     ref.disposeDelay(kKeepAlive);
+    // What a worker still orders for the previous subscription is dropped.
+    ++_subscription;
+    _ordering = false;
+    _waiting.reset();
     // A rebuild keeps the group shown before in its loading or error state.
     const bool rebuilt = std::exchange(_built, true);
     const auto kept = [&](State next) { return rebuilt ? std::move(next).withPrevious(state()) : next; };
@@ -49,19 +57,63 @@ ProxiesOverviewNotifier::State ProxiesOverviewNotifier::build(state::Ref& ref) {
     return kept(first ? std::move(*first) : State::loading());
 }
 
-void ProxiesOverviewNotifier::receive(ProxyResult<std::optional<tcore::OutboundGroup>> group) {
-    State next = State::loading();
+namespace {
+
+// A large group is freed on a worker.
+std::shared_ptr<const tcore::OutboundGroup> shareGroup(tcore::OutboundGroup group) {
+    if (group.items_size() >= ProxiesOverviewNotifier::kOrderedOnWorkerFrom) return shareReleasedInBackground(std::move(group));
+    return std::make_shared<const tcore::OutboundGroup>(std::move(group));
+}
+
+}  // namespace
+
+void ProxiesOverviewNotifier::receive(Received group) {
+    // In the order of arrival: behind a group on the worker, only the newest value waits.
+    if (_ordering) {
+        _waiting = std::move(group);
+        return;
+    }
+    take(std::move(group));
+}
+
+void ProxiesOverviewNotifier::take(Received group) {
     if (!group) {
         logger().warning(QStringLiteral("error receiving proxies"), group.error().toString());
-        next = State::error(proxyAsyncError(group.error()));
-    } else {
-        std::shared_ptr<const tcore::OutboundGroup> shared;
-        if (*group) {
-            sortOutboundGroup(**group, _sort);
-            shared = std::make_shared<const tcore::OutboundGroup>(std::move(**group));
-        }
-        next = State::data(std::move(shared));
+        publish(State::error(proxyAsyncError(group.error())));
+        return;
     }
+    if (!*group) {
+        publish(State::data(nullptr));
+        return;
+    }
+    if ((*group)->items_size() < kOrderedOnWorkerFrom) {
+        sortOutboundGroup(**group, _sort);
+        publish(State::data(shareGroup(std::move(**group))));
+        return;
+    }
+    auto moved = std::make_shared<tcore::OutboundGroup>(std::move(**group));
+    onWorker([moved, sort = _sort] {
+        sortOutboundGroup(*moved, sort);
+        return shareGroup(std::move(*moved));
+    });
+}
+
+void ProxiesOverviewNotifier::onWorker(std::function<std::shared_ptr<const tcore::OutboundGroup>()> work) {
+    _ordering = true;
+    QThreadPool::globalInstance()->start([work = std::move(work), alive = std::weak_ptr<int>(_alive), subscription = _subscription,
+                                          self = this] {
+        auto group = work();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [group = std::move(group), alive, subscription, self]() mutable {
+            // A group of an older subscription, or for a holder that is gone, is dropped.
+            if (!alive.lock() || subscription != self->_subscription || !self->mounted()) return;
+            self->_ordering = false;
+            self->publish(State::data(std::move(group)));
+            if (auto next = std::exchange(self->_waiting, std::nullopt)) self->receive(std::move(*next));
+        });
+    });
+}
+
+void ProxiesOverviewNotifier::publish(State next) {
     if (_building) {
         _firstValue = std::move(next);
         return;
@@ -103,10 +155,20 @@ void ProxiesOverviewNotifier::markSelected(const QString& outboundTag) {
         }
     }
     if (found < 0) return;
-    auto group = std::make_shared<tcore::OutboundGroup>(**held);
-    group->mutable_items(found)->set_isselected(true);
-    group->set_selected(tag);
-    setState(State::data(std::move(group)));
+    const auto marked = [held = *held, found, tag] {
+        tcore::OutboundGroup group(*held);
+        group.mutable_items(found)->set_isselected(true);
+        group.set_selected(tag);
+        return shareGroup(std::move(group));
+    };
+    if (held->get()->items_size() < kOrderedOnWorkerFrom) {
+        setState(State::data(marked()));
+        return;
+    }
+    // A large group is copied on the worker, in turn with the groups; while one is on its way it
+    // is newer than the one held, and the core's group after the selection follows it.
+    if (_ordering) return;
+    onWorker(marked);
 }
 
 QCoro::Task<ProxyResult<void>> ProxiesOverviewNotifier::urlTest() {

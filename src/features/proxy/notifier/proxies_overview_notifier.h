@@ -11,6 +11,8 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -34,11 +36,17 @@ extern const state::NotifierProvider<ProxiesSortNotifier> proxiesSortNotifierPro
 // thousands of outbounds). While the connection is not connected the state is the error
 // `ServiceNotRunning` and nothing is followed; a failure of the core's stream becomes an error of
 // the state until the next group. Released 15 s after its last observer.
+//
+// A group of `kOrderedOnWorkerFrom` outbounds or more is sorted on a worker (and copied there to
+// show a selection) and published when the worker is done; values that arrive meanwhile wait, and
+// only the newest of them is kept, so the state never goes back to an older group. Large groups
+// are freed on a worker too.
 class ProxiesOverviewNotifier final : public state::Notifier<state::AsyncValue<std::shared_ptr<const tcore::OutboundGroup>>>,
                                       private log::AppLogger<ProxiesOverviewNotifier> {
 public:
     using State = state::AsyncValue<std::shared_ptr<const tcore::OutboundGroup>>;
     static constexpr std::chrono::seconds kKeepAlive{15};
+    static constexpr int kOrderedOnWorkerFrom = 2'000;
 
     State build(state::Ref& ref) override;
 
@@ -51,13 +59,24 @@ public:
     QCoro::Task<ProxyResult<void>> urlTest();
 
 private:
-    void receive(ProxyResult<std::optional<tcore::OutboundGroup>> group);
+    using Received = ProxyResult<std::optional<tcore::OutboundGroup>>;
+    void receive(Received group);
+    void take(Received group);
+    void publish(State next);
+    // Runs `work` on a worker and publishes the group it makes, in turn with the values received.
+    void onWorker(std::function<std::shared_ptr<const tcore::OutboundGroup>()> work);
     void markSelected(const QString& outboundTag);
 
     ProxiesSort _sort = ProxiesSort::delay;
     std::optional<State> _firstValue;
     bool _building = false;
     bool _built = false;
+    // The subscription a worker's group belongs to (a new one drops what the old one sent).
+    std::uint64_t _subscription = 0;
+    bool _ordering = false;
+    std::optional<Received> _waiting;
+    // Lets a worker's result find out whether the holder is still there.
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };
 
 extern const state::NotifierProvider<ProxiesOverviewNotifier> proxiesOverviewNotifierProvider;

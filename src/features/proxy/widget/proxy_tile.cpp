@@ -10,6 +10,9 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace zarvo {
 
@@ -120,33 +123,70 @@ void ProxyGridModel::setGroup(std::shared_ptr<const tcore::OutboundGroup> group)
         clear();
         return;
     }
-    const auto old = _group;
     const int n = group->items_size();
-    bool sameTags = old && n == old->items_size();
-    for (int i = 0; sameTags && i < n; ++i) sameTags = group->items(i).tag() == old->items(i).tag();
-    if (!sameTags) {
+    if (!_group || n != _group->items_size()) {
         beginResetModel();
         _group = std::move(group);
         endResetModel();
         return;
     }
-    _group = std::move(group);
-    // Runs of changed tiles within one row are signalled together.
-    int runStart = -1;
-    const auto flush = [&](int end) {
-        if (runStart < 0) return;
-        emit dataChanged(indexOf(runStart), indexOf(end - 1));
-        runStart = -1;
-    };
     for (int i = 0; i < n; ++i) {
-        if (i % _columns == 0) flush(i);
-        if (sameLook(old->items(i), old->selected(), _group->items(i), _group->selected())) {
-            flush(i);
+        if (group->items(i).tag() != _group->items(i).tag()) {
+            reorder(std::move(group));
+            return;
+        }
+    }
+    const auto old = std::exchange(_group, std::move(group));
+    // The rows holding a tile that looks different, a run of neighbouring rows in one signal.
+    int first = -1;
+    int last = -1;
+    const auto flush = [&] {
+        if (first < 0) return;
+        emit dataChanged(index(first, 0), index(last, _columns - 1));
+        first = -1;
+    };
+    for (int row = 0; row * _columns < n; ++row) {
+        bool changed = false;
+        for (int i = row * _columns; i < std::min(n, (row + 1) * _columns) && !changed; ++i)
+            changed = !sameLook(old->items(i), old->selected(), _group->items(i), _group->selected());
+        if (!changed) {
+            flush();
             continue;
         }
-        if (runStart < 0) runStart = i;
+        if (first < 0) first = row;
+        last = row;
     }
-    flush(n);
+    flush();
+}
+
+void ProxyGridModel::reorder(std::shared_ptr<const tcore::OutboundGroup> group) {
+    emit layoutAboutToBeChanged();
+    // The cells the views keep (the current tile, the hovered one, the header's rows) follow
+    // their outbound to its new place; a tag that is gone loses its cell.
+    const QModelIndexList before = persistentIndexList();
+    std::unordered_map<std::string_view, int> placed;
+    const auto newPosition = [&](const std::string& tag) {
+        if (placed.empty()) {
+            placed.reserve(std::size_t(group->items_size()));
+            for (int i = 0; i < group->items_size(); ++i) placed.emplace(group->items(i).tag(), i);
+        }
+        const auto found = placed.find(tag);
+        return found == placed.end() ? -1 : found->second;
+    };
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& cell : before) {
+        const int position = positionOf(cell);
+        if (position < 0 || position >= count()) {
+            after.append(cell);  // the space under the tiles, or a cell without a tile, stays
+            continue;
+        }
+        const int moved = newPosition(_group->items(position).tag());
+        after.append(moved < 0 ? QModelIndex() : index(moved / _columns, moved % _columns));
+    }
+    _group = std::move(group);
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
 }
 
 QSize ProxyTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {

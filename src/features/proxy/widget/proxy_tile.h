@@ -2,9 +2,10 @@
 
 // The outbound grid of the proxies page: a table model that lays the group's items out in rows of
 // as many tiles as the width allows, followed by one row without tiles (the space the page keeps
-// under the last tiles) (diffed by tag, so a delay update repaints the tiles whose
-// values changed), and the delegate that paints one tile (`ProxyTile`). One widget for any
-// number of outbounds.
+// under the last tiles), and the delegate that paints one tile (`ProxyTile`). A new group is
+// compared with the one shown by tag: an update signals only the rows whose tiles changed, a new
+// order moves the tiles without a reset (the current tile and the scroll position stay). One
+// widget for any number of outbounds.
 
 #include "v2/tcore/core.pb.h"
 
@@ -44,9 +45,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Takes the group (shared with its holder, not copied) in its order: with the same tags in the
-    // same order, only the tiles that look different are signalled; otherwise the grid is laid
-    // out anew.
+    // Takes the group (shared with its holder, not copied) in its order. With the same tags in the
+    // same order, the rows with a tile that looks different are signalled (neighbouring rows in
+    // one `dataChanged`); with as many items in another order, the layout changes and the cells
+    // the views keep follow their outbound; otherwise the grid is reset.
     void setGroup(std::shared_ptr<const tcore::OutboundGroup> group);
     void clear();
     void setColumns(int columns);
@@ -60,6 +62,8 @@ public:
     QModelIndex indexOf(int position) const;
 
 private:
+    void reorder(std::shared_ptr<const tcore::OutboundGroup> group);
+
     std::shared_ptr<const tcore::OutboundGroup> _group;
     int _columns = 1;
 };
