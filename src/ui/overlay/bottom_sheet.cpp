@@ -5,6 +5,8 @@
 #include <QInputMethod>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -44,6 +46,14 @@ void BottomSheet::setHeader(const QString& title, const QString& closeText) {
     row->addWidget(label, 1);
     row->addWidget(close, 0, Qt::AlignTop);
     _content->insertLayout(0, row);
+}
+
+void BottomSheet::resizeEvent(QResizeEvent* event) {
+    OverlayPanel::resizeEvent(event);
+    // Rounded top corners; the bottom ones fall below the sheet and stay square.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, width(), height() + kCornerRadius), kCornerRadius, kCornerRadius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()) & QRegion(rect()));
 }
 
 int BottomSheet::preferredWidth(int available) const { return std::min(kMaxWidth, available); }

@@ -19,6 +19,7 @@ class BottomSheet : public OverlayPanel {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 456;
+    static constexpr int kCornerRadius = 32;
 
     explicit BottomSheet(bool scrollControlled, QWidget* parent = nullptr);
 
@@ -30,6 +31,11 @@ public:
 
     int preferredWidth(int available) const override;
     int maximumHeightIn(int available) const override;
+
+protected:
+    // The sheet and everything in it are clipped to its shape: content that fills its background
+    // (a page, a stack) cannot square the rounded corners.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool _scrollControlled;

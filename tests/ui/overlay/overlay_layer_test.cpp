@@ -1,3 +1,4 @@
+#include "ui/overlay/bottom_sheet.h"
 #include "ui/overlay/dialog_frame.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/overlay/overlay_layer.h"
@@ -5,9 +6,11 @@
 #include "support/overlay_kit.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +127,31 @@ TEST_F(OverlayLayerTest, TabStaysInsideTheTopPanelAndSizesFollowTheWindow) {
     test::drainEvents();
     EXPECT_EQ(layer->geometry(), window.rect());
     EXPECT_LE(frame->width(), 368 - 80) << "a narrow window narrows the dialog";
+    layer->dismissTop();
+    ASSERT_TRUE(test::waitUntil([&] { return out->done; }));
+}
+
+TEST_F(OverlayLayerTest, ASheetsTopCornersAreRoundEvenUnderContentThatFillsItsBackground) {
+    auto* sheet = new BottomSheet(false);
+    sheet->content()->setContentsMargins(0, 0, 0, 0);
+    auto* filler = new QWidget(sheet);
+    filler->setAutoFillBackground(true);
+    QPalette red = filler->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    filler->setPalette(red);
+    filler->setMinimumHeight(200);
+    sheet->content()->addWidget(filler);
+    auto out = std::make_shared<test::Outcome<std::optional<QVariant>>>();
+    running.push_back(test::keepOutcome(notifier.showPanel(sheet), out));
+    test::drainEvents();
+    const QImage picture = window.grab().toImage();
+    const QRect at = sheet->geometry();
+    const auto isRed = [&](int x, int y) { return picture.pixelColor(at.x() + x, at.y() + y) == QColor(Qt::red); };
+    EXPECT_FALSE(isRed(1, 1)) << "top start corner";
+    EXPECT_FALSE(isRed(at.width() - 2, 1)) << "top end corner";
+    EXPECT_TRUE(isRed(at.width() / 2, 1));
+    EXPECT_TRUE(isRed(1, BottomSheet::kCornerRadius + 1));
+    EXPECT_TRUE(isRed(1, at.height() - 1)) << "the bottom corners stay square";
     layer->dismissTop();
     ASSERT_TRUE(test::waitUntil([&] { return out->done; }));
 }
