@@ -131,6 +131,39 @@ TEST_F(OverlayLayerTest, TabStaysInsideTheTopPanelAndSizesFollowTheWindow) {
     ASSERT_TRUE(test::waitUntil([&] { return out->done; }));
 }
 
+TEST_F(OverlayLayerTest, AfterADialogClosesTheHoverFollowsThePointerAgain) {
+    auto* row = new QPushButton(QStringLiteral("row"), &window);
+    row->setGeometry(0, 0, 600, 60);
+    auto* other = new QPushButton(QStringLiteral("other"), &window);
+    other->setGeometry(0, 200, 600, 100);
+    row->show();
+    other->show();
+    layer->raise();
+    std::shared_ptr<test::Outcome<std::optional<QVariant>>> out;
+    QObject::connect(row, &QPushButton::clicked, row, [&] { out = open(dialog(QStringLiteral("pick"), 1)); });
+    const auto hovered = [](QWidget* w) { return w->testAttribute(Qt::WA_UnderMouse); };
+    QTest::mouseMove(&window, QPoint(300, 30));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(300, 30));
+    ASSERT_TRUE(out);
+    test::drainEvents();
+    EXPECT_FALSE(hovered(row)) << "under the barrier";
+    QTest::keyClick(layer->top(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return out->done; }));
+    test::drainEvents();
+    // The pointer goes elsewhere, over the other row, and back: the hover look goes with it.
+    QTest::mouseMove(&window, QPoint(300, 450));
+    test::drainEvents();
+    EXPECT_FALSE(hovered(row)) << "no grey band left on the row that opened the dialog";
+    QTest::mouseMove(&window, QPoint(300, 250));
+    test::drainEvents();
+    EXPECT_TRUE(hovered(other));
+    EXPECT_FALSE(hovered(row));
+    QTest::mouseMove(&window, QPoint(300, 30));
+    test::drainEvents();
+    EXPECT_TRUE(hovered(row));
+    EXPECT_FALSE(hovered(other));
+}
+
 TEST_F(OverlayLayerTest, ASheetsTopCornersAreRoundEvenUnderContentThatFillsItsBackground) {
     auto* sheet = new BottomSheet(false);
     sheet->content()->setContentsMargins(0, 0, 0, 0);
