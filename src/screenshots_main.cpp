@@ -1,6 +1,7 @@
 // Renders every route of the app offscreen into PNG files: wide and mobile sizes, light and dark,
-// in English and Persian (right to left) or in the languages named on the command line. Run
-// through scripts/screenshots.
+// in English and Persian (right to left) or in the languages named on the command line, and every
+// route again after the theme and the language were switched while it was open. Run through
+// scripts/screenshots.
 
 #include "core/directories/app_directories.h"
 #include "core/localization/app_locale.h"
@@ -79,6 +80,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QListView>
 #include <QMenu>
@@ -800,6 +802,11 @@ int renderProfileSheets(const QString& outDir, const Shot& shot) {
     container.notifier(freeSwitchNotifierProvider)->onChange(false);
     container.notifier(addProfilePageNotifierProvider)->goManual();
     shoot(add, QStringLiteral("addProfileManual"));
+    if (add->manualPage())
+        if (auto* submit = add->manualPage()->findChild<QPushButton*>(QStringLiteral("add"))) {
+            submit->click();
+            shoot(add, QStringLiteral("addProfileManualErrors"));
+        }
     container.notifier(addProfilePageNotifierProvider)->goOptions();
     startDetached(container.notifier(addProfileNotifierProvider)->addClipboard(QStringLiteral("https://sub.example.net/link/new")));
     shoot(add, QStringLiteral("addProfileLoading"));
@@ -1320,6 +1327,47 @@ int renderSettingsSections(const QString& outDir, const Shot& shot) {
     return written;
 }
 
+// Every route, and the routing page with its general options, as a user sees them after switching
+// while the page is open: built in English and light, then switched to dark ("live-dark-"), then
+// to Persian ("live-dark-fa-"), then back to English and light for the next one.
+int renderLiveSwitches(const QString& outDir, QSize size, const QString& sizeName) {
+    Scene scene;
+    if (!scene.open(outDir, Shot{AppLocale::en, AppThemeMode::light, size, sizeName}, true)) return 0;
+    state::Container& container = *scene.container;
+    App& app = *scene.app;
+    const auto themes = container.notifier(themePreferencesProvider);
+    const auto locales = container.notifier(localePreferencesProvider);
+    int written = 0;
+    auto save = [&](const QString& name) {
+        settle(120);
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        if (app.grab().save(outDir + QStringLiteral("/live-") + name + QLatin1Char('-') + sizeName + QStringLiteral(".png")))
+            ++written;
+    };
+    auto switchWhileOpen = [&](const QString& page) {
+        settle(80);
+        themes->changeThemeMode(AppThemeMode::dark);
+        save(QStringLiteral("dark-") + page);
+        locales->changeLocale(AppLocale::fa);
+        while (QGuiApplication::layoutDirection() != Qt::RightToLeft) settle(10);
+        save(QStringLiteral("dark-fa-") + page);
+        locales->changeLocale(AppLocale::en);
+        themes->changeThemeMode(AppThemeMode::light);
+        while (QGuiApplication::layoutDirection() != Qt::LeftToRight) settle(10);
+        settle(80);
+    };
+    const RoutingConfig config = container.read(goRouterNotiferProvider)->config();
+    for (const BranchDef& branch : config.branches)
+        for (const RouteDef& route : branch.routes) {
+            app.router()->go(exampleLocation(route));
+            switchWhileOpen(branch.name + QLatin1Char('.') + route.name);
+        }
+    container.notifier(Preferences::showRouteGeneralOptions)->update(true);
+    app.router()->go(QStringLiteral("/settings/routing-options"));
+    switchWhileOpen(QStringLiteral("routing-general"));
+    return written;
+}
+
 }  // namespace
 
 // The tray's menu with its service-mode submenu open beside it, drawn from the menu widgets (an
@@ -1363,9 +1411,15 @@ int main(int argc, char** argv) {
     QDir().mkpath(outDir);
     ui::Animations::setEnabled(false);
     // The languages: English and Persian unless others are named ("ar", "zh_CN" or "zhCn").
+    // "--switches": only the first start at the default size and the pictures after live switches.
+    bool switchesOnly = false;
     std::vector<AppLocale> locales;
     for (int i = 2; i < argc; ++i) {
         const QString name = QString::fromLocal8Bit(argv[i]);
+        if (name == u"--switches") {
+            switchesOnly = true;
+            continue;
+        }
         std::optional<AppLocale> locale = appLocaleFromName(name);
         for (AppLocale candidate : kAppLocales)
             if (!locale && textDataName(candidate) == name) locale = candidate;
@@ -1377,6 +1431,21 @@ int main(int argc, char** argv) {
     }
     if (locales.empty()) locales = {AppLocale::en, AppLocale::fa};
     int written = 0;
+    // The first start at the window's default size: every route, the home page's notices, the
+    // dialogs and the sheets.
+    const Shot firstStart{AppLocale::en, AppThemeMode::light, QSize(868, 668), QStringLiteral("default")};
+    written += render(outDir, firstStart, true);
+    written += renderEditionHome(outDir, firstStart);
+    written += renderOverlays(outDir, firstStart);
+    written += renderProfileSheets(outDir, firstStart);
+    for (const auto& [size, name] : {std::pair{QSize(1100, 760), QStringLiteral("wide")},
+                                     std::pair{QSize(420, 800), QStringLiteral("mobile")}})
+        written += renderLiveSwitches(outDir, size, name);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    if (switchesOnly) {
+        std::printf("%d pictures in %s\n", written, qPrintable(outDir));
+        return written > 0 ? 0 : 1;
+    }
     for (AppLocale locale : locales)
         for (AppThemeMode mode : {AppThemeMode::light, AppThemeMode::dark})
             for (const auto& [size, name] : {std::pair{QSize(1100, 760), QStringLiteral("wide")},

@@ -37,6 +37,12 @@ CustomTextFormField::CustomTextFormField(Options options, QWidget* parent) : QWi
     _error->setObjectName(QStringLiteral("fieldError"));
     _error->setTextFormat(Qt::PlainText);
     _error->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    if (_options.reserveErrorLine) {
+        QSizePolicy keep = _error->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        _error->setSizePolicy(keep);
+        _error->setMinimumHeight(_error->fontMetrics().height());
+    }
     _error->hide();
     layout->addWidget(_error);
     editor()->setLayoutDirection(currentTextDirection());

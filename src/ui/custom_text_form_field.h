@@ -27,6 +27,9 @@ public:
         OnChanged onChanged{};
         Validator validator{};
         bool autoCorrect = false;  // desktop keyboards have no autocorrection; kept for callers
+        // Keeps the error line's room while there is no error, so that nothing below moves when
+        // one appears (forms of several fields).
+        bool reserveErrorLine = false;
     };
 
     explicit CustomTextFormField(Options options, QWidget* parent = nullptr);

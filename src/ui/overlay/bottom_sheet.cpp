@@ -6,6 +6,8 @@
 #include <QInputMethod>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -60,6 +62,14 @@ QWidget* BottomSheet::makeDragHandle(int height) {
     box->addWidget(grip, 0, Qt::AlignCenter);
     handle->installEventFilter(this);
     return handle;
+}
+
+void BottomSheet::resizeEvent(QResizeEvent* event) {
+    OverlayPanel::resizeEvent(event);
+    // Rounded top corners; the bottom ones fall below the sheet and stay square.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, width(), height() + kCornerRadius), kCornerRadius, kCornerRadius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()) & QRegion(rect()));
 }
 
 int BottomSheet::preferredWidth(int available) const { return std::min(kMaxWidth, available); }

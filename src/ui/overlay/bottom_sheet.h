@@ -19,6 +19,7 @@ class BottomSheet : public OverlayPanel {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 456;
+    static constexpr int kCornerRadius = 32;
 
     explicit BottomSheet(bool scrollControlled, QWidget* parent = nullptr);
 
@@ -35,6 +36,10 @@ protected:
     // The handle the sheet is dragged by (`height` high, a grip in its middle), its events
     // filtered by the sheet; the caller places it.
     QWidget* makeDragHandle(int height);
+
+    // The sheet and everything in it are clipped to its shape: content that fills its background
+    // (a page, a stack) cannot square the rounded corners.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool _scrollControlled;

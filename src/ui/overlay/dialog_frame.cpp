@@ -1,6 +1,7 @@
 #include "ui/overlay/dialog_frame.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -102,6 +103,17 @@ QPushButton* DialogFrame::addButton(const QString& text, std::function<void()> o
     _buttonRow->addWidget(button);
     _buttons.append(button);
     return button;
+}
+
+void DialogFrame::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (enter && button && _buttons.contains(button) && button->isEnabled()) {
+        button->click();
+        event->accept();
+        return;
+    }
+    OverlayPanel::keyPressEvent(event);
 }
 
 int DialogFrame::preferredWidth(int available) const {

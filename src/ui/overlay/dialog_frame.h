@@ -38,6 +38,10 @@ public:
     // The body's width within its bounds, with the frame's padding, never more than `available`.
     int preferredWidth(int available) const override;
 
+protected:
+    // Enter or Return on one of the frame's buttons presses it.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QVBoxLayout* _layout = nullptr;
     QLabel* _title = nullptr;

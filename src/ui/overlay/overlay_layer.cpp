@@ -100,7 +100,7 @@ void OverlayLayer::finish(OverlayPanel* panel, std::optional<QVariant> value) {
     _entries.erase(it);
     panel->hide();
     panel->deleteLater();
-    if (_entries.empty()) hide();
+    if (_entries.empty()) hideEmpty();
     if (OverlayPanel* next = top())
         next->setFocus(Qt::PopupFocusReason);
     else if (entry.focusBefore)
@@ -108,6 +108,22 @@ void OverlayLayer::finish(OverlayPanel* panel, std::optional<QVariant> value) {
     update();
     emit panelsChanged();
     entry.closed.set(std::move(value));
+}
+
+void OverlayLayer::hideEmpty() {
+    hide();
+    // Hiding the barrier enters the widget under the pointer without making it the one that a later
+    // move of the pointer leaves, so its hover look would stay wherever the pointer goes: leave it
+    // now; the next move enters whatever is under the pointer then.
+    QWidget* root = parentWidget();
+    if (!root) return;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->testAttribute(Qt::WA_UnderMouse) || widget->isAncestorOf(this)) continue;
+        widget->setAttribute(Qt::WA_UnderMouse, false);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(widget, &leave);
+        widget->update();
+    }
 }
 
 void OverlayLayer::relayout() {

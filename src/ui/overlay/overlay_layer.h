@@ -54,6 +54,7 @@ protected:
 private:
     struct Entry;
     void relayout();
+    void hideEmpty();
     void finish(OverlayPanel* panel, std::optional<QVariant> value);
     std::vector<Entry> _entries;
 };

@@ -40,6 +40,7 @@ QCoro::Task<std::optional<T>> DialogNotifier::showSettingInput(QString title, T 
     }
     options.digitsOnly = args.digitsOnly;
     options.resetAction = std::move(resetAction);
+    options.accepts = args.validator;
     auto shown = showPanel(new SettingInputDialog(std::move(options), *texts()));
     const std::optional<QVariant> closed = co_await shown;
     if (!closed) co_return std::nullopt;

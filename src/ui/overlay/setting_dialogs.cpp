@@ -58,6 +58,8 @@ private:
     bool _digitsOnly;
 };
 
+bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
 QPushButton* addKeyButton(DialogFrame* frame, const QString& key, const QString& text, std::function<void()> onClick) {
     QPushButton* button = frame->addButton(text, std::move(onClick));
     button->setProperty("textKey", key);
@@ -106,6 +108,7 @@ SettingInputDialog::SettingInputDialog(Options options, const Translations& text
     if (!_options.possibleValues) {
         auto* form = new CustomTextFormField({.initialValue = {}, .hint = _options.title}, body);
         _field = qobject_cast<QLineEdit*>(form->editor());
+        _field->installEventFilter(this);
         layout->addWidget(form);
     } else {
         _field = new QLineEdit(body);
@@ -153,10 +156,19 @@ void SettingInputDialog::refreshSuggestions() {
     _suggestions->setFixedHeight(rows * kSuggestionHeight + 2 * _suggestions->frameWidth());
 }
 
+void SettingInputDialog::confirm() {
+    if (_options.accepts && !_options.accepts(_field->text())) return;
+    closeWith(_field->text());
+}
+
 bool SettingInputDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _field && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (KeyboardConst::select.contains(key->key())) {
+        if (!_suggestions && isEnterKey(key->key())) {
+            confirm();
+            return true;
+        }
+        if (_suggestions && KeyboardConst::select.contains(key->key())) {
             _ok->setFocus(Qt::TabFocusReason);
             return true;
         }
@@ -180,6 +192,7 @@ SettingTextDialog::SettingTextDialog(QString title, QString text, Validator vali
         this);
     setBody(_field, kMinWidth, kMaxWidth);
     setFocusProxy(_field->editor());
+    _field->editor()->installEventFilter(this);
     addKeyButton(this, QStringLiteral("common.cancel"), texts.common().cancel(), [this] { dismiss(); });
     addKeyButton(this, QStringLiteral("common.ok"), texts.common().ok(), [this] { submit(); })
         ->setObjectName(QStringLiteral("okButton"));
@@ -188,6 +201,15 @@ SettingTextDialog::SettingTextDialog(QString title, QString text, Validator vali
 void SettingTextDialog::submit() {
     if (_field->validate()) return;
     closeWith(_field->text().trimmed());
+}
+
+bool SettingTextDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _field->editor() && event->type() == QEvent::KeyPress &&
+        isEnterKey(static_cast<QKeyEvent*>(event)->key())) {
+        submit();
+        return true;
+    }
+    return DialogFrame::eventFilter(watched, event);
 }
 
 // ---- Picker and radio list ----------------------------------------------------------------------

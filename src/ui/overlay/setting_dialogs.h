@@ -39,6 +39,8 @@ public:
         std::optional<QStringList> possibleValues;    // text forms; a suggestion list when given
         bool digitsOnly = false;
         std::function<void()> resetAction;
+        // Whether Enter in the field may close with the text (none: any text).
+        std::function<bool(const QString&)> accepts;
     };
     SettingInputDialog(Options options, const Translations& texts, QWidget* parent = nullptr);
 
@@ -51,6 +53,8 @@ protected:
 
 private:
     void refreshSuggestions();
+    // Enter in the field: closes with the text when it is accepted, else does nothing.
+    void confirm();
 
     Options _options;
     QLineEdit* _field = nullptr;
@@ -66,6 +70,9 @@ public:
                       QWidget* parent = nullptr);
 
     CustomTextFormField* field() const { return _field; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void submit();

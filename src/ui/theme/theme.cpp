@@ -56,6 +56,11 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("QToolButton[role=\"destination\"]:focus { outline: none; border: 2px solid %1; }\n").arg(css(c.primary));
     // A page's "more" button opens its menu on a press; the menu needs no drop-down mark.
     s += QStringLiteral("QToolButton#more::menu-indicator { image: none; width: 0px; }\n");
+    // Back arrows: a round hover, and a focus ring only while the focus came from the keyboard.
+    s += QStringLiteral("QToolButton#back { border: 2px solid transparent; border-radius: 20px; padding: 4px;"
+                        " background: transparent; outline: none; }\n");
+    s += QStringLiteral("QToolButton#back:hover { background: %1; }\n").arg(css(c.surfaceContainerHigh));
+    s += QStringLiteral("QToolButton#back[keyboardFocus=\"true\"] { border-color: %1; }\n").arg(css(c.primary));
     s += QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px; padding: 10px 24px;"
                         " min-height: 20px; }\n").arg(css(c.primary), css(c.onPrimary));
     s += QStringLiteral("QPushButton:focus { border: 2px solid %1; }\n").arg(css(c.onSurface));
@@ -79,7 +84,8 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
         // A disabled tile's texts fade as a disabled button's do.
         QColor ink = c.onSurface;
         ink.setAlphaF(0.38);
-        s += QStringLiteral("QPushButton[role=\"tile\"] QLabel:disabled { color: %1; }\n").arg(css(ink));
+        s += QStringLiteral("QPushButton[role=\"tile\"] QLabel:disabled, QPushButton[role=\"tile\"] zarvo--ui--ElidedLabel:disabled"
+                            " { color: %1; }\n").arg(css(ink));
     }
     s += QStringLiteral("QPushButton[role=\"pill\"] { background: %1; color: %2; border-radius: 16px; padding: 6px 14px; }\n")
              .arg(css(c.surfaceContainerHigh), css(c.onSurface));

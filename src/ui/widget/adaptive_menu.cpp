@@ -1,5 +1,7 @@
 #include "ui/widget/adaptive_menu.h"
 
+#include "ui/widget/menu_placement.h"
+
 #include <QMenu>
 #include <QWidget>
 
@@ -24,6 +26,7 @@ AdaptiveMenu::AdaptiveMenu(std::vector<AdaptiveMenuItem> items, Builder builder,
     _menu->setObjectName(QStringLiteral("adaptiveMenu"));
     fill(_menu, _items);
     _anchor = builder(parent, [this] { toggle(); });
+    if (_anchor) keepMenuInWindow(_menu, _anchor);
 }
 
 void AdaptiveMenu::toggle() {

@@ -1,6 +1,8 @@
 #include "ui/widget/page_frame.h"
 
 #include "ui/theme/icons.h"
+#include "ui/widget/keyboard_focus_ring.h"
+#include "ui/widget/menu_placement.h"
 
 namespace zarvo::ui {
 
@@ -17,6 +19,7 @@ QVBoxLayout* setUpPage(QWidget* page, const QString& name) {
 QToolButton* makeBackButton(QWidget* page, std::function<void()> back) {
     auto* button = new QToolButton(page);
     button->setObjectName(QStringLiteral("back"));
+    markKeyboardFocus(button);
     button->setAutoRaise(true);
     button->setIconSize(QSize(24, 24));
     setLiveIcon(button, {QStringLiteral("arrow_back"), QStringLiteral("arrow_forward")});
@@ -41,6 +44,7 @@ QToolButton* makeOptionsButton(QWidget* page, QMenu** menu) {
     setLiveIcon(button, {QStringLiteral("more_vert")});
     button->setPopupMode(QToolButton::InstantPopup);
     *menu = new QMenu(button);
+    keepMenuInWindow(*menu, button);
     button->setMenu(*menu);
     return button;
 }

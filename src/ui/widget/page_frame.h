@@ -22,7 +22,7 @@ QToolButton* makeBackButton(QWidget* page, std::function<void()> back);
 QLabel* makePageTitle(QWidget* page);
 
 // The options button of a page's top bar (three vertical dots), named "more": a press opens `menu`
-// (made here, a child of the button).
+// (made here, a child of the button) under it, inside the window.
 QToolButton* makeOptionsButton(QWidget* page, QMenu** menu);
 
 // A plain horizontal line in the divider role.

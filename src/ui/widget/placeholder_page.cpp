@@ -1,6 +1,7 @@
 #include "ui/widget/placeholder_page.h"
 
 #include "ui/theme/icons.h"
+#include "ui/widget/keyboard_focus_ring.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +23,7 @@ PlaceholderPage::PlaceholderPage(const QString& pageName, const QString& title, 
     if (back) {
         _back = new QToolButton(this);
         _back->setObjectName(QStringLiteral("back"));
+        markKeyboardFocus(_back);
         _back->setAutoRaise(true);
         _back->setIconSize(QSize(24, 24));
         _back->setFocusPolicy(Qt::StrongFocus);

@@ -141,8 +141,17 @@ TEST_F(AddProfileModalTest, TheManualFormValidatesAndSendsItsOverride) {
     AddProfileManual* form = sheet->manualPage();
     EXPECT_EQ(sheet->currentPage(), form);
 
-    // Nothing is sent while a field is invalid.
+    // Nothing is sent while a field is invalid; the error lines appear without moving the fields.
+    test::drainEvents();
+    auto* addButton = form->findChild<QPushButton*>(QStringLiteral("add"));
+    ASSERT_NE(addButton, nullptr);
+    const int urlTop = form->url()->geometry().top();
+    const int addTop = addButton->geometry().top();
     click("add", form);
+    test::drainEvents();
+    EXPECT_TRUE(form->url()->findChild<QLabel*>(QStringLiteral("fieldError"))->isVisible());
+    EXPECT_EQ(form->url()->geometry().top(), urlTop);
+    EXPECT_EQ(addButton->geometry().top(), addTop);
     const auto message = [&](CustomTextFormField* field) { return field->validate().value_or(QString()); };
     EXPECT_EQ(message(form->name()), QStringLiteral("Name is required"));
     EXPECT_EQ(message(form->url()), QStringLiteral("Invalid URL"));

@@ -2,6 +2,7 @@
 // reordering by drag and by keys, switching and deleting a rule, the predefined rules, the link
 // import after the first frame, the general section's tab and the region's resolver reset.
 
+#include "features/proxy/widget/ip_country_flag.h"
 #include "features/route_rules/overview/routing_options_page.h"
 #include "features/route_rules/widget/rule_tile.h"
 
@@ -270,6 +271,18 @@ TEST_F(RoutingOptionsPageTest, PickingARegionSetsTheDirectResolverBackToThatRegi
     ASSERT_TRUE(test::waitUntil([&] { return container().read(ConfigOptions::region) == Region::cn; }));
     EXPECT_EQ(container().read(ConfigOptions::directDnsAddress), defaultDirectDnsAddress(Region::cn));
     EXPECT_TRUE(tile->findChild<QLabel*>(QStringLiteral("tileSubtitle"))->text().contains(QStringLiteral("(cn)")));
+    // The region's flag stands at the end of the tile, and follows the region; "Other" has none.
+    auto* flag = tile->findChild<IPCountryFlag*>(QStringLiteral("flag"));
+    ASSERT_NE(flag, nullptr);
+    EXPECT_TRUE(flag->isVisible());
+    EXPECT_EQ(flag->countryCode(), QStringLiteral("cn"));
+    EXPECT_GT(flag->geometry().left(), tile->width() / 2);
+    container().notifier(ConfigOptions::region)->update(Region::ir);
+    test::drainEvents();
+    EXPECT_EQ(flag->countryCode(), QStringLiteral("ir"));
+    container().notifier(ConfigOptions::region)->update(Region::other);
+    test::drainEvents();
+    EXPECT_FALSE(flag->isVisible());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tavrikcore/tavrik_core_service_provider.h"
 #include "ui/overlay/simple_dialogs.h"
 #include "ui/overlay/setting_dialogs.h"
+#include "ui/widget/elided_label.h"
 #include "utils/validators.h"
 
 #include <QLineEdit>
@@ -185,6 +186,30 @@ TEST_F(PreferenceTilesTest, ATypedValueIsWrittenAndARefusedOneKeepsTheOldValueSh
     EXPECT_EQ(at.container->read(Options::enableRedirectPort), !enabled);
     EXPECT_TRUE(at.layer->panels().empty());
     EXPECT_EQ(at.container->read(Options::redirectPort), 443);
+}
+
+TEST_F(PreferenceTilesTest, ALongValueStaysOnOneLineAndEndsInAnEllipsisInEitherDirection) {
+    const QString address = QStringLiteral("https://very-long-host-name-without-any-break.example.com/generate_204?") +
+                            QString(60, QLatin1Char('x'));
+    at.container->notifier(Options::connectionTestUrl)->update(address);
+    ValuePreferenceWidget<QString>::Options text;
+    text.titleKey = QStringLiteral("pages.settings.general.connectionTestUrl");
+    text.icon = QStringLiteral("link");
+    auto* url = new ValuePreferenceWidget<QString>(*at.container, Options::connectionTestUrl, text, &at.window);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        url->setLayoutDirection(direction);
+        url->setGeometry(0, 0, 320, url->heightForWidth(320));
+        url->show();
+        drainEvents();
+        auto* value = url->findChild<ui::ElidedLabel*>(QStringLiteral("tileValue"));
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->text(), address);
+        EXPECT_TRUE(value->shownText().endsWith(QChar(0x2026))) << "cut with an ellipsis at its end";
+        EXPECT_TRUE(value->shownText().startsWith(QStringLiteral("https://"))) << "the start stays";
+        EXPECT_LE(value->geometry().right(), url->width()) << "inside the row";
+        EXPECT_EQ(url->heightForWidth(320), url->heightForWidth(2000)) << "one line, however narrow";
+        EXPECT_EQ(url->subtitle(), address);
+    }
 }
 
 // The LAN sharing row with the stand-in core on a loopback port of its own.

@@ -1,3 +1,4 @@
+#include "ui/overlay/bottom_sheet.h"
 #include "ui/overlay/dialog_frame.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/overlay/overlay_layer.h"
@@ -5,9 +6,11 @@
 #include "support/overlay_kit.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +127,64 @@ TEST_F(OverlayLayerTest, TabStaysInsideTheTopPanelAndSizesFollowTheWindow) {
     test::drainEvents();
     EXPECT_EQ(layer->geometry(), window.rect());
     EXPECT_LE(frame->width(), 368 - 80) << "a narrow window narrows the dialog";
+    layer->dismissTop();
+    ASSERT_TRUE(test::waitUntil([&] { return out->done; }));
+}
+
+TEST_F(OverlayLayerTest, AfterADialogClosesTheHoverFollowsThePointerAgain) {
+    auto* row = new QPushButton(QStringLiteral("row"), &window);
+    row->setGeometry(0, 0, 600, 60);
+    auto* other = new QPushButton(QStringLiteral("other"), &window);
+    other->setGeometry(0, 200, 600, 100);
+    row->show();
+    other->show();
+    layer->raise();
+    std::shared_ptr<test::Outcome<std::optional<QVariant>>> out;
+    QObject::connect(row, &QPushButton::clicked, row, [&] { out = open(dialog(QStringLiteral("pick"), 1)); });
+    const auto hovered = [](QWidget* w) { return w->testAttribute(Qt::WA_UnderMouse); };
+    QTest::mouseMove(&window, QPoint(300, 30));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(300, 30));
+    ASSERT_TRUE(out);
+    test::drainEvents();
+    EXPECT_FALSE(hovered(row)) << "under the barrier";
+    QTest::keyClick(layer->top(), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return out->done; }));
+    test::drainEvents();
+    // The pointer goes elsewhere, over the other row, and back: the hover look goes with it.
+    QTest::mouseMove(&window, QPoint(300, 450));
+    test::drainEvents();
+    EXPECT_FALSE(hovered(row)) << "no grey band left on the row that opened the dialog";
+    QTest::mouseMove(&window, QPoint(300, 250));
+    test::drainEvents();
+    EXPECT_TRUE(hovered(other));
+    EXPECT_FALSE(hovered(row));
+    QTest::mouseMove(&window, QPoint(300, 30));
+    test::drainEvents();
+    EXPECT_TRUE(hovered(row));
+    EXPECT_FALSE(hovered(other));
+}
+
+TEST_F(OverlayLayerTest, ASheetsTopCornersAreRoundEvenUnderContentThatFillsItsBackground) {
+    auto* sheet = new BottomSheet(false);
+    sheet->content()->setContentsMargins(0, 0, 0, 0);
+    auto* filler = new QWidget(sheet);
+    filler->setAutoFillBackground(true);
+    QPalette red = filler->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    filler->setPalette(red);
+    filler->setMinimumHeight(200);
+    sheet->content()->addWidget(filler);
+    auto out = std::make_shared<test::Outcome<std::optional<QVariant>>>();
+    running.push_back(test::keepOutcome(notifier.showPanel(sheet), out));
+    test::drainEvents();
+    const QImage picture = window.grab().toImage();
+    const QRect at = sheet->geometry();
+    const auto isRed = [&](int x, int y) { return picture.pixelColor(at.x() + x, at.y() + y) == QColor(Qt::red); };
+    EXPECT_FALSE(isRed(1, 1)) << "top start corner";
+    EXPECT_FALSE(isRed(at.width() - 2, 1)) << "top end corner";
+    EXPECT_TRUE(isRed(at.width() / 2, 1));
+    EXPECT_TRUE(isRed(1, BottomSheet::kCornerRadius + 1));
+    EXPECT_TRUE(isRed(1, at.height() - 1)) << "the bottom corners stay square";
     layer->dismissTop();
     ASSERT_TRUE(test::waitUntil([&] { return out->done; }));
 }

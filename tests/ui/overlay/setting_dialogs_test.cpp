@@ -56,14 +56,14 @@ TEST_F(SettingDialogsTest, InputSuggestionsFollowTheTextAndAChoiceFillsTheField)
     EXPECT_EQ(dialog->field()->text(), "1.1.1.1");
     EXPECT_FALSE(dialog->field()->hasSelectedText());
 
-    // Enter in the field goes to OK (consumed, nothing closes); OK closes with the text.
+    // Enter in the field goes to OK (consumed, nothing closes); Enter on OK closes with the text.
     dialog->field()->setFocus();
     QTest::keyClick(dialog->field(), Qt::Key_Return);
     EXPECT_TRUE(dialog->okButton()->hasFocus());
     EXPECT_FALSE(out->done);
     QTest::keyClick(dialog->field(), Qt::Key_Tab);
     EXPECT_TRUE(dialog->okButton()->hasFocus());
-    dialog->okButton()->click();
+    QTest::keyClick(dialog->okButton(), Qt::Key_Return);
     ASSERT_TRUE(settle(out));
     EXPECT_EQ(out->value, QString("1.1.1.1"));
 }
@@ -156,6 +156,43 @@ TEST_F(SettingDialogsTest, TextValidatesOnOkAndStaysOpenUntilValid) {
 
     auto cancelled = start(dialogs.showSettingText("Rule name", nullptr));
     buttonNamed(top<SettingTextDialog>(), "Cancel")->click();
+    ASSERT_TRUE(settle(cancelled));
+    EXPECT_EQ(cancelled->value, std::nullopt);
+}
+
+TEST_F(SettingDialogsTest, EnterClosesWithAValidInputAndLeavesAnInvalidOneOpen) {
+    const auto isPort = [](const QString& t) { return t.toInt() >= 1 && t.toInt() <= 65535; };
+    const auto toInt = [](const QString& t) { return t.toInt(); };
+    auto port = start(dialogs.showSettingInput<int>("Port", 7890, nullptr, inputArgs<int>(isPort, toInt, true)));
+    auto* input = top<SettingInputDialog>();
+    ASSERT_TRUE(input);
+    input->field()->setText("70000");
+    QTest::keyClick(input->field(), Qt::Key_Return);
+    test::drainEvents();
+    EXPECT_FALSE(port->done) << "a refused text keeps the dialog open";
+    EXPECT_EQ(layer()->top(), input);
+    input->field()->setText("2080");
+    QTest::keyClick(input->field(), Qt::Key_Enter);
+    ASSERT_TRUE(settle(port));
+    EXPECT_EQ(port->value, 2080);
+
+    auto text = start(dialogs.showSettingText("Rule name", nullptr, ""));
+    auto* dialog = top<SettingTextDialog>();
+    ASSERT_TRUE(dialog);
+    QTest::keyClick(dialog->field()->editor(), Qt::Key_Return);
+    test::drainEvents();
+    EXPECT_FALSE(text->done);
+    EXPECT_EQ(dialog->findChild<QLabel*>("fieldError")->text(), "Can not be empty");
+    QTest::keyClicks(dialog->field()->editor(), " work ");
+    QTest::keyClick(dialog->field()->editor(), Qt::Key_Return);
+    ASSERT_TRUE(settle(text));
+    EXPECT_EQ(text->value, QString("work"));
+
+    // Enter on a focused button presses that button, not the dialog's OK.
+    auto cancelled = start(dialogs.showSettingText("Rule name", nullptr, "kept"));
+    QPushButton* cancel = buttonNamed(top<SettingTextDialog>(), "Cancel");
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
     ASSERT_TRUE(settle(cancelled));
     EXPECT_EQ(cancelled->value, std::nullopt);
 }

@@ -1,5 +1,5 @@
-// The colour schemes, the icon font, the adaptive menu, the animated text, the placeholders and
-// the asset index.
+// The colour schemes, the icon font, the adaptive menu and where menus open, the animated text,
+// the placeholders and the asset index.
 
 #include "ui/assets.h"
 #include "ui/theme/color_scheme.h"
@@ -8,10 +8,16 @@
 #include "ui/widget/adaptive_menu.h"
 #include "ui/widget/animated_text.h"
 #include "ui/widget/elided_label.h"
+#include "ui/widget/menu_placement.h"
+#include "ui/widget/page_frame.h"
 
 #include <QImage>
 #include <QMenu>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QHBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +100,90 @@ TEST(AdaptiveMenuTest, SubMenusAndDividers) {
     EXPECT_EQ(qHash(a), qHash(b));
     b.onTap = AdaptiveMenuItem::action([] {});
     EXPECT_FALSE(a == b);
+}
+
+TEST(MenuPlacementTest, AMenuOpensUnderItsAnchorEndAlignedAndInsideTheWindow) {
+    const QSize size(200, 150);
+    const QRect window(100, 100, 600, 400);
+    const QRect shortWindow(100, 100, 600, 300);
+    struct Case {
+        const char* name;
+        QRect anchor;
+        Qt::LayoutDirection direction;
+        QRect window;
+        QRect expected;
+    };
+    const std::vector<Case> cases{
+        {"left to right, at the right edge", QRect(660, 110, 40, 40), Qt::LeftToRight, window, QRect(500, 150, 200, 150)},
+        {"right to left, at the left edge", QRect(100, 110, 40, 40), Qt::RightToLeft, window, QRect(100, 150, 200, 150)},
+        {"an anchor near the start is pushed back in", QRect(110, 110, 40, 40), Qt::LeftToRight, window, QRect(100, 150, 200, 150)},
+        {"no room below: above the anchor", QRect(660, 440, 40, 40), Qt::LeftToRight, window, QRect(500, 290, 200, 150)},
+        {"no room either way: inside the window", QRect(660, 230, 40, 40), Qt::LeftToRight, shortWindow, QRect(500, 250, 200, 150)},
+    };
+    for (const Case& c : cases) {
+        const QRect placed = menuGeometry(c.anchor, size, c.window, c.direction);
+        EXPECT_EQ(placed, c.expected) << c.name;
+        EXPECT_TRUE(c.window.contains(placed)) << c.name;
+    }
+}
+
+TEST(MenuPlacementTest, TheAdaptiveMenuOfAnAnchorAtTheEndStaysInTheWindowInBothDirections) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QWidget window;
+        window.setLayoutDirection(direction);
+        window.setGeometry(100, 100, 500, 400);
+        auto* row = new QHBoxLayout(&window);
+        row->addStretch(1);
+        std::function<void()> toggle;
+        std::vector<AdaptiveMenuItem> items{{QStringLiteral("a rather long entry of the menu"), {}, false, nullptr, std::nullopt},
+                                            {QStringLiteral("another"), {}, false, nullptr, std::nullopt}};
+        AdaptiveMenu menu(items, [&](QWidget* p, std::function<void()> t) {
+            toggle = std::move(t);
+            auto* anchor = new QPushButton(QStringLiteral("..."), p);
+            row->addWidget(anchor, 0, Qt::AlignTop);
+            return anchor;
+        }, &window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        toggle();
+        ASSERT_TRUE(menu.menu()->isVisible());
+        const QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
+        const QRect anchor(menu.anchor()->mapToGlobal(QPoint(0, 0)), menu.anchor()->size());
+        const QRect placed = menu.menu()->geometry();
+        EXPECT_TRUE(area.contains(placed)) << int(direction);
+        EXPECT_EQ(placed.top(), anchor.bottom() + 1) << int(direction);
+        if (direction == Qt::LeftToRight)
+            EXPECT_EQ(placed.right(), anchor.right()) << "the menu ends where its button ends";
+        else
+            EXPECT_EQ(placed.left(), anchor.left()) << "the menu ends where its button ends";
+        menu.menu()->close();
+    }
+}
+
+TEST(BackButtonTest, ItsFocusRingShowsOnlyForTheKeyboard) {
+    QWidget page;
+    auto* row = new QHBoxLayout(&page);
+    auto* field = new QLineEdit(&page);
+    row->addWidget(field);
+    QToolButton* back = makeBackButton(&page, [] {});
+    row->addWidget(back);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    const auto ring = [back] { return back->property("keyboardFocus").toBool(); };
+
+    // Handed the focus by the program (as when the page before it goes away): no ring.
+    back->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(back->hasFocus());
+    EXPECT_FALSE(ring());
+    // Reached with Tab: the ring, until the focus leaves.
+    field->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(back->hasFocus());
+    EXPECT_TRUE(ring());
+    QTest::keyClick(back, Qt::Key_Tab);
+    EXPECT_FALSE(back->hasFocus());
+    EXPECT_FALSE(ring());
 }
 
 TEST(AnimatedTextTest, ChangesAnimateOverTheirLength) {

@@ -11,6 +11,7 @@
 #include "ui/overlay/setting_dialog_ops.h"
 #include "ui/texts.h"
 #include "ui/theme/icons.h"
+#include "ui/widget/elided_label.h"
 #include "utils/detached_task.h"
 
 #include <QEvent>
@@ -74,6 +75,27 @@ PrefTile::PrefTile(state::Container& container, QString titleKey, QWidget* paren
     row->addLayout(column, 1);
     for (QLabel* label : {_icon, _title, _subtitle}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
     alignTexts();
+}
+
+void PrefTile::setSubtitle(const QString& text) {
+    _subtitle->setText(text);
+    if (_value) _value->setText(text);
+}
+
+void PrefTile::showSubtitleAsValue() {
+    if (_value) return;
+    _value = new ui::ElidedLabel(_subtitle->text(), this);
+    _value->setObjectName(QStringLiteral("tileValue"));
+    _value->setProperty("role", QStringLiteral("hint"));
+    _value->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _value->setVisible(!_subtitle->isHidden());
+    _column->insertWidget(_column->indexOf(_subtitle) + 1, _value);
+    _subtitle->hide();
+}
+
+void PrefTile::hideSubtitle() {
+    _subtitle->hide();
+    if (_value) _value->hide();
 }
 
 void PrefTile::alignTexts() {

@@ -11,6 +11,10 @@
 
 #include <memory>
 
+namespace zarvo::ui {
+class ElidedLabel;
+}
+
 namespace zarvo {
 
 class Translations;
@@ -36,14 +40,17 @@ protected:
     // Called last by each tile's constructor: the title and subtitle follow the texts from then on.
     void watchTexts();
     void setLeading(const QString& iconName);
-    void setSubtitle(const QString& text) { _subtitle->setText(text); }
+    void setSubtitle(const QString& text);
+    // For a row whose subtitle is a value (a name, an address, a choice): one line, cut with an
+    // ellipsis at its end when it does not fit, instead of wrapped words.
+    void showSubtitleAsValue();
     // For a row whose title is not in the text tree (set it in refresh()).
     void setTitle(const QString& text) {
         _title->setText(text);
         setAccessibleName(text);
     }
     // For a row without a subtitle line: the title stands in the middle of the row.
-    void hideSubtitle() { _subtitle->hide(); }
+    void hideSubtitle();
     // The column of the title and the subtitle, for rows that show more under them.
     QVBoxLayout* textColumn() const { return _column; }
     // The leading icon's place, for rows that show something else there.
@@ -62,6 +69,7 @@ private:
     QLabel* _icon = nullptr;
     QLabel* _title = nullptr;
     QLabel* _subtitle = nullptr;
+    ui::ElidedLabel* _value = nullptr;  // the subtitle's one line, for a row that shows a value
     QVBoxLayout* _column = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "ui/placeholders.h"
 #include "ui/texts.h"
 #include "ui/theme/icons.h"
+#include "ui/widget/menu_placement.h"
 #include "ui/widget/page_frame.h"
 #include "utils/detached_task.h"
 #include "utils/uri_utils.h"
@@ -80,6 +81,7 @@ LogsPage::LogsPage(state::Container& container, std::function<void()> back, QWid
     };
     menu->addAction(QString(), this, [reveal] { reveal(true); })->setObjectName(QStringLiteral("shareCoreLogs"));
     menu->addAction(QString(), this, [reveal] { reveal(false); })->setObjectName(QStringLiteral("shareAppLogs"));
+    ui::keepMenuInWindow(menu, _more);
     _more->setMenu(menu);
     bar->addWidget(_more);
     column->addLayout(bar);

@@ -130,6 +130,7 @@ AddProfileManual::AddProfileManual(state::Container& container, std::shared_ptr<
         if (value.isEmpty()) return emptyName;
         return std::nullopt;
     };
+    name.reserveErrorLine = true;
     _name = new CustomTextFormField(std::move(name), this);
     _name->setObjectName(QStringLiteral("name"));
     column->addWidget(_name);
@@ -142,6 +143,7 @@ AddProfileManual::AddProfileManual(state::Container& container, std::shared_ptr<
         if (isUrl(value)) return std::nullopt;
         return invalidUrl;
     };
+    url.reserveErrorLine = true;
     _url = new CustomTextFormField(std::move(url), this);
     _url->setObjectName(QStringLiteral("url"));
     column->addWidget(_url);

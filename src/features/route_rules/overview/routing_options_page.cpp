@@ -7,6 +7,7 @@
 #include "features/route_rules/overview/rule_page.h"
 #include "features/route_rules/widget/rule_tile.h"
 #include "features/route_rules/widget/setting_rows.h"
+#include "features/settings/widget/preference_tiles.h"
 #include "singbox/options/config_options.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/texts.h"
@@ -85,6 +86,7 @@ public:
                std::function<void()> pick, QWidget* parent)
         : PrefTile(container, std::move(titleKey), parent), _value(std::move(value)) {
         setLeading(icon);
+        showSubtitleAsValue();
         connect(this, &QPushButton::clicked, this, [pick = std::move(pick)] { pick(); });
         watchTexts();
     }
@@ -98,15 +100,31 @@ public:
         layout()->addWidget(_switch);
     }
     QCheckBox* toggle() const { return _switch; }
+    // At the end, the flag of the country the value names ("Iran (ir)"), hidden when it names none.
+    void addFlag() {
+        _flag = new IPCountryFlag(QString(), 40, 0, std::nullopt, this);
+        _flag->setObjectName(QStringLiteral("flag"));
+        _flag->setAttribute(Qt::WA_TransparentForMouseEvents);
+        _flag->hide();
+        layout()->addWidget(_flag);
+        refresh();
+    }
 
 protected:
     void refresh() override {
-        if (texts() && _value) setSubtitle(_value(*texts()));
+        if (!texts() || !_value) return;
+        const QString shown = _value(*texts());
+        setSubtitle(shown);
+        if (!_flag) return;
+        const auto code = countryCodeOfTitle(shown);
+        if (code) _flag->setCountry(*code, std::nullopt);
+        _flag->setVisible(code.has_value());
     }
 
 private:
     std::function<QString(const Translations&)> _value;
     QCheckBox* _switch = nullptr;
+    IPCountryFlag* _flag = nullptr;
 };
 
 TextLookup lookupIn(const Translations& t) {
@@ -398,6 +416,7 @@ RoutingOptionsPage::RoutingOptionsPage(state::Container& container, std::optiona
         [c, regionTitle] { startDetached(pickRegion(*c, ui::textAt(*c->read(ui::dialogNotifierProvider)->texts(), regionTitle))); },
         _general);
     region->setObjectName(QStringLiteral("regionTile"));
+    region->addFlag();
     const auto balancerTitle = QStringLiteral("pages.settings.routing.generalOptions.balancerStrategy.title");
     auto* balancer = new OptionTile(
         container, balancerTitle, QStringLiteral("balance"),

@@ -3,6 +3,7 @@
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
+#include "ui/widget/elided_label.h"
 #include "utils/detached_task.h"
 
 #include <QEasingCurve>
@@ -238,10 +239,11 @@ SettingRow::SettingRow(QString title, QWidget* parent) : QPushButton(parent) {
     _title = plainLabel(this);
     _title->setObjectName(QStringLiteral("rowTitle"));
     _title->setText(title);
-    _subtitle = plainLabel(this);
+    // A value: one line, cut with an ellipsis at its end when it does not fit.
+    _subtitle = new ui::ElidedLabel(QString(), this);
     _subtitle->setObjectName(QStringLiteral("rowSubtitle"));
     _subtitle->setProperty("role", QStringLiteral("hint"));
-    _subtitle->setWordWrap(true);
+    _subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(_title);
     column->addWidget(_subtitle);
     setAccessibleName(title);
@@ -260,7 +262,6 @@ void SettingRow::alignTexts() {
     // Texts start at the reading start of the page, whatever their own direction.
     const Qt::Alignment align = (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     _title->setAlignment(align);
-    _subtitle->setAlignment(align);
 }
 
 QSize SettingRow::sizeHint() const {

@@ -21,6 +21,10 @@ class QLabel;
 class QScrollArea;
 class QVariantAnimation;
 
+namespace zarvo::ui {
+class ElidedLabel;
+}
+
 namespace zarvo {
 
 // One chip: a plain value, or a key and its value.
@@ -113,7 +117,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void alignTexts();
     QLabel* _title = nullptr;
-    QLabel* _subtitle = nullptr;
+    ui::ElidedLabel* _subtitle = nullptr;
 };
 
 // A text; the text dialog (which refuses an empty text) returns the new one.

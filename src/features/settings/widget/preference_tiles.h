@@ -57,6 +57,7 @@ public:
                            QWidget* parent = nullptr)
         : PrefTile(container, options.titleKey, parent), _preference(&preference), _options(std::move(options)) {
         setLeading(_options.icon);
+        showSubtitleAsValue();
         if (_options.showFlag) {
             _flag = new IPCountryFlag(QString(), 40, 0, std::nullopt, this);
             _flag->setObjectName(QStringLiteral("flag"));
@@ -130,6 +131,7 @@ public:
                           QWidget* parent = nullptr)
         : PrefTile(container, options.titleKey, parent), _preference(&preference), _options(std::move(options)) {
         setLeading(_options.icon);
+        showSubtitleAsValue();
         if (_options.trailing) {
             _options.trailing->setParent(this);
             layout()->addWidget(_options.trailing);

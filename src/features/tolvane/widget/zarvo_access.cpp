@@ -14,6 +14,7 @@
 #include "utils/uri_utils.h"
 
 #include <QEvent>
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -25,6 +26,8 @@ namespace zarvo {
 namespace {
 
 constexpr int kQrSide = 150;
+// From this width on, the pairing card shows its code beside its steps.
+constexpr int kSideBySideWidth = 520;
 
 QCoro::Task<> launch(QUrl url) {
     auto launching = UriUtils::tryLaunch(std::move(url));
@@ -50,8 +53,17 @@ PairCard::PairCard(state::Container& container, QWidget* parent) : QWidget(paren
     _ids = pairIds(service->files());
     _link = service->endpoints().pairingLink(_ids.code, _ids.token);
 
-    auto* column = tolvaneCardColumn(this, QStringLiteral("card"));
-    QWidget* card = column->parentWidget();
+    auto* outer = tolvaneCardColumn(this, QStringLiteral("card"));
+    QWidget* card = outer->parentWidget();
+    // The steps and the code side by side where the card is wide, one under the other where not
+    // (see resizeEvent): on a window of the default size the card leaves room for the connection
+    // button below it.
+    _body = new QBoxLayout(QBoxLayout::TopToBottom);
+    _body->setSpacing(16);
+    outer->addLayout(_body);
+    auto* column = new QVBoxLayout();
+    column->setSpacing(12);
+    _body->addLayout(column, 1);
     column->addWidget(tolvaneIcon(card, QStringLiteral("vpn_key"), &ui::ColorScheme::primary), 0, Qt::AlignHCenter);
     _text = tolvaneText(card, QStringLiteral("pairText"), QString());
     column->addWidget(_text);
@@ -74,13 +86,17 @@ PairCard::PairCard(state::Container& container, QWidget* parent) : QWidget(paren
     waiting->addWidget(waitingText);
     waiting->addStretch(1);
     column->addWidget(_waiting);
+    column->addStretch(1);
 
-    column->addWidget(tolvaneText(card, QStringLiteral("pairScanText"), QStringLiteral("Или отсканируй телефоном:")));
+    auto* code = new QVBoxLayout();
+    code->setSpacing(12);
+    _body->addLayout(code);
+    code->addWidget(tolvaneText(card, QStringLiteral("pairScanText"), QStringLiteral("Или отсканируй телефоном:")));
     auto* qr = new QLabel(card);
     qr->setObjectName(QStringLiteral("pairQrCode"));
     qr->setProperty("role", QStringLiteral("qrBox"));
     qr->setPixmap(QPixmap::fromImage(ui::renderQrCode(_link, kQrSide)));
-    column->addWidget(qr, 0, Qt::AlignHCenter);
+    code->addWidget(qr, 0, Qt::AlignHCenter);
 
     // Polls as long as the card lives; the profile step runs once, after the first key.
     _poller = std::make_shared<PairingPoller>(
@@ -91,6 +107,12 @@ PairCard::PairCard(state::Container& container, QWidget* parent) : QWidget(paren
 }
 
 PairCard::~PairCard() { _poller->stop(); }
+
+void PairCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const auto direction = width() >= kSideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (_body->direction() != direction) _body->setDirection(direction);
+}
 
 void PairCard::keyArrived() {
     _keyReceived = true;

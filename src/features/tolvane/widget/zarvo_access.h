@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -36,11 +37,15 @@ public:
     QPushButton* openButton() const { return _open; }
     const PairingPoller& poller() const { return *_poller; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void keyArrived();
     void refresh();
 
     state::Container& _container;
+    QBoxLayout* _body = nullptr;
     PairIds _ids;
     QString _link;
     bool _opened = false;
