@@ -190,7 +190,7 @@ TEST(DbMigrationTest, UnknownStartingVersionFails) {
     EXPECT_EQ(versionOf(path), -1);
 }
 
-TEST(DbMigrationTest, FileThatIsNoDatabaseIsReportedAndLeftAlone) {
+TEST(DbMigrationTest, FileThatIsNoDatabaseIsKeptAsideWholeAndANewOneTakesItsPlace) {
     test::TempHome home;
     const QString path = home.file("db.sqlite");
     QFile file(path);
@@ -199,10 +199,12 @@ TEST(DbMigrationTest, FileThatIsNoDatabaseIsReportedAndLeftAlone) {
     file.write(junk);
     file.close();
     Db db(path);
-    EXPECT_FALSE(db.connection());
-    QFile again(path);
-    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
-    EXPECT_EQ(again.readAll(), junk);
+    EXPECT_TRUE(db.connection());
+    ASSERT_TRUE(db.setAsidePath().has_value());
+    EXPECT_NE(*db.setAsidePath(), path);
+    QFile kept(*db.setAsidePath());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), junk);
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ TEST_F(FreeProfilesTest, TheListIsReadInOrderAndOtherStatusesGiveEmptyOrFailed) 
     server.serve("/free.json", test::SubscriptionServer::Route{200, {}, std::string(100000, '[') + std::string(100000, ']'), false});
     const auto deep = settled(freeProfilesNotifierProvider);
     ASSERT_TRUE(deep.hasError());
-    EXPECT_TRUE(deep.errorOrNull()->message.contains(QStringLiteral("nests deeper than 64 levels")));
+    EXPECT_TRUE(deep.errorOrNull()->message.contains(QStringLiteral("nests deeper than 64 levels")))
+        << deep.errorOrNull()->message.toStdString();
 }
 
 TEST_F(FreeProfilesTest, TheRegionFilterKeepsTheRegionsEntriesAndThoseForEveryRegion) {

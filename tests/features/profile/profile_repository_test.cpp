@@ -123,7 +123,8 @@ TEST_F(ProfileRepositoryTest, ManyLinksBecomeTheSameOutboundsInTheirOrder) {
     const auto list = profiles();
     ASSERT_EQ(list.size(), 2u);
     ASSERT_TRUE(list.front().isLocal());
-    EXPECT_EQ(list.front().name(), QStringLiteral("Big List"));
+    // The name is taken already: the new profile gets a free one made from it.
+    EXPECT_TRUE(list.front().name().startsWith(QStringLiteral("Big List"))) << list.front().name().toStdString();
     EXPECT_EQ(outboundTags(list.front().id()), expected);
     EXPECT_EQ(profileFolder().size(), 2);
 }

@@ -84,28 +84,6 @@ TEST_F(LogsPageTest, ShowsTheNewestEntryAtTheBottom) {
     ASSERT_TRUE(waitUntil([&] { return bottomUp->topGap() == 0 && newestAtTheBottom(); }));
 }
 
-TEST_F(LogsPageTest, AWholeBufferOfWrappedLinesSettlesAtItsMeasuredHeightsWithTheNewestAtTheBottom) {
-    auto* list = child<QListView>("logList");
-    ASSERT_NE(list, nullptr);
-    const QDateTime t = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC);
-    // Every message wraps to the same several lines; older rows are measured over later turns.
-    const QString words = QStringLiteral("outbound connection to example.com:443 through the proxy ").repeated(6);
-    std::vector<LogEntity> buffer;
-    for (int i = 0; i < 300; ++i) buffer.push_back({LogLevel::info, t, QStringLiteral("+0000 2023 %1 %2").arg(i).arg(words)});
-    logs->publish(buffer);
-    ASSERT_TRUE(waitUntil([&] { return page->model()->rowCount() == 300; }));
-    const auto heightOf = [&](int row) { return list->visualRect(page->model()->index(row)).height(); };
-    const int newest = heightOf(299);
-    EXPECT_GT(newest, 3 * list->fontMetrics().height());
-    ASSERT_TRUE(waitUntil([&] {
-        for (int row = 0; row < 300; ++row)
-            if (heightOf(row) != newest) return false;
-        return true;
-    }));
-    const QRect last = list->visualRect(page->model()->index(299));
-    EXPECT_LE(std::abs(list->viewport()->height() - 1 - last.bottom()), 2) << "the view follows the newest entry";
-}
-
 TEST_F(LogsPageTest, TheLevelChoicesAreAllThenTheFourLowest) {
     auto* level = child<QComboBox>("level");
     QStringList items;

@@ -40,12 +40,13 @@ TEST(CoreLogTapTest, EachMessageGoesIntoTheBufferOnceAndIntoTheLogLineByLine) {
     }
     ASSERT_EQ(tap->messages()->size(), std::size(table));
     EXPECT_EQ(tap->messages()->back().message(), "first\nsecond");
-    // Every publication is the buffer itself; clearing empties it in place and publishes nothing.
-    ASSERT_EQ(published.size(), std::size(table));
+    // The empty buffer comes first, then every publication is the buffer itself; clearing empties
+    // it in place and publishes nothing.
+    ASSERT_EQ(published.size(), std::size(table) + 1);
     EXPECT_EQ(published.back().get(), tap->messages().get());
     tap->clear();
     EXPECT_TRUE(published.back()->empty());
-    EXPECT_EQ(published.size(), std::size(table));
+    EXPECT_EQ(published.size(), std::size(table) + 1);
 
     for (int i = 0; i <= 300; ++i) tap->received(message(tcore::INFO, "m" + std::to_string(i)));
     ASSERT_EQ(tap->messages()->size(), CoreLogBuffer::kLimit);

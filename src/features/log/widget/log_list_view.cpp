@@ -1,8 +1,6 @@
 #include "features/log/widget/log_list_view.h"
 
 #include <QPainter>
-#include <QScrollBar>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -11,10 +9,6 @@ namespace zarvo {
 namespace {
 constexpr int kPadding = 8;
 constexpr int kLineGap = 2;
-// The newest rows measured whatever the budget.
-constexpr int kAlwaysMeasured = 24;
-// More heights than this are thrown away (the list holds 300 entries).
-constexpr qsizetype kHeightsKept = 4000;
 }  // namespace
 
 void LogListModel::setEntries(const std::vector<LogEntity>& newestFirst) {
@@ -62,11 +56,7 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const {
 }
 
 void LogListView::updateGeometries() {
-    // A view that stood at the newest entry stays there when rows above it change height.
-    const QScrollBar* bar = verticalScrollBar();
-    const bool atBottom = bar->value() >= bar->maximum() - 4;
     QListView::updateGeometries();
-    if (atBottom) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     // The viewport plus the gap is the whole height available, so the gap settles at once.
     const int available = viewport()->height() + _topGap;
     const int gap = std::max(0, available - contentsSize().height());
@@ -126,46 +116,9 @@ void LogEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 QSize LogEntryDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QFontMetrics metrics(option.font);
     const int width = std::max(option.rect.width(), 200) - 2 * kPadding;
-    if (width != _width || option.font != _font || _heights.size() > kHeightsKept) {
-        _heights.clear();
-        _width = width;
-        _font = option.font;
-    }
-    const QString message = index.data(LogListModel::MessageRole).toString();
-    if (const auto known = _heights.constFind(message); known != _heights.cend()) return {width + 2 * kPadding, *known};
-    // The newest rows (those a view at the bottom shows) are always measured; older ones within
-    // the budget.
-    const bool newest = index.row() >= index.model()->rowCount() - kAlwaysMeasured;
-    if (!newest && !mayMeasure()) {
-        owe();
-        return {width + 2 * kPadding, 2 * kPadding + metrics.height() + kLineGap + metrics.height()};
-    }
-    QElapsedTimer measuring;
-    measuring.start();
-    const QRect text = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, message);
-    const int height = 2 * kPadding + metrics.height() + kLineGap + text.height();
-    _heights.insert(message, height);
-    _spentNs += measuring.nsecsElapsed();
-    return {width + 2 * kPadding, height};
-}
-
-bool LogEntryDelegate::mayMeasure() const {
-    if (!_window.isValid() || _window.elapsed() >= kMeasureWindow.count()) {
-        _window.start();
-        _spentNs = 0;
-    }
-    return _spentNs < kMeasureBudget.count();
-}
-
-void LogEntryDelegate::owe() const {
-    if (_owed) return;
-    _owed = true;
-    const qint64 left = std::max<qint64>(0, kMeasureWindow.count() - _window.elapsed());
-    auto* self = const_cast<LogEntryDelegate*>(this);
-    QTimer::singleShot(std::chrono::milliseconds(left), self, [self] {
-        self->_owed = false;
-        emit self->sizeHintChanged(QModelIndex());
-    });
+    const QRect text = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap,
+                                            index.data(LogListModel::MessageRole).toString());
+    return {width + 2 * kPadding, 2 * kPadding + metrics.height() + kLineGap + text.height()};
 }
 
 }  // namespace zarvo

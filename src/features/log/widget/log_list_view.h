@@ -3,13 +3,9 @@
 #include "features/log/model/log_entity.h"
 
 #include <QAbstractListModel>
-#include <QElapsedTimer>
-#include <QFont>
-#include <QHash>
 #include <QListView>
 #include <QStyledItemDelegate>
 
-#include <chrono>
 #include <vector>
 
 namespace zarvo {
@@ -35,35 +31,12 @@ private:
 
 // One entry: the level in upper case (coloured by level) and the time on the first line, the
 // message below; a thin divider under every entry but the newest.
-//
-// Measuring a wrapped message is the dearest part of a layout, and at full rate the core replaces
-// the whole list four times a second: heights are kept per message text (for the width and font
-// they were measured at), and measuring older rows takes at most `kMeasureBudget` of every
-// `kMeasureWindow` (the newest rows, which a view at the bottom shows, are always measured). A row
-// past the budget counts as one line of message until the next window measures it and lays the
-// view out again.
 class LogEntryDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kMeasureWindow{16};
-    static constexpr std::chrono::nanoseconds kMeasureBudget{std::chrono::milliseconds(6)};
-
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-    // Whether the current window has budget left (a new window starts when the last one is over).
-    bool mayMeasure() const;
-    // Lays the view out again once the current window is over.
-    void owe() const;
-
-    mutable QHash<QString, int> _heights;
-    mutable int _width = -1;
-    mutable QFont _font;
-    mutable QElapsedTimer _window;
-    mutable qint64 _spentNs = 0;
-    mutable bool _owed = false;
 };
 
 // The log list, laid out from the bottom up: while the entries do not fill the view, they stand
