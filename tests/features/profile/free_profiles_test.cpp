@@ -2,6 +2,7 @@
 // its consent.
 
 #include "core/dialog/recording_dialog_service.h"
+#include "core/model/error_object.h"
 #include "core/preferences/config_options.h"
 #include "features/profile/notifier/add_profile_notifier.h"
 #include "features/profile/notifier/free_profiles_notifier.h"
@@ -69,8 +70,13 @@ TEST_F(FreeProfilesTest, TheListIsReadInOrderAndOtherStatusesGiveEmptyOrFailed) 
     server.serve("/free.json", test::SubscriptionServer::Route{200, {}, std::string(100000, '[') + std::string(100000, ']'), false});
     const auto deep = settled(freeProfilesNotifierProvider);
     ASSERT_TRUE(deep.hasError());
-    EXPECT_TRUE(deep.errorOrNull()->message.contains(QStringLiteral("nests deeper than 64 levels")))
-        << deep.errorOrNull()->message.toStdString();
+    try {
+        deep.errorOrNull()->rethrow();
+    } catch (const ErrorObject& error) {
+        EXPECT_TRUE(error.toString().contains(QStringLiteral("nests deeper than 64 levels"))) << error.toString().toStdString();
+    } catch (...) {
+        ADD_FAILURE() << "the refusal is not the app's error";
+    }
 }
 
 TEST_F(FreeProfilesTest, TheRegionFilterKeepsTheRegionsEntriesAndThoseForEveryRegion) {
