@@ -19,7 +19,8 @@
 namespace zarvo::test {
 namespace {
 
-class ZarvoCrashTest : public ::testing::Test {
+// The crash files in a folder of the test's own.
+class ZarvoCrashFiles : public ::testing::Test {
 protected:
     void TearDown() override { ZarvoCrash::reset(); }
     QString read(const QString& name) {
@@ -35,6 +36,11 @@ protected:
     bool exists(const char* name) { return QFileInfo::exists(home.file(QString::fromLatin1(name))); }
     QString crashLog() { return read(QString::fromLatin1(ZarvoCrash::kCrashLog)); }
 
+    TempHome home;
+};
+
+class ZarvoCrashTest : public ZarvoCrashFiles {
+protected:
     // Options that reach the server under the given prefixes, in order.
     ZarvoCrash::SendOptions options(const QStringList& prefixes, bool consent = true) {
         ZarvoCrash::SendOptions o;
@@ -50,7 +56,6 @@ protected:
         return awaitTask(ZarvoCrash::send(QStringLiteral("1.2.3"), note, std::move(o)));
     }
 
-    TempHome home;
     CrashServer server;
 };
 
@@ -129,7 +134,9 @@ TEST_F(ZarvoCrashTest, CriticalMessagesAreNotCrashes) {
     EXPECT_FALSE(ZarvoCrash::pending().crash);
 }
 
-using ZarvoCrashDeathTest = ZarvoCrashTest;
+// No server here: a fork while its threads start could leave the child waiting on a lock that
+// one of them held.
+using ZarvoCrashDeathTest = ZarvoCrashFiles;
 
 TEST_F(ZarvoCrashDeathTest, FatalMessagesAndTerminationAreRecordedWithAStack) {
     // Forked where it stands, so that the child writes into this test's folder.
