@@ -5,6 +5,7 @@
 // direction); and the idle window, which wakes no animation and repaints nothing.
 
 #include "core/directories/app_directories.h"
+#include "core/exchange/recording_exchange.h"
 #include "core/localization/locale_preferences.h"
 #include "core/model/environment.h"
 #include "core/localization/translations_provider.h"
@@ -15,10 +16,12 @@
 #include "core/theme/desktop_appearance.h"
 #include "features/app/notifier/go_router_notifier.h"
 #include "features/app/widget/app_view.h"
+#include "features/app/widget/bottom_sheets_notifier.h"
 #include "features/common/widget/general_pref_tiles.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/route_rules/overview/routing_options_page.h"
 #include "support/test_env.h"
+#include "ui/notice_widgets.h"
 #include "ui/overlay/overlay_layer.h"
 #include "ui/overlay/overlay_panel.h"
 #include "ui/router/router.h"
@@ -127,9 +130,15 @@ protected:
         ASSERT_TRUE(store->set(QStringLiteral("intro_completed"), true));
         ASSERT_TRUE(store->set(LocalePreferences::kKey, QStringLiteral("en")));
         ASSERT_TRUE(store->set(ThemePreferences::kKey, QStringLiteral("light")));
-        container = std::make_unique<state::Container>(std::vector<state::Override>{
-            sharedPreferencesProvider.overrideWithValue(store), environmentProvider.overrideWithValue(Environment::dev),
-            platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.subdir(QStringLiteral("folders"))))});
+        // The window's own dialogs, alerts and toasts, as the app binds them; file pickers answer
+        // "cancelled".
+        std::vector<state::Override> overrides = noticeWidgetOverrides();
+        std::erase_if(overrides, [](const state::Override& o) { return o.provider == &filePickerServiceProvider; });
+        overrides.push_back(filePickerServiceProvider.overrideWithValue(std::static_pointer_cast<FilePickerService>(picker)));
+        overrides.push_back(sharedPreferencesProvider.overrideWithValue(store));
+        overrides.push_back(environmentProvider.overrideWithValue(Environment::dev));
+        overrides.push_back(platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.subdir(QStringLiteral("folders")))));
+        container = std::make_unique<state::Container>(std::move(overrides));
         ASSERT_TRUE(test::waitUntil([&] { return container->read(translationsProvider).hasValue(); }));
         App::Options options;
         options.onResumed = [](state::Container&) {};
@@ -150,9 +159,16 @@ protected:
 
     ui::Router* router() const { return app->router(); }
     ui::OverlayLayer* layer() const { return app->overlayLayer(); }
-    // Until every animation has ended (a page that keeps one running gets a few seconds).
+    // Until every animation has ended, the driver stopped for 80 ms on end (a page that keeps one
+    // running gets a few seconds): a change reaches the view and an animation the driver a turn or
+    // two of the event loop later, and an animation may start another when it ends.
     void settle() {
-        test::waitUntil([&] { return !driver.isRunning(); }, std::chrono::seconds(3));
+        QElapsedTimer quiet;
+        quiet.start();
+        test::waitUntil([&] {
+            if (driver.isRunning()) quiet.restart();
+            return quiet.elapsed() >= 80;
+        }, std::chrono::seconds(5));
         test::drainEvents();
     }
     void go(const QString& location) {
@@ -217,6 +233,7 @@ protected:
 
     test::TempHome home;
     CountingAnimationDriver driver;
+    std::shared_ptr<ScriptedFilePicker> picker = std::make_shared<ScriptedFilePicker>();
     std::shared_ptr<PreferencesStore> store;
     std::unique_ptr<state::Container> container;
     std::unique_ptr<App> app;
@@ -258,8 +275,7 @@ TEST_F(LiveAppTest, EveryRouteOpensAndIsLeftWithAnimationsRunning) {
 
 // The routing page's action button: opened and closed (also mid-way), each item run, the general
 // options toggled quickly; the section pages' dialogs and the bar menus opened and closed.
-// Disabled until the section tiles' dialogs get the dialog service this bare container lacks.
-TEST_F(LiveAppTest, DISABLED_ActionButtonMenusDialogsAndSheetsOpenAndCloseWithAnimationsRunning) {
+TEST_F(LiveAppTest, ActionButtonMenusDialogsAndSheetsOpenAndCloseWithAnimationsRunning) {
     go(QStringLiteral("/settings/routing-options"));
     auto* routing = qobject_cast<RoutingOptionsPage*>(router()->currentPage());
     ASSERT_NE(routing, nullptr);
@@ -310,27 +326,52 @@ TEST_F(LiveAppTest, DISABLED_ActionButtonMenusDialogsAndSheetsOpenAndCloseWithAn
     }
 
     // The section pages: each tile's dialog opened and closed; every bar menu opened and closed.
-    for (const char* location : {"/settings", "/settings/general", "/settings/routing-options", "/settings/dns-options",
-                                 "/settings/inbound-options", "/settings/tls-tricks", "/settings/chain-options", "/profiles"}) {
-        go(QString::fromLatin1(location));
+    // The tiles are looked up afresh for each one, as a tile may lead to a page of its own.
+    const auto tilesOf = [](QWidget* page) {
+        QList<QAbstractButton*> tiles;
+        for (QAbstractButton* tile : page->findChildren<QAbstractButton*>())
+            if (tile->inherits("zarvo::PrefTile") && tile->isVisible() && tile->isEnabled()) tiles << tile;
+        return tiles;
+    };
+    int dialogs = 0;
+    for (const char* place : {"/settings", "/settings/general", "/settings/routing-options", "/settings/dns-options",
+                              "/settings/inbound-options", "/settings/tls-tricks", "/settings/chain-options", "/profiles"}) {
+        const QString location = QString::fromLatin1(place);
+        go(location);
         QWidget* page = router()->currentPage();
-        ASSERT_NE(page, nullptr) << location;
+        ASSERT_NE(page, nullptr) << place;
         for (QToolButton* button : page->findChildren<QToolButton*>())
             if (button->menu() && button->isVisible()) openAndCloseMenu(button);
-        for (QAbstractButton* tile : page->findChildren<QAbstractButton*>()) {
-            if (!tile->inherits("zarvo::PrefTile") || !tile->isVisible() || !tile->isEnabled()) continue;
-            tile->click();
+        const qsizetype count = tilesOf(page).size();
+        for (qsizetype i = 0; i < count; ++i) {
+            if (router()->location() != location) go(location);
+            const QList<QAbstractButton*> tiles = tilesOf(router()->currentPage());
+            if (i >= tiles.size()) break;
+            tiles[i]->click();
             settle();
+            if (!layer()->panels().empty()) ++dialogs;
             closeOverlays();
-            // A tile may lead to a page of its own: back to the section.
-            if (router()->location() != QString::fromLatin1(location)) go(QString::fromLatin1(location));
         }
+    }
+    EXPECT_GT(dialogs, 10);
+
+    // The sheets, opened over a page and dismissed.
+    go(QStringLiteral("/settings/routing-options"));
+    auto sheets = container->read(bottomSheetsNotifierProvider);
+    const std::vector<std::function<QCoro::Task<>()>> openers{
+        [&] { return sheets->showAddProfile(); }, [&] { return sheets->showPredefinedRules(); },
+        [&] { return sheets->showAutoAppsSelection(AppProxyMode::include); },
+        [&] { return sheets->showAutoAppsSelection(AppProxyMode::exclude); }};
+    for (std::size_t i = 0; i < openers.size(); ++i) {
+        startDetached(openers[i]());
+        settle();
+        EXPECT_FALSE(layer()->panels().empty()) << "sheet " << i;
+        closeOverlays();
     }
 }
 
 // Theme and language switched while pages are open: the open page and the pages under it follow.
-// Disabled until it has been seen to pass here.
-TEST_F(LiveAppTest, DISABLED_ThemeAndLanguageSwitchedWhilePagesAreOpen) {
+TEST_F(LiveAppTest, ThemeAndLanguageSwitchedWhilePagesAreOpen) {
     go(QStringLiteral("/settings"));
     go(QStringLiteral("/settings/general"));
     auto theme = container->notifier(themePreferencesProvider);
@@ -379,9 +420,7 @@ TEST_F(LiveAppTest, DISABLED_ThemeAndLanguageSwitchedWhilePagesAreOpen) {
 }
 
 // Nothing happening: no animation runs and nothing is repainted, in every theme mode.
-// Disabled: on the home page without a core an animation still runs in the system mode; to be
-// looked into.
-TEST_F(LiveAppTest, DISABLED_AnIdleWindowWakesNoAnimationAndRepaintsNothing) {
+TEST_F(LiveAppTest, AnIdleWindowWakesNoAnimationAndRepaintsNothing) {
     auto theme = container->notifier(themePreferencesProvider);
     for (const QString& location : {QStringLiteral("/home"), QStringLiteral("/settings")}) {
         go(location);

@@ -78,18 +78,28 @@ void Skeleton::paintEvent(QPaintEvent*) {
     paintBar(p);
 }
 
-ShimmerSkeleton::ShimmerSkeleton(int width, int height, int durationMs, QWidget* parent) : Skeleton(parent), _size(width, height) {
+ShimmerSkeleton::ShimmerSkeleton(int width, int height, int durationMs, QWidget* parent)
+    : Skeleton(parent), _size(width, height), _sweep(new QVariantAnimation(this)) {
     setFixedSize(_size);
-    auto* sweep = new QVariantAnimation(this);
-    sweep->setStartValue(0.0);
-    sweep->setEndValue(1.0);
-    sweep->setDuration(std::max(1, durationMs));
-    sweep->setLoopCount(-1);
-    connect(sweep, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    _sweep->setStartValue(0.0);
+    _sweep->setEndValue(1.0);
+    _sweep->setDuration(std::max(1, durationMs));
+    _sweep->setLoopCount(-1);
+    connect(_sweep, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         _phase = v.toDouble();
         update();
     });
-    if (Animations::enabled()) sweep->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// A hidden placeholder (the value it stands for has come) wakes nothing.
+void ShimmerSkeleton::showEvent(QShowEvent* event) {
+    Skeleton::showEvent(event);
+    if (Animations::enabled() && _sweep->state() != QAbstractAnimation::Running) _sweep->start();
+}
+
+void ShimmerSkeleton::hideEvent(QHideEvent* event) {
+    Skeleton::hideEvent(event);
+    _sweep->stop();
 }
 
 void ShimmerSkeleton::paintEvent(QPaintEvent*) {

@@ -42,7 +42,7 @@ protected:
     void paintBar(class QPainter& painter);
 };
 
-// The placeholder with a sweep of the secondary colour across it, repeating without end.
+// The placeholder with a sweep of the secondary colour across it, repeating while it is shown.
 class ShimmerSkeleton : public Skeleton {
     Q_OBJECT
 public:
@@ -52,10 +52,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QSize _size;
     double _phase = 0;
+    class QVariantAnimation* _sweep;
 };
 
 }  // namespace zarvo::ui
