@@ -335,7 +335,8 @@ TEST_F(LiveAppTest, ActionButtonMenusDialogsAndSheetsOpenAndCloseWithAnimationsR
     };
     int dialogs = 0;
     for (const char* place : {"/settings", "/settings/general", "/settings/routing-options", "/settings/dns-options",
-                              "/settings/inbound-options", "/settings/tls-tricks", "/settings/chain-options", "/profiles"}) {
+                              "/settings/inbound-options", "/settings/tls-tricks", "/settings/chain-options",
+                              "/settings/routing-options/per-app-proxy", "/settings/logs", "/home/proxies", "/profiles"}) {
         const QString location = QString::fromLatin1(place);
         go(location);
         QWidget* page = router()->currentPage();
