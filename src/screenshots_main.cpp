@@ -599,6 +599,18 @@ private:
     }
 };
 
+// A plain window in the shot's look. As in the app, the application's palette is the shot's too:
+// widgets under a style sheet start from it, not from their parent's.
+void styleWindow(QWidget& window, const Shot& shot) {
+    const ui::ColorScheme scheme = ui::ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), shot.mode == AppThemeMode::dark);
+    window.setObjectName(QStringLiteral("app"));
+    window.setAttribute(Qt::WA_StyledBackground);
+    window.setPalette(ui::palette(scheme));
+    QApplication::setPalette(ui::palette(scheme));
+    window.setStyleSheet(ui::styleSheet(scheme, fontFamily(shot.locale)));
+    window.resize(shot.size);
+}
+
 // A container over the pictures' repository in a temporary home, its texts in the shot's language
 // loaded, and the shot's look for a window.
 struct PictureStack {
@@ -619,15 +631,7 @@ struct PictureStack {
         QGuiApplication::setLayoutDirection(layoutDirectionOf(shot.locale));
         return true;
     }
-    void style(QWidget& window) const {
-        const ui::ColorScheme scheme =
-            ui::ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), shot.mode == AppThemeMode::dark);
-        window.setObjectName(QStringLiteral("app"));
-        window.setAttribute(Qt::WA_StyledBackground);
-        window.setPalette(ui::palette(scheme));
-        window.setStyleSheet(ui::styleSheet(scheme, fontFamily(shot.locale)));
-        window.resize(shot.size);
-    }
+    void style(QWidget& window) const { styleWindow(window, shot); }
 
     // Shows `page` filling `window`; gives the start of the pictures' file names.
     QString show(QWidget& window, QWidget* page, const QString& outDir, const QString& what) const {
@@ -1091,6 +1095,7 @@ int renderProxyFooter(const QString& outDir) {
         page.setProperty("role", QStringLiteral("page"));
         page.setAttribute(Qt::WA_StyledBackground);
         page.setPalette(ui::palette(scheme));
+        QApplication::setPalette(ui::palette(scheme));
         page.setStyleSheet(ui::styleSheet(scheme, QString()));
         auto* column = new QVBoxLayout(&page);
         column->setContentsMargins(16, 24, 16, 24);
@@ -1175,16 +1180,6 @@ struct ProxyPictureStack {
     std::shared_ptr<PreferencesStore> store;
     std::unique_ptr<state::Container> container;
 };
-
-// A plain window in the shot's look.
-void styleWindow(QWidget& window, const Shot& shot) {
-    const ui::ColorScheme scheme = ui::ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), shot.mode == AppThemeMode::dark);
-    window.setObjectName(QStringLiteral("app"));
-    window.setAttribute(Qt::WA_StyledBackground);
-    window.setPalette(ui::palette(scheme));
-    window.setStyleSheet(ui::styleSheet(scheme, fontFamily(shot.locale)));
-    window.resize(shot.size);
-}
 
 QString picturePrefix(const QString& outDir, const Shot& shot, const QString& what) {
     return outDir + QLatin1Char('/') + appLocaleName(shot.locale) + QLatin1Char('-') + appThemeModeName(shot.mode) + QLatin1Char('-') +

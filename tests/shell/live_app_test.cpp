@@ -35,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -418,6 +419,29 @@ TEST_F(LiveAppTest, ThemeAndLanguageSwitchedWhilePagesAreOpen) {
     locale->changeLocale(AppLocale::fa);
     go(QStringLiteral("/settings/routing-options"));
     expectIconsFollow("fresh page");
+
+    // A text field open in a dialog while the theme turns dark takes the dark field colours.
+    locale->changeLocale(AppLocale::en);
+    theme->changeThemeMode(AppThemeMode::light);
+    go(QStringLiteral("/settings/dns-options"));
+    QLineEdit* field = nullptr;
+    for (qsizetype i = 0; !field; ++i) {
+        QList<QAbstractButton*> tiles;
+        for (QAbstractButton* tile : router()->currentPage()->findChildren<QAbstractButton*>())
+            if (tile->inherits("zarvo::PrefTile") && tile->isVisible() && tile->isEnabled()) tiles << tile;
+        ASSERT_LT(i, tiles.size()) << "no tile opens a text field";
+        tiles[i]->click();
+        settle();
+        for (QLineEdit* edit : layer()->findChildren<QLineEdit*>())
+            if (edit->isVisible()) field = edit;
+        if (!field) closeOverlays();
+    }
+    EXPECT_GT(field->palette().color(QPalette::Base).lightness(), 128);
+    theme->changeThemeMode(AppThemeMode::dark);
+    settle();
+    EXPECT_LT(field->palette().color(QPalette::Base).lightness(), 128);
+    EXPECT_GT(field->palette().color(QPalette::Text).lightness(), 128);
+    closeOverlays();
 }
 
 // Nothing happening: no animation runs and nothing is repainted, in every theme mode.
