@@ -100,6 +100,15 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("[role=\"outlinedBox\"]:hover { background: %1; }\n").arg(css(c.surfaceContainer));
     s += QStringLiteral("[role=\"outlinedBox\"]:focus { border: 2px solid %1; }\n").arg(css(c.primary));
     s += QStringLiteral("QLabel[role=\"primarySmall\"] { color: %1; font-size: 11px; }\n").arg(css(c.primary));
+    // Slim scroll bars without arrows, their handle in the outline colour of the scheme.
+    s += QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }\n"
+                        "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }\n");
+    s += QStringLiteral("QScrollBar::handle { background: %1; border-radius: 3px; margin: 2px; }\n"
+                        "QScrollBar::handle:vertical { min-height: 32px; }\nQScrollBar::handle:horizontal { min-width: 32px; }\n")
+             .arg(css(c.outline));
+    s += QStringLiteral("QScrollBar::handle:hover { background: %1; }\n").arg(css(c.onSurfaceVariant));
+    s += QStringLiteral("QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }\n"
+                        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n");
     s += QStringLiteral("QMenu { background: %1; color: %2; border-radius: 4px; padding: 8px 0; }\n")
              .arg(css(c.surfaceContainer), css(c.onSurface));
     s += QStringLiteral("QMenu::item { padding: 12px 24px; }\nQMenu::item:selected { background: %1; }\n")
