@@ -11,6 +11,7 @@
 #include "ui/texts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
+#include "ui/widget/height_reveal.h"
 #include "ui/widget/vertical_arrows_move_focus.h"
 #include "utils/byte_formatter.h"
 #include "utils/date_time_formatter.h"
@@ -24,7 +25,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -273,6 +273,7 @@ QWidget* ProfileDetailsPage::makeAutoUpdateBlock(const ProfileDetailsState& stat
     inner->addLayout(sliderRow);
     inner->addWidget(ui::makeDivider(_intervalBlock));
     column->addWidget(_intervalBlock);
+    _intervalReveal = new ui::HeightReveal(_intervalBlock, kIntervalAnimation);
     showInterval(!override.isAutoUpdateDisable, false);
     return block;
 }
@@ -350,26 +351,8 @@ void ProfileDetailsPage::update(const ProfileDetailsState& state) {
 }
 
 void ProfileDetailsPage::showInterval(bool visible, bool animate) {
-    if (!_intervalBlock || _intervalShown == visible) return;
-    _intervalShown = visible;
-    const int ms = animate ? ui::Animations::ms(kIntervalAnimation) : 0;
-    if (ms == 0) {
-        _intervalBlock->setVisible(visible);
-        return;
-    }
-    const int full = _intervalBlock->sizeHint().height();
-    _intervalBlock->setMaximumHeight(visible ? 0 : full);
-    _intervalBlock->setVisible(true);
-    auto* animation = new QPropertyAnimation(_intervalBlock, "maximumHeight", _intervalBlock);
-    animation->setDuration(ms);
-    animation->setEasingCurve(QEasingCurve::InOutCubic);
-    animation->setStartValue(visible ? 0 : full);
-    animation->setEndValue(visible ? full : 0);
-    connect(animation, &QPropertyAnimation::finished, _intervalBlock, [block = _intervalBlock, visible] {
-        block->setVisible(visible);
-        block->setMaximumHeight(QWIDGETSIZE_MAX);
-    });
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    if (!_intervalReveal) return;
+    _intervalReveal->setShown(visible, animate);
 }
 
 void ProfileDetailsPage::setOverride(const std::function<void(UserOverride&)>& change) {

@@ -19,6 +19,9 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace zarvo {
+namespace ui {
+class HeightReveal;
+}
 
 class CustomTextFormField;
 class Translations;
@@ -80,7 +83,7 @@ private:
     CustomTextFormField* _name = nullptr;
     QCheckBox* _autoUpdateOff = nullptr;
     QWidget* _intervalBlock = nullptr;
-    std::optional<bool> _intervalShown;
+    ui::HeightReveal* _intervalReveal = nullptr;
     QLabel* _intervalText = nullptr;
     QSlider* _slider = nullptr;
     QLabel* _sliderValue = nullptr;

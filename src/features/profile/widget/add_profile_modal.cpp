@@ -16,6 +16,7 @@
 #include "ui/texts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
+#include "ui/widget/height_reveal.h"
 #include "ui/widget/page_frame.h"
 #include "ui/widget/vertical_arrows_move_focus.h"
 #include "utils/detached_task.h"
@@ -28,7 +29,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
@@ -190,6 +190,7 @@ AddProfileManual::AddProfileManual(state::Container& container, std::shared_ptr<
     showValue(0);
     inner->addWidget(_slider);
     column->addWidget(_intervalBlock);
+    _intervalReveal = new ui::HeightReveal(_intervalBlock, kIntervalAnimation);
 
     auto* add = new QPushButton(text(_texts, u"common.add", QStringLiteral("Add")), this);
     add->setObjectName(QStringLiteral("add"));
@@ -198,20 +199,7 @@ AddProfileManual::AddProfileManual(state::Container& container, std::shared_ptr<
     column->addStretch(1);
 }
 
-void AddProfileManual::showInterval(bool shown) {
-    const int full = _intervalBlock->sizeHint().height();
-    auto* animation = new QPropertyAnimation(_intervalBlock, "maximumHeight", _intervalBlock);
-    animation->setDuration(ui::Animations::ms(kIntervalAnimation));
-    animation->setEasingCurve(QEasingCurve::InOutCubic);
-    animation->setStartValue(shown ? 0 : _intervalBlock->height());
-    animation->setEndValue(shown ? full : 0);
-    if (shown) _intervalBlock->setVisible(true);
-    connect(animation, &QPropertyAnimation::finished, _intervalBlock, [block = _intervalBlock, shown] {
-        block->setVisible(shown);
-        block->setMaximumHeight(QWIDGETSIZE_MAX);
-    });
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
+void AddProfileManual::showInterval(bool shown) { _intervalReveal->setShown(shown); }
 
 void AddProfileManual::add() {
     const bool nameValid = !_name->validate().has_value();

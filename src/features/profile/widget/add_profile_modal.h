@@ -20,6 +20,9 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace zarvo {
+namespace ui {
+class HeightReveal;
+}
 
 class CustomTextFormField;
 class FreeBtns;
@@ -66,6 +69,7 @@ private:
     CustomTextFormField* _url = nullptr;
     QCheckBox* _disable = nullptr;
     QWidget* _intervalBlock = nullptr;
+    ui::HeightReveal* _intervalReveal = nullptr;
     QLabel* _intervalText = nullptr;
     QSlider* _slider = nullptr;
 };
