@@ -3,6 +3,7 @@
 #include "core/directories/owner_only.h"
 #include "core/state/one_shot.h"
 #include "core/http_client/retry_policy.h"
+#include "utils/off_main_thread.h"
 #include "utils/uri_utils.h"
 
 #include <QDeadlineTimer>
@@ -35,7 +36,7 @@ public:
     virtual ~BodySink() = default;
     virtual bool reset() = 0;
     virtual bool write(const QByteArray& bytes) = 0;
-    virtual bool commit() = 0;
+    virtual QCoro::Task<bool> commit() = 0;
     virtual QString errorText() const = 0;
 };
 
@@ -49,7 +50,7 @@ public:
         body += bytes;
         return true;
     }
-    bool commit() override { return true; }
+    QCoro::Task<bool> commit() override { co_return true; }
     QString errorText() const override { return {}; }
     QByteArray body;
 };
@@ -60,18 +61,24 @@ class FileSink final : public BodySink {
 public:
     explicit FileSink(QString path) : _path(std::move(path)) {}
     bool reset() override {
-        _file = std::make_unique<QSaveFile>(_path);
+        _file = std::make_shared<QSaveFile>(_path);
         return _file->open(QIODevice::WriteOnly) && _file->setPermissions(owner_only::kFile);
     }
     bool write(const QByteArray& bytes) override { return _file && _file->write(bytes) == bytes.size(); }
-    bool commit() override { return _file && _file->commit(); }
+    // The file is synced to the disk as it replaces the target: tens of milliseconds for a large
+    // body, so on a worker. Nothing else touches the file meanwhile.
+    QCoro::Task<bool> commit() override {
+        if (!_file) co_return false;
+        auto committing = onWorkerThread([file = _file] { return file->commit(); });
+        co_return co_await committing;
+    }
     QString errorText() const override {
         return QStringLiteral("cannot write the file: ") + (_file ? _file->errorString() : QString());
     }
 
 private:
     QString _path;
-    std::unique_ptr<QSaveFile> _file;
+    std::shared_ptr<QSaveFile> _file;
 };
 
 // The proxy rule of the "both" route, read afresh for every request: the HTTP proxy at localhost on
@@ -249,6 +256,7 @@ QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
     reply->deleteLater();
 
+    bool committing = false;
     const auto statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     const auto error = reply->error();
@@ -276,7 +284,7 @@ QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest
         failure.response = outcome.response;
         outcome.failure = std::move(failure);
     } else if (error == QNetworkReply::NoError) {
-        if (!sink->commit()) outcome.failure = HttpFailure::format(sink->errorText());
+        committing = true;
     } else if (isProxyFailure(error)) {
         outcome.proxyUnusable = true;
         outcome.failure = HttpFailure::of(HttpFailureKind::connectionError, safeErrorText(reply));
@@ -292,6 +300,10 @@ QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest
         outcome.failure = HttpFailure::of(HttpFailureKind::connectionError, safeErrorText(reply));
     } else {
         outcome.failure = HttpFailure::of(HttpFailureKind::unknown, safeErrorText(reply));
+    }
+    if (committing) {
+        auto commit = sink->commit();
+        if (!co_await commit) outcome.failure = HttpFailure::format(sink->errorText());
     }
     co_return outcome;
 }
