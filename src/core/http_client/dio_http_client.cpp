@@ -14,11 +14,13 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QTcpSocket>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace zarvo {
@@ -56,29 +58,47 @@ public:
 };
 
 // Writes into a temporary file beside the target that replaces it on commit, so a failed or
-// cancelled download leaves the old file as it was.
+// cancelled download leaves the old file as it was. A fast download hands over megabytes per turn
+// of the event loop, and the file is synced to the disk as it replaces the target: the writing and
+// the commit run on a worker of the sink's own, one after the other in their order.
 class FileSink final : public BodySink {
 public:
-    explicit FileSink(QString path) : _path(std::move(path)) {}
+    explicit FileSink(QString path) : _path(std::move(path)), _writer(std::make_shared<QThreadPool>()) {
+        _writer->setMaxThreadCount(1);
+    }
+    ~FileSink() override { _writer->waitForDone(); }
+
     bool reset() override {
+        _writer->waitForDone();
+        _failed = std::make_shared<std::atomic<bool>>(false);
         _file = std::make_shared<QSaveFile>(_path);
         return _file->open(QIODevice::WriteOnly) && _file->setPermissions(owner_only::kFile);
     }
-    bool write(const QByteArray& bytes) override { return _file && _file->write(bytes) == bytes.size(); }
-    // The file is synced to the disk as it replaces the target: tens of milliseconds for a large
-    // body, so on a worker. Nothing else touches the file meanwhile.
+    bool write(const QByteArray& bytes) override {
+        if (!_file || *_failed) return false;
+        _writer->start([file = _file, failed = _failed, bytes] {
+            if (!*failed && file->write(bytes) != bytes.size()) *failed = true;
+        });
+        return true;
+    }
     QCoro::Task<bool> commit() override {
         if (!_file) co_return false;
-        auto committing = onWorkerThread([file = _file] { return file->commit(); });
+        auto committing = onWorkerThread([writer = _writer, file = _file, failed = _failed] {
+            writer->waitForDone();
+            return !*failed && file->commit();
+        });
         co_return co_await committing;
     }
+    // Read once the writer is idle: after a refused write or the commit.
     QString errorText() const override {
         return QStringLiteral("cannot write the file: ") + (_file ? _file->errorString() : QString());
     }
 
 private:
     QString _path;
+    std::shared_ptr<QThreadPool> _writer;
     std::shared_ptr<QSaveFile> _file;
+    std::shared_ptr<std::atomic<bool>> _failed = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The proxy rule of the "both" route, read afresh for every request: the HTTP proxy at localhost on
