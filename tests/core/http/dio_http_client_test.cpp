@@ -10,8 +10,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <csignal>
 #include <memory>
+#include <optional>
 #include <thread>
+
+#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 
@@ -350,6 +354,52 @@ TEST(DioHttpClientTest, ABodyPastTheSizeLimitFailsOnceAndKeepsTheOldFile) {
     }
     t.client.setMaxBodySize(4096);
     EXPECT_TRUE(QCoro::waitFor(t.client.get<QByteArray>(origin.url(QStringLiteral("/sized")))).has_value());
+}
+
+TEST(DioHttpClientTest, ABodyThatCannotBeWrittenFailsOnceAndKeepsTheOldFile) {
+    // Files of this process may not grow past 64 KiB while the test runs: the body's writes fail.
+    struct FileSizeLimit {
+        rlimit before{};
+        void (*handler)(int) = nullptr;
+        FileSizeLimit() {
+            getrlimit(RLIMIT_FSIZE, &before);
+            handler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = before;
+            small.rlim_cur = 64 * 1024;
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        ~FileSizeLimit() {
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, handler);
+        }
+    };
+    LoopbackServer origin;
+    origin.server().Get("/large", [&origin](const httplib::Request& req, httplib::Response& res) {
+        origin.record(req);
+        res.set_content(std::string(1 << 20, 'x'), "application/octet-stream");
+    });
+    origin.start();
+    test::TempHome home;
+    QFile old(home.file("kept.txt"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    TestClient t;
+
+    std::optional<DioHttpClient::Result<std::monostate>> response;
+    {
+        FileSizeLimit limit;
+        response.emplace(QCoro::waitFor(t.client.download(origin.url(QStringLiteral("/large")), home.file("kept.txt"))));
+    }
+
+    ASSERT_FALSE(response->has_value());
+    const HttpFailure& failure = response->error();
+    EXPECT_TRUE(failure.formatError);
+    const QString message = failure.message.value_or(QString());
+    EXPECT_TRUE(message.startsWith(QStringLiteral("cannot write the file"))) << message.toStdString();
+    EXPECT_EQ(origin.requests().size(), 1u);  // not retried
+    QFile kept(home.file("kept.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
 }
 
 TEST(DioHttpClientTest, MalformedInputGivesAFormatFailureWithoutARequest) {
