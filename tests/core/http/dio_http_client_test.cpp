@@ -314,6 +314,17 @@ TEST(DioHttpClientTest, ARefusedDownloadLeavesTheTargetUntouched) {
     EXPECT_FALSE(QFile::exists(home.file("new.json")));
 }
 
+// A download's target holding "old", which a failed download must keep.
+bool writeOld(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("old") == 3;
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 TEST(DioHttpClientTest, ABodyPastTheSizeLimitFailsOnceAndKeepsTheOldFile) {
     // Announced by its length, or only found out while it arrives (no length given).
     LoopbackServer origin;
@@ -334,9 +345,7 @@ TEST(DioHttpClientTest, ABodyPastTheSizeLimitFailsOnceAndKeepsTheOldFile) {
     });
     origin.start();
     test::TempHome home;
-    QFile old(home.file("kept.txt"));
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
-    old.close();
+    ASSERT_TRUE(writeOld(home.file("kept.txt")));
     TestClient t;
     t.client.setMaxBodySize(1000);
 
@@ -348,9 +357,7 @@ TEST(DioHttpClientTest, ABodyPastTheSizeLimitFailsOnceAndKeepsTheOldFile) {
         EXPECT_TRUE(response.error().formatError);
         EXPECT_EQ(response.error().message, QStringLiteral("the response is larger than the limit of 1000 bytes"));
         EXPECT_EQ(origin.requests().size(), before + 1);  // not retried
-        QFile kept(home.file("kept.txt"));
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-        EXPECT_EQ(kept.readAll(), QByteArray("old"));
+        EXPECT_EQ(contentOf(home.file("kept.txt")), QByteArray("old"));
     }
     t.client.setMaxBodySize(4096);
     EXPECT_TRUE(QCoro::waitFor(t.client.get<QByteArray>(origin.url(QStringLiteral("/sized")))).has_value());
@@ -380,9 +387,7 @@ TEST(DioHttpClientTest, ABodyThatCannotBeWrittenFailsOnceAndKeepsTheOldFile) {
     });
     origin.start();
     test::TempHome home;
-    QFile old(home.file("kept.txt"));
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
-    old.close();
+    ASSERT_TRUE(writeOld(home.file("kept.txt")));
     TestClient t;
 
     std::optional<DioHttpClient::Result<std::monostate>> response;
@@ -397,9 +402,7 @@ TEST(DioHttpClientTest, ABodyThatCannotBeWrittenFailsOnceAndKeepsTheOldFile) {
     const QString message = failure.message.value_or(QString());
     EXPECT_TRUE(message.startsWith(QStringLiteral("cannot write the file"))) << message.toStdString();
     EXPECT_EQ(origin.requests().size(), 1u);  // not retried
-    QFile kept(home.file("kept.txt"));
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+    EXPECT_EQ(contentOf(home.file("kept.txt")), QByteArray("old"));
 }
 
 TEST(DioHttpClientTest, MalformedInputGivesAFormatFailureWithoutARequest) {
