@@ -27,7 +27,9 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QMetaObject>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
@@ -64,31 +66,50 @@ QByteArray subscriptionBody() {
     return links.toBase64();
 }
 
-// A loopback HTTP server on the event loop that answers every request with the same body.
+// A loopback HTTP server that answers every request with the same body. It runs on a thread of
+// its own, as a real server runs elsewhere: sending the body is no work of the app's event loop.
 class BodyServer {
 public:
     explicit BodyServer(QByteArray body) : _body(std::move(body)) {
-        QObject::connect(&_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = _server.nextPendingConnection()) {
-                auto request = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
-                    *request += socket->readAll();
-                    if (!request->contains("\r\n\r\n")) return;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
-                                  QByteArray::number(_body.size()) + "\r\n\r\n");
-                    socket->write(_body);
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-        _server.listen(QHostAddress::LocalHost);
+        _thread.start();
+        _home->moveToThread(&_thread);
+        QMetaObject::invokeMethod(
+            _home,
+            [this] {
+                auto* server = new QTcpServer(_home);
+                QObject::connect(server, &QTcpServer::newConnection, server, [this, server] { answer(server); });
+                server->listen(QHostAddress::LocalHost);
+                _port = server->serverPort();
+            },
+            Qt::BlockingQueuedConnection);
     }
-    QString url(int n) const { return QStringLiteral("http://127.0.0.1:%1/sub/%2").arg(_server.serverPort()).arg(n); }
+    ~BodyServer() {
+        QMetaObject::invokeMethod(_home, &QObject::deleteLater);
+        _thread.quit();
+        _thread.wait();
+    }
+    QString url(int n) const { return QStringLiteral("http://127.0.0.1:%1/sub/%2").arg(_port).arg(n); }
 
 private:
-    QTcpServer _server;
+    void answer(QTcpServer* server) {
+        while (QTcpSocket* socket = server->nextPendingConnection()) {
+            auto request = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+                *request += socket->readAll();
+                if (!request->contains("\r\n\r\n")) return;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
+                              QByteArray::number(_body.size()) + "\r\n\r\n");
+                socket->write(_body);
+                socket->disconnectFromHost();
+            });
+        }
+    }
+
     QByteArray _body;
+    QThread _thread;
+    QObject* _home = new QObject;
+    quint16 _port = 0;
 };
 
 template <class T>

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 
 namespace zarvo::fuzz {
@@ -154,11 +155,22 @@ Outcome preferencesFile(std::string_view input) {
     return Outcome::ok();
 }
 
-// Profile content as the stand-in core turns it into a configuration, written out as it writes it.
+// Profile content as the stand-in core turns it into a configuration, written out as it writes it:
+// piece by piece, which must give the very text of the whole document written at once.
 Outcome coreContent(std::string_view input) {
+    struct Text final : tavrik_core::ConfigSink {
+        std::string text;
+        void write(std::string_view piece) override { text += piece; }
+        void restart() override { text.clear(); }
+    } written;
+    const auto outbounds = tavrik_core::writeNormalisedContent(input, written);
     auto config = tavrik_core::normaliseContent(input);
-    if (!config) return Outcome::refused(config.error());
-    (void)config->dump(2);
+    if (outbounds.has_value() != config.has_value()) std::abort();
+    if (!config) {
+        if (outbounds.error() != config.error()) std::abort();
+        return Outcome::refused(config.error());
+    }
+    if (written.text != config->dump(2) || *outbounds != (*config)["outbounds"].size()) std::abort();
     return Outcome::ok();
 }
 

@@ -59,33 +59,70 @@ std::optional<std::string> readFile(const std::string& path, std::string& error)
         error = "cannot read \"" + path + "\"";
         return std::nullopt;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    // Read in one piece into a string of the file's size: a subscription can be tens of megabytes.
+    in.seekg(0, std::ios::end);
+    const auto size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0) {
+        // Not a file that can be measured: read as a stream.
+        in.clear();
+        std::ostringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
+    std::string content(static_cast<size_t>(size), '\0');
+    if (!in.read(content.data(), static_cast<std::streamsize>(content.size()))) {
+        error = "cannot read \"" + path + "\"";
+        return std::nullopt;
+    }
+    return content;
 }
 
-// Writes through a temporary file in the same folder, so a reader never sees half a file.
-bool writeFileAtomically(const std::string& path, const std::string& content, std::string& error) {
-    const std::string temporary = path + ".part";
-    {
-        makeOwnerOnly(temporary);
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out || !(out << content) || !out.flush()) {
-            error = "cannot write \"" + path + "\"";
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
+// A file written through a temporary one in the same folder, so a reader never sees half a file:
+// what is written goes to "<path>.part", which replaces the file on commit.
+class AtomicFile final : public ConfigSink {
+public:
+    explicit AtomicFile(std::string path) : _path(std::move(path)), _temporary(_path + ".part") { open(); }
+    ~AtomicFile() override {
+        if (_committed) return;
+        _out.close();
+        std::error_code ignored;
+        fs::remove(_temporary, ignored);
+    }
+
+    void write(std::string_view text) override { _out.write(text.data(), static_cast<std::streamsize>(text.size())); }
+    void restart() override {
+        _out.close();
+        open();
+    }
+
+    bool commit(std::string& error) {
+        if (!_out || !_out.flush()) {
+            error = "cannot write \"" + _path + "\"";
             return false;
         }
+        _out.close();
+        std::error_code ec;
+        fs::rename(_temporary, _path, ec);
+        if (ec) {
+            error = "cannot write \"" + _path + "\": " + ec.message();
+            return false;
+        }
+        _committed = true;
+        return true;
     }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        error = "cannot write \"" + path + "\": " + ec.message();
-        fs::remove(temporary, ec);
-        return false;
+
+private:
+    void open() {
+        makeOwnerOnly(_temporary);
+        _out.open(_temporary, std::ios::binary | std::ios::trunc);
     }
-    return true;
-}
+
+    std::string _path;
+    std::string _temporary;
+    std::ofstream _out;
+    bool _committed = false;
+};
 
 tcore::CoreInfoResponse reply(tcore::CoreStates state, tcore::MessageType type, const std::string& message = {}) {
     tcore::CoreInfoResponse response;
@@ -255,12 +292,17 @@ tcore::ParseResponse CoreModel::parse(const tcore::ParseRequest& request) {
     if (request.configpath().empty()) return fail("no configuration path given");
     std::string error;
     if (!request.temppath().empty()) {
-        const auto content = readFile(request.temppath(), error);
-        if (!content) return fail(error);
-        auto config = normaliseContent(*content);
-        if (!config) return fail(config.error());
-        if (!writeFileAtomically(request.configpath(), config->dump(2), error)) return fail(error);
-        log(tcore::INFO, "configuration parsed: " + std::to_string((*config)["outbounds"].size()) + " outbounds");
+        size_t outbounds = 0;
+        {
+            const auto content = readFile(request.temppath(), error);
+            if (!content) return fail(error);
+            AtomicFile out(request.configpath());
+            auto written = writeNormalisedContent(*content, out);
+            if (!written) return fail(written.error());
+            if (!out.commit(error)) return fail(error);
+            outbounds = *written;
+        }
+        log(tcore::INFO, "configuration parsed: " + std::to_string(outbounds) + " outbounds");
         response.set_responsecode(tcommon::OK);
         return response;
     }

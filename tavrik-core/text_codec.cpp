@@ -1,6 +1,8 @@
 #include "text_codec.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace tavrik_core {
 
@@ -37,67 +39,83 @@ std::vector<std::string> split(std::string_view text, char separator) {
 }
 
 std::optional<std::string> decodeBase64(std::string_view text) {
-    auto valueOf = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+' || c == '-') return 62;
-        if (c == '/' || c == '_') return 63;
-        return -1;
-    };
-    std::string out;
+    // The value of each symbol; -1: not a symbol, -2: white space that is skipped.
+    static constexpr auto kValues = [] {
+        std::array<signed char, 256> values{};
+        values.fill(-1);
+        for (int c = 'A'; c <= 'Z'; ++c) values[c] = static_cast<signed char>(c - 'A');
+        for (int c = 'a'; c <= 'z'; ++c) values[c] = static_cast<signed char>(c - 'a' + 26);
+        for (int c = '0'; c <= '9'; ++c) values[c] = static_cast<signed char>(c - '0' + 52);
+        values['+'] = values['-'] = 62;
+        values['/'] = values['_'] = 63;
+        values[' '] = values['\t'] = values['\r'] = values['\n'] = -2;
+        return values;
+    }();
+    // Written through a pointer into a buffer of the largest size, cut to what was decoded.
+    std::string out(text.size() / 4 * 3 + 3, '\0');
+    char* next = out.data();
     std::uint32_t buffer = 0;
     int bits = 0;
-    int symbols = 0;
+    size_t symbols = 0;
     bool padding = false;
     for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        const int v = kValues[static_cast<unsigned char>(c)];
+        if (v >= 0 && !padding) {
+            buffer = (buffer << 6) | static_cast<std::uint32_t>(v);
+            bits += 6;
+            ++symbols;
+            if (bits >= 8) {
+                bits -= 8;
+                *next++ = static_cast<char>((buffer >> bits) & 0xFF);
+            }
+            continue;
+        }
+        if (v == -2) continue;
         if (c == '=') {
             padding = true;
             continue;
         }
-        if (padding) return std::nullopt;  // data after padding
-        const int v = valueOf(c);
-        if (v < 0) return std::nullopt;
-        buffer = (buffer << 6) | static_cast<std::uint32_t>(v);
-        bits += 6;
-        ++symbols;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
-        }
+        return std::nullopt;  // not a symbol, or data after padding
     }
     if (symbols % 4 == 1) return std::nullopt;  // a lone symbol carries no whole byte
+    out.resize(static_cast<size_t>(next - out.data()));
     return out;
 }
 
 std::optional<std::string> percentDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
     auto hex = [](char c) -> int {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
         if (c >= 'A' && c <= 'F') return c - 'A' + 10;
         return -1;
     };
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out.push_back(text[i]);
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        const int hi = hex(text[i + 1]);
-        const int lo = hex(text[i + 2]);
+    std::string out;
+    out.reserve(text.size());
+    size_t start = 0;
+    while (true) {
+        const auto percent = text.find('%', start);
+        out.append(text.substr(start, percent == std::string_view::npos ? std::string_view::npos : percent - start));
+        if (percent == std::string_view::npos) return out;
+        if (percent + 2 >= text.size()) return std::nullopt;
+        const int hi = hex(text[percent + 1]);
+        const int lo = hex(text[percent + 2]);
         if (hi < 0 || lo < 0) return std::nullopt;
         out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
+        start = percent + 3;
     }
-    return out;
 }
 
 bool isValidUtf8(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
+        // Plain ASCII, the bulk of every real text, eight bytes at a time.
+        while (i + 8 <= text.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if (word & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= text.size()) break;
         const auto c = static_cast<unsigned char>(text[i]);
         int extra = 0;
         std::uint32_t code = 0;

@@ -23,10 +23,19 @@ std::optional<QByteArray> decodeBase64Strict(QStringView text) {
         else return std::nullopt;
     }
     if (padding > 2 || (standard && urlSafe)) return std::nullopt;
-    const auto options = urlSafe ? QByteArray::Base64UrlEncoding : QByteArray::Base64Encoding;
-    auto result = QByteArray::fromBase64Encoding(text.toLatin1(), options | QByteArray::AbortOnBase64DecodingErrors);
-    if (!result) return std::nullopt;
-    return std::move(result.decoded);
+    const auto options =
+        (urlSafe ? QByteArray::Base64UrlEncoding : QByteArray::Base64Encoding) | QByteArray::AbortOnBase64DecodingErrors;
+    // Decoded a piece at a time (whole groups of four symbols, so padding stays in the last piece):
+    // a subscription of tens of megabytes is never copied whole as Latin-1 first.
+    constexpr qsizetype piece = 1 << 20;
+    QByteArray decoded;
+    decoded.reserve(text.size() / 4 * 3);
+    for (qsizetype start = 0; start < text.size(); start += piece) {
+        auto result = QByteArray::fromBase64Encoding(text.mid(start, piece).toLatin1(), options);
+        if (!result) return std::nullopt;
+        decoded += result.decoded;
+    }
+    return decoded;
 }
 
 std::optional<QString> decodeUtf8Strict(const QByteArray& bytes) {

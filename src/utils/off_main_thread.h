@@ -28,9 +28,11 @@ QCoro::Task<T> onWorkerThread(F work) {
     static_assert(!std::is_void_v<T> && !std::is_reference_v<T>, "the work gives back a value");
     if (!QCoreApplication::instance()) co_return work();
     state::OneShot<T> done;
-    // Shared, so that handing it to the pool copies nothing that the work holds.
+    // Shared, so that handing it to the pool copies nothing that the work holds; only the worker
+    // holds it, and lets it go once it has run: what the work took (a large text, a long list) is
+    // freed there, not on the main thread.
     auto shared = std::make_shared<F>(std::move(work));
-    QThreadPool::globalInstance()->start([done, shared] {
+    QThreadPool::globalInstance()->start([done, shared = std::move(shared)]() mutable {
         auto result = std::make_shared<std::optional<T>>();
         std::exception_ptr error;
         try {
@@ -38,6 +40,7 @@ QCoro::Task<T> onWorkerThread(F work) {
         } catch (...) {
             error = std::current_exception();
         }
+        shared.reset();
         // Filled on the main thread, as the slot wants; its waiter resumes there too.
         auto* app = QCoreApplication::instance();
         if (!app) return;

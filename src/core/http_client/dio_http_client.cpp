@@ -3,6 +3,7 @@
 #include "core/directories/owner_only.h"
 #include "core/state/one_shot.h"
 #include "core/http_client/retry_policy.h"
+#include "utils/off_main_thread.h"
 #include "utils/uri_utils.h"
 
 #include <QDeadlineTimer>
@@ -13,11 +14,13 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QTcpSocket>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace zarvo {
@@ -35,7 +38,7 @@ public:
     virtual ~BodySink() = default;
     virtual bool reset() = 0;
     virtual bool write(const QByteArray& bytes) = 0;
-    virtual bool commit() = 0;
+    virtual QCoro::Task<bool> commit() = 0;
     virtual QString errorText() const = 0;
 };
 
@@ -49,29 +52,53 @@ public:
         body += bytes;
         return true;
     }
-    bool commit() override { return true; }
+    QCoro::Task<bool> commit() override { co_return true; }
     QString errorText() const override { return {}; }
     QByteArray body;
 };
 
 // Writes into a temporary file beside the target that replaces it on commit, so a failed or
-// cancelled download leaves the old file as it was.
+// cancelled download leaves the old file as it was. A fast download hands over megabytes per turn
+// of the event loop, and the file is synced to the disk as it replaces the target: the writing and
+// the commit run on a worker of the sink's own, one after the other in their order.
 class FileSink final : public BodySink {
 public:
-    explicit FileSink(QString path) : _path(std::move(path)) {}
+    explicit FileSink(QString path) : _path(std::move(path)), _writer(std::make_shared<QThreadPool>()) {
+        _writer->setMaxThreadCount(1);
+    }
+    ~FileSink() override { _writer->waitForDone(); }
+
     bool reset() override {
-        _file = std::make_unique<QSaveFile>(_path);
+        _writer->waitForDone();
+        _failed = std::make_shared<std::atomic<bool>>(false);
+        _file = std::make_shared<QSaveFile>(_path);
         return _file->open(QIODevice::WriteOnly) && _file->setPermissions(owner_only::kFile);
     }
-    bool write(const QByteArray& bytes) override { return _file && _file->write(bytes) == bytes.size(); }
-    bool commit() override { return _file && _file->commit(); }
+    bool write(const QByteArray& bytes) override {
+        if (!_file || *_failed) return false;
+        _writer->start([file = _file, failed = _failed, bytes] {
+            if (!*failed && file->write(bytes) != bytes.size()) *failed = true;
+        });
+        return true;
+    }
+    QCoro::Task<bool> commit() override {
+        if (!_file) co_return false;
+        auto committing = onWorkerThread([writer = _writer, file = _file, failed = _failed] {
+            writer->waitForDone();
+            return !*failed && file->commit();
+        });
+        co_return co_await committing;
+    }
+    // Read once the writer is idle: after a refused write or the commit.
     QString errorText() const override {
         return QStringLiteral("cannot write the file: ") + (_file ? _file->errorString() : QString());
     }
 
 private:
     QString _path;
-    std::unique_ptr<QSaveFile> _file;
+    std::shared_ptr<QThreadPool> _writer;
+    std::shared_ptr<QSaveFile> _file;
+    std::shared_ptr<std::atomic<bool>> _failed = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The proxy rule of the "both" route, read afresh for every request: the HTTP proxy at localhost on
@@ -249,6 +276,7 @@ QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
     reply->deleteLater();
 
+    bool committing = false;
     const auto statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     const auto error = reply->error();
@@ -276,7 +304,7 @@ QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest
         failure.response = outcome.response;
         outcome.failure = std::move(failure);
     } else if (error == QNetworkReply::NoError) {
-        if (!sink->commit()) outcome.failure = HttpFailure::format(sink->errorText());
+        committing = true;
     } else if (isProxyFailure(error)) {
         outcome.proxyUnusable = true;
         outcome.failure = HttpFailure::of(HttpFailureKind::connectionError, safeErrorText(reply));
@@ -292,6 +320,10 @@ QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest
         outcome.failure = HttpFailure::of(HttpFailureKind::connectionError, safeErrorText(reply));
     } else {
         outcome.failure = HttpFailure::of(HttpFailureKind::unknown, safeErrorText(reply));
+    }
+    if (committing) {
+        auto commit = sink->commit();
+        if (!co_await commit) outcome.failure = HttpFailure::format(sink->errorText());
     }
     co_return outcome;
 }

@@ -10,8 +10,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <csignal>
 #include <memory>
+#include <optional>
 #include <thread>
+
+#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 
@@ -310,6 +314,17 @@ TEST(DioHttpClientTest, ARefusedDownloadLeavesTheTargetUntouched) {
     EXPECT_FALSE(QFile::exists(home.file("new.json")));
 }
 
+// A download's target holding "old", which a failed download must keep.
+bool writeOld(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("old") == 3;
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 TEST(DioHttpClientTest, ABodyPastTheSizeLimitFailsOnceAndKeepsTheOldFile) {
     // Announced by its length, or only found out while it arrives (no length given).
     LoopbackServer origin;
@@ -330,9 +345,7 @@ TEST(DioHttpClientTest, ABodyPastTheSizeLimitFailsOnceAndKeepsTheOldFile) {
     });
     origin.start();
     test::TempHome home;
-    QFile old(home.file("kept.txt"));
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
-    old.close();
+    ASSERT_TRUE(writeOld(home.file("kept.txt")));
     TestClient t;
     t.client.setMaxBodySize(1000);
 
@@ -344,12 +357,52 @@ TEST(DioHttpClientTest, ABodyPastTheSizeLimitFailsOnceAndKeepsTheOldFile) {
         EXPECT_TRUE(response.error().formatError);
         EXPECT_EQ(response.error().message, QStringLiteral("the response is larger than the limit of 1000 bytes"));
         EXPECT_EQ(origin.requests().size(), before + 1);  // not retried
-        QFile kept(home.file("kept.txt"));
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-        EXPECT_EQ(kept.readAll(), QByteArray("old"));
+        EXPECT_EQ(contentOf(home.file("kept.txt")), QByteArray("old"));
     }
     t.client.setMaxBodySize(4096);
     EXPECT_TRUE(QCoro::waitFor(t.client.get<QByteArray>(origin.url(QStringLiteral("/sized")))).has_value());
+}
+
+TEST(DioHttpClientTest, ABodyThatCannotBeWrittenFailsOnceAndKeepsTheOldFile) {
+    // Files of this process may not grow past 64 KiB while the test runs: the body's writes fail.
+    struct FileSizeLimit {
+        rlimit before{};
+        void (*handler)(int) = nullptr;
+        FileSizeLimit() {
+            getrlimit(RLIMIT_FSIZE, &before);
+            handler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = before;
+            small.rlim_cur = 64 * 1024;
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        ~FileSizeLimit() {
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, handler);
+        }
+    };
+    LoopbackServer origin;
+    origin.server().Get("/large", [&origin](const httplib::Request& req, httplib::Response& res) {
+        origin.record(req);
+        res.set_content(std::string(1 << 20, 'x'), "application/octet-stream");
+    });
+    origin.start();
+    test::TempHome home;
+    ASSERT_TRUE(writeOld(home.file("kept.txt")));
+    TestClient t;
+
+    std::optional<DioHttpClient::Result<std::monostate>> response;
+    {
+        FileSizeLimit limit;
+        response.emplace(QCoro::waitFor(t.client.download(origin.url(QStringLiteral("/large")), home.file("kept.txt"))));
+    }
+
+    ASSERT_FALSE(response->has_value());
+    const HttpFailure& failure = response->error();
+    EXPECT_TRUE(failure.formatError);
+    const QString message = failure.message.value_or(QString());
+    EXPECT_TRUE(message.startsWith(QStringLiteral("cannot write the file"))) << message.toStdString();
+    EXPECT_EQ(origin.requests().size(), 1u);  // not retried
+    EXPECT_EQ(contentOf(home.file("kept.txt")), QByteArray("old"));
 }
 
 TEST(DioHttpClientTest, MalformedInputGivesAFormatFailureWithoutARequest) {

@@ -90,7 +90,10 @@ TEST(SafeDecodeBase64Test, DecodesOnlyStrictBase64OfStrictUtf8) {
         QString expected;
     };
     const QString notUtf8 = QString::fromLatin1(QByteArray("\xff\xfe\xfd").toBase64());
+    // Longer than the pieces it is decoded in, with characters of two bytes across their edges.
+    const QString large = QString(800'000, u'\u00e9') + QStringLiteral("end");
     const std::vector<Case> cases{
+        {QString::fromLatin1(large.toUtf8().toBase64()), large},
         {QStringLiteral("aGVsbG8gd29ybGQ="), QStringLiteral("hello world")},
         {QStringLiteral("dm1lc3M6Ly9hYmM="), QStringLiteral("vmess://abc")},
         {QString::fromLatin1(QStringLiteral("Привет").toUtf8().toBase64()), QStringLiteral("Привет")},

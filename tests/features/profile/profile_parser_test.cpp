@@ -100,6 +100,8 @@ TEST(ContentHeaders, FirstTenLinesOnlyLowerCasedLaterLinesWin) {
     // Base64 content is decoded first (a trailing line break does not hide it).
     const QByteArray encoded = QByteArrayLiteral("#profile-title: Encoded\nvless://x@a.example.net:443#A").toBase64() + "\n";
     EXPECT_EQ(sh::fromContent(QString::fromLatin1(encoded)), (Json{{"profile-title", "Encoded"}}));
+    // Encoded, the same eleven lines give the same headers: the last is not read there either.
+    EXPECT_EQ(sh::fromContent(QString::fromLatin1(lines.join(QLatin1Char('\n')).toUtf8().toBase64())), headers);
 }
 
 TEST(ContentHeaders, ResponseWinsAndOnlyRecognisedNonEmptyNamesStay) {

@@ -24,6 +24,13 @@ ProfileFailure fromCore(const CoreError<QString>& error) {
     return ProfileFailure::invalidConfig(*error.asFailure());
 }
 
+// The temporary copy of the content, removed on a worker: deleting the file of a large
+// subscription takes longer than a frame.
+QCoro::Task<> removeTempOffMainThread(ProfileFiles files, QString id) {
+    auto removing = onWorkerThread([files = std::move(files), id = std::move(id)] { return files.removeTemp(id); });
+    (void)co_await removing;
+}
+
 }  // namespace
 
 ProfileRepositoryImpl::ProfileRepositoryImpl(Deps deps)
@@ -177,7 +184,8 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::upsertRemote(QString url
             if (!stored) result = failWith(stored.error());
         }
     }
-    (void)_files.removeTemp(id);
+    auto removing = removeTempOffMainThread(_files, id);
+    co_await removing;
     // A large subscription briefly held tens of megabytes here and in the core.
     trimHeapSoon();
     co_return result;
@@ -209,7 +217,8 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::addLocal(QString content
     auto steps = co_await running;
     // Whatever ended the steps is reported wrapped in the unexpected failure.
     if (!steps) result = failWith(steps.error());
-    (void)_files.removeTemp(id);
+    auto removing = removeTempOffMainThread(_files, id);
+    co_await removing;
     trimHeapSoon();
     co_return result;
 }
@@ -243,7 +252,8 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::offlineUpdate(ProfileEnt
     const QString id = (*stored)->id();
     auto running = offlineUpdateSteps(std::move(**stored), profile.userOverride(), std::move(content));
     auto result = co_await running;
-    (void)_files.removeTemp(id);
+    auto removing = removeTempOffMainThread(_files, id);
+    co_await removing;
     co_return result;
 }
 

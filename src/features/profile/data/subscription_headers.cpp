@@ -37,10 +37,26 @@ std::optional<qint64> readNumber(const QString& text) {
     return static_cast<qint64>(whole);
 }
 
+// The text whose first lines may carry headers: the content, or the text it encodes in Base64
+// when that is UTF-8 text (as `safeDecodeBase64` decides). Of a decoded text only the lines that are
+// read become a string: a large subscription would take twice its size again as UTF-16.
+QString headerText(const QString& content) {
+    QString text = content.trimmed();
+    const auto bytes = decodeBase64Strict(text);
+    if (!bytes || !bytes->isValidUtf8()) return text;
+    qsizetype end = 0;
+    for (int n = 0; n < headerLineLimit && end >= 0; ++n) {
+        end = bytes->indexOf('\n', end);
+        if (end >= 0) ++end;
+    }
+    auto decoded = decodeUtf8Strict(end < 0 ? *bytes : bytes->first(end));
+    return decoded ? std::move(*decoded) : text;
+}
+
 }  // namespace
 
 ProfileHeaders fromContent(const QString& content) {
-    const QString decoded = safeDecodeBase64(content.trimmed());
+    const QString decoded = headerText(content);
     static const QRegularExpression marker(QStringLiteral("^#|//"));
     ProfileHeaders headers = ProfileHeaders::object();
     qsizetype start = 0;
