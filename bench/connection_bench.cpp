@@ -24,6 +24,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -175,9 +177,10 @@ void BM_ConnectedAtRest(benchmark::State& state) {
         connectedMb = bench::residentMiB();
         bench::StallMeter stalls;
         stalls.start();
-        QElapsedTimer rest;
-        rest.start();
-        while (rest.elapsed() < restMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // At rest as in the app: the event loop waits for what comes.
+        QEventLoop rest;
+        QTimer::singleShot(restMs, &rest, &QEventLoop::quit);
+        rest.exec();
         longestStall = stalls.longestMs();
         bench::reportPageFigures(state, longestStall);
         state.counters["connected_rss_mb"] = connectedMb;
