@@ -4,6 +4,11 @@
 // and back through the core's status stream. Each iteration disconnects again untimed. Prints
 // the median and the worst time.
 //
+// BM_ConnectedAtRest: a profile of 10,000 outbounds added through the repository, connected, and
+// left alone (2 minutes by default; ZARVO_REST_SECONDS changes it) with the state holders the app
+// keeps alive: the resident memory of the process at the end (goal: at most 80 MB) and the
+// longest stall of the event loop while at rest.
+//
 // Build the tavrik-core target too: the core library is loaded from the executable's folder.
 
 #include "bench_support.h"
@@ -14,15 +19,21 @@
 #include "core/preferences/shared_preferences_provider.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/profile/data/profile_data_providers.h"
+#include "features/proxy/notifier/active_proxy_notifier.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -58,7 +69,7 @@ std::optional<T> wait(QCoro::Task<T> task) {
 }
 
 struct Harness {
-    Harness() {
+    explicit Harness(QString profile = QStringLiteral("trojan://secret@bench.example.net:443#Bench")) {
         TavrikCoreService::Options options;
         options.coreInterface.port = bench::freeLoopbackPort();
         options.coreInterface.libraryPath = QCoreApplication::applicationDirPath() + QStringLiteral("/libtavrik-core.so");
@@ -76,8 +87,10 @@ struct Harness {
         const auto setUp = wait(container->read(tavrikCoreServiceProvider)->init());
         const auto repository = wait(state::future(*container, profileRepositoryProvider));
         if (!setUp || !*setUp || !repository) return;
-        const auto added = wait((*repository)->addLocal(QStringLiteral("trojan://secret@bench.example.net:443#Bench")));
+        const auto added = wait((*repository)->addLocal(profile));
         keep = container->listen(connectionNotifierProvider, [](const auto&, const auto&) {});
+        // As the app's start-up does: the active outbound follows the core from now on.
+        keepProxy = container->listen(activeProxyNotifierProvider, [](const auto&, const auto&) {});
         ok = added && added->has_value() && is<ConnectionStatus::Disconnected>();
     }
 
@@ -103,6 +116,7 @@ struct Harness {
     state::QtScheduler scheduler;
     std::unique_ptr<state::Container> container;
     state::Subscription keep;
+    state::Subscription keepProxy;
     bool ok = false;
 };
 
@@ -131,6 +145,48 @@ void BM_ConnectToConnected(benchmark::State& state) {
     bench::reportTimes(state, std::move(ms), "connect to Connected", "presses");
 }
 BENCHMARK(BM_ConnectToConnected)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A configuration of `count` outbounds ("server-0", ...; addresses in 10.0.0.0/8).
+QString largeProfile(int count) {
+    nlohmann::json outbounds = nlohmann::json::array();
+    for (int i = 0; i < count; ++i) {
+        outbounds.push_back({{"type", "vless"},
+                             {"tag", "server-" + std::to_string(i)},
+                             {"server", "10." + std::to_string(i / 65536) + "." + std::to_string(i / 256 % 256) + "." +
+                                            std::to_string(i % 256)},
+                             {"server_port", 443},
+                             {"uuid", "4f0d1d5e-9a5b-4d0c-8f63-1f2a3b4c5d6e"}});
+    }
+    return QString::fromStdString(nlohmann::json{{"outbounds", outbounds}}.dump());
+}
+
+void BM_ConnectedAtRest(benchmark::State& state) {
+    const char* seconds = std::getenv("ZARVO_REST_SECONDS");
+    const int restMs = (seconds && *seconds ? std::atoi(seconds) : 120) * 1000;
+    double longestStall = 0, connectedMb = 0;
+    for (auto _ : state) {
+        Harness h(largeProfile(10'000));
+        if (!h.ok) {
+            state.SkipWithError("the stand-in core or the profile could not be set up");
+            return;
+        }
+        if (!h.toggleUntil(true)) {
+            state.SkipWithError("the connection did not reach Connected");
+            return;
+        }
+        connectedMb = bench::residentMiB();
+        bench::StallMeter stalls;
+        stalls.start();
+        // At rest as in the app: the event loop waits for what comes.
+        QEventLoop rest;
+        QTimer::singleShot(restMs, &rest, &QEventLoop::quit);
+        rest.exec();
+        longestStall = stalls.longestMs();
+        bench::reportPageFigures(state, longestStall);
+        state.counters["connected_rss_mb"] = connectedMb;
+    }
+}
+BENCHMARK(BM_ConnectedAtRest)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,8 +1,11 @@
 #include "features/profile/data/profile_dao.h"
+#include "features/profile/data/profile_mapping.h"
 #include "profile_test_support.h"
 #include "support/test_env.h"
 
 #include <QRegularExpression>
+
+#include <SQLiteCpp/Database.h>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +233,43 @@ TEST_F(ProfileDaoTest, LiveQueriesFollowEveryWrite) {
     EXPECT_EQ(counts, (std::vector<qint64>{0, 1, 2, 1})) << "equal counts are delivered once";
     EXPECT_EQ(active, (std::vector<std::optional<QString>>{std::nullopt, "one", "one!", "two!"}));
     EXPECT_EQ(listSizes, (std::vector<std::size_t>{0, 1, 2, 2, 2, 1}));
+}
+
+// A list longer than a part is read in parts on other threads: the same profiles in the list's
+// order, and a row that cannot be read fails the whole list.
+TEST_F(ProfileDaoTest, LongListOfProfilesIsReadInPartsInTheListsOrder) {
+    constexpr int kRows = 1'234;  // two parts and a short last one
+    const auto seeded = database->write({"profile_entries"}, [&](SQLite::Database& c) -> DbResult<void> {
+        for (int i = 0; i < kRows; ++i) {
+            auto r = test::remoteRow(QString::number(i), QStringLiteral("p%1").arg((i * 7919) % kRows), i == 617,
+                                     kNow.addSecs(-(i % 50) * 60), i % 3 == 0 ? 150 : 10, 100);
+            r.populatedHeaders = std::optional<QString>(QStringLiteral(R"({"profile-title":"t%1"})").arg(i));
+            db::orAbort(db::ProfileEntriesTable::insert(c, r));
+        }
+        return {};
+    });
+    ASSERT_TRUE(seeded);
+
+    auto watchList = [&](ProfilesSort sort, SortMode mode) {
+        std::optional<DbResult<ProfileDataSource::ProfilesOrReason>> got;
+        auto sub = dao.watchAllProfiles(sort, mode, [&](const auto& profiles) { got = profiles; });
+        EXPECT_TRUE(test::waitUntil([&] { return got.has_value(); }));
+        return got.value_or(DbResult<ProfileDataSource::ProfilesOrReason>(std::unexpect, db::DbError{})).value();
+    };
+    for (const auto& [sort, mode] : {std::pair{ProfilesSort::name, SortMode::descending},
+                                     std::pair{ProfilesSort::lastUpdate, SortMode::ascending}}) {
+        const auto profiles = watchList(sort, mode);
+        ASSERT_TRUE(profiles) << profiles.error().toStdString();
+        const auto rows = dao.getAll(sort, mode, now).value();
+        ASSERT_EQ(profiles->size(), rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            ASSERT_EQ((*profiles)[i], toEntity(rows[i]).value()) << "at " << i;
+    }
+
+    db::ProfileEntriesCompanion broken;
+    broken.userOverride = std::optional<QString>(R"({"enableWarp":"yes"})");
+    ASSERT_TRUE(dao.edit("700", broken));
+    EXPECT_FALSE(watchList(ProfilesSort::name, SortMode::ascending));
 }
 
 }  // namespace

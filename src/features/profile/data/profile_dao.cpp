@@ -46,12 +46,14 @@ int compareCodePoints(QStringView a, QStringView b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// Every row in the order of the list: the active row, then the usable rows, then the others, each
+// Reads every row in storage order, handing each to `take`, and gives the order of the list as
+// the storage indices of its rows: the active row, then the usable rows, then the others, each
 // group by the sort key (last updates as instants, names in byte order), ties in the order of
 // storage. The rows are ordered here rather than by SQLite, whose sorter would carry every whole
 // row through memory once more.
-DbResult<std::vector<db::ProfileEntry>> selectOrdered(SQLite::Database& c, ProfilesSort sort, SortMode mode,
-                                                      const QDateTime& now) {
+template <class Take>
+DbResult<std::vector<std::size_t>> readInListOrder(SQLite::Database& c, ProfilesSort sort, SortMode mode,
+                                                   const QDateTime& now, Take&& take) {
     const qint64 count = c.execAndGet("SELECT COUNT(*) FROM \"profile_entries\";").getInt64();
     db::Query s(c, QStringLiteral("SELECT *, rowid AS \"_row\" FROM \"profile_entries\";"));
     const ProfileEntriesTable::Reader reader(s);
@@ -62,24 +64,24 @@ DbResult<std::vector<db::ProfileEntry>> selectOrdered(SQLite::Database& c, Profi
         bool usable;
         qint64 updated;
         qint64 row;
+        QString name;
     };
-    std::vector<db::ProfileEntry> rows;
     std::vector<Key> keys;
-    rows.reserve(std::size_t(count));
     keys.reserve(std::size_t(count));
     while (s.step()) {
         auto row = reader.read(s);
         if (!row) return std::unexpected(row.error());
-        keys.push_back({row->active, isUsable(*row, now), row->lastUpdate.toMSecsSinceEpoch(), s.integer(rowColumn)});
-        rows.push_back(std::move(*row));
+        keys.push_back({row->active, isUsable(*row, now), row->lastUpdate.toMSecsSinceEpoch(), s.integer(rowColumn),
+                        sort == ProfilesSort::name ? row->name : QString()});
+        take(std::move(*row));
     }
 
     const bool ascending = mode == SortMode::ascending;
     auto byKey = [&](std::size_t a, std::size_t b) -> int {
-        if (sort == ProfilesSort::name) return compareCodePoints(rows[a].name, rows[b].name);
+        if (sort == ProfilesSort::name) return compareCodePoints(keys[a].name, keys[b].name);
         return keys[a].updated == keys[b].updated ? 0 : (keys[a].updated < keys[b].updated ? -1 : 1);
     };
-    std::vector<std::size_t> order(rows.size());
+    std::vector<std::size_t> order(keys.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (keys[a].active != keys[b].active) return keys[a].active;
@@ -87,21 +89,54 @@ DbResult<std::vector<db::ProfileEntry>> selectOrdered(SQLite::Database& c, Profi
         if (const int c = byKey(a, b); c != 0) return ascending ? c < 0 : c > 0;
         return keys[a].row < keys[b].row;
     });
-    // Puts the rows into that order in place, one cycle of the permutation at a time.
-    std::vector<bool> placed(rows.size(), false);
-    for (std::size_t start = 0; start < rows.size(); ++start) {
+    return order;
+}
+
+// Puts `items` into `order` (as readInListOrder gives it) in place, one cycle of the permutation
+// at a time.
+template <class T>
+void arrange(std::vector<T>& items, const std::vector<std::size_t>& order) {
+    std::vector<bool> placed(items.size(), false);
+    for (std::size_t start = 0; start < items.size(); ++start) {
         if (placed[start]) continue;
-        db::ProfileEntry held = std::move(rows[start]);
+        T held = std::move(items[start]);
         std::size_t at = start;
         while (order[at] != start) {
-            rows[at] = std::move(rows[order[at]]);
+            items[at] = std::move(items[order[at]]);
             placed[at] = true;
             at = order[at];
         }
-        rows[at] = std::move(held);
+        items[at] = std::move(held);
         placed[at] = true;
     }
+}
+
+// Every row in the order of the list.
+DbResult<std::vector<db::ProfileEntry>> selectOrdered(SQLite::Database& c, ProfilesSort sort, SortMode mode,
+                                                      const QDateTime& now) {
+    std::vector<db::ProfileEntry> rows;
+    auto order = readInListOrder(c, sort, mode, now, [&](db::ProfileEntry row) { rows.push_back(std::move(row)); });
+    if (!order) return std::unexpected(order.error());
+    arrange(rows, *order);
     return rows;
+}
+
+// Every row as a profile, in the order of the list: the rows read so far are made profiles on
+// other threads while the later ones are still being read.
+DbResult<ProfileDataSource::ProfilesOrReason> selectOrderedProfiles(SQLite::Database& c, ProfilesSort sort, SortMode mode,
+                                                                    const QDateTime& now) {
+    RowsMappedInParts parts;
+    std::vector<db::ProfileEntry> part;
+    auto order = readInListOrder(c, sort, mode, now, [&](db::ProfileEntry row) {
+        part.push_back(std::move(row));
+        if (part.size() >= RowsMappedInParts::streamedPartSize) parts.add(std::exchange(part, {}));
+    });
+    if (!part.empty()) parts.add(std::move(part));
+    auto records = parts.take();
+    if (!order) return std::unexpected(order.error());
+    if (!records) return ProfileDataSource::ProfilesOrReason(std::unexpect, records.error());
+    arrange(*records, *order);
+    return ProfileDataSource::ProfilesOrReason(ProfileEntity::sharing(std::move(*records)));
 }
 
 ProfileEntriesCompanion activeOnly(bool active) {
@@ -176,11 +211,7 @@ state::Subscription ProfileDao::watchAllProfiles(ProfilesSort sort, SortMode mod
     const QDateTime now = _clock();
     return _db->watchInBackground<ProfilesOrReason>(
         {kTable},
-        [sort, mode, now](SQLite::Database& c) -> DbResult<ProfilesOrReason> {
-            auto rows = selectOrdered(c, sort, mode, now);
-            if (!rows) return std::unexpected(rows.error());
-            return toEntities(*rows);
-        },
+        [sort, mode, now](SQLite::Database& c) { return selectOrderedProfiles(c, sort, mode, now); },
         std::move(listener));
 }
 

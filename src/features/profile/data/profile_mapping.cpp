@@ -2,6 +2,11 @@
 
 #include "utils/json_depth.h"
 
+#include <algorithm>
+#include <future>
+#include <iterator>
+#include <system_error>
+
 namespace zarvo {
 
 namespace {
@@ -41,14 +46,16 @@ void writeRemoteColumns(db::ProfileEntriesCompanion& c, const RemoteProfileEntit
 
 }  // namespace
 
-std::expected<ProfileEntity, QString> toEntity(const db::ProfileEntry& row) {
+namespace {
+
+std::expected<ProfileEntity::Record, QString> toRecord(const db::ProfileEntry& row) {
     auto headers = readHeaders(row.populatedHeaders);
     if (!headers) return std::unexpected(headers.error());
     auto userOverride = UserOverride::fromStr(row.userOverride);
     if (!userOverride) return std::unexpected(userOverride.error());
 
     if (row.type == ProfileType::local) {
-        return ProfileEntity::local({row.id, row.active, row.name, row.lastUpdate, std::move(*headers), std::move(*userOverride)});
+        return LocalProfileEntity{row.id, row.active, row.name, row.lastUpdate, std::move(*headers), std::move(*userOverride)};
     }
     if (!row.url) return std::unexpected(QStringLiteral("remote profile [") + row.id + QStringLiteral("] has no url"));
     std::optional<ProfileOptions> options;
@@ -56,19 +63,74 @@ std::expected<ProfileEntity, QString> toEntity(const db::ProfileEntry& row) {
     std::optional<SubscriptionInfo> subInfo;
     if (row.upload && row.download && row.total && row.expire)
         subInfo = SubscriptionInfo{*row.upload, *row.download, *row.total, *row.expire, row.webPageUrl, row.supportUrl};
-    return ProfileEntity::remote({row.id, row.active, row.name, *row.url, row.lastUpdate, std::move(options),
-                                  std::move(subInfo), std::move(*headers), std::move(*userOverride)});
+    return RemoteProfileEntity{row.id, row.active, row.name, *row.url, row.lastUpdate, std::move(options),
+                               std::move(subInfo), std::move(*headers), std::move(*userOverride)};
+}
+
+// Rows as records, or the failure of the first row that cannot be read.
+std::expected<std::vector<ProfileEntity::Record>, QString> toRecords(const std::vector<db::ProfileEntry>& rows) {
+    std::vector<ProfileEntity::Record> out;
+    out.reserve(rows.size());
+    for (const auto& row : rows) {
+        auto record = toRecord(row);
+        if (!record) return std::unexpected(record.error());
+        out.push_back(std::move(*record));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::expected<ProfileEntity, QString> toEntity(const db::ProfileEntry& row) {
+    auto record = toRecord(row);
+    if (!record) return std::unexpected(record.error());
+    return std::visit([](auto& profile) { return ProfileEntity(std::move(profile)); }, *record);
+}
+
+void RowsMappedInParts::add(std::vector<db::ProfileEntry> rows) {
+    auto part = std::make_shared<const std::vector<db::ProfileEntry>>(std::move(rows));
+    try {
+        _parts.push_back(std::async(std::launch::async, [part] { return toRecords(*part); }));
+    } catch (const std::system_error&) {  // no thread to be had: the part is read here
+        std::promise<Records> here;
+        here.set_value(toRecords(*part));
+        _parts.push_back(here.get_future());
+    }
+}
+
+RowsMappedInParts::Records RowsMappedInParts::take() {
+    Records records{std::in_place};
+    // Every part is waited for; the first failure in the list's order is the one reported.
+    for (auto& waited : _parts) {
+        auto part = waited.get();
+        if (!records) continue;
+        if (!part) {
+            records = std::unexpected(part.error());
+        } else if (records->empty()) {
+            records = std::move(part);
+        } else {
+            records->insert(records->end(), std::make_move_iterator(part->begin()), std::make_move_iterator(part->end()));
+        }
+    }
+    _parts.clear();
+    return records;
+}
+
+RowsMappedInParts::~RowsMappedInParts() {
+    for (auto& part : _parts)
+        if (part.valid()) part.wait();
 }
 
 std::expected<std::vector<ProfileEntity>, QString> toEntities(const std::vector<db::ProfileEntry>& rows) {
-    std::vector<ProfileEntity> out;
-    out.reserve(rows.size());
-    for (const auto& row : rows) {
-        auto entity = toEntity(row);
-        if (!entity) return std::unexpected(entity.error());
-        out.push_back(std::move(*entity));
+    RowsMappedInParts parts;
+    const std::size_t size = RowsMappedInParts::partSize(rows.size());
+    for (std::size_t from = 0; from < rows.size(); from += size) {
+        const auto begin = rows.begin() + std::ptrdiff_t(from);
+        parts.add(std::vector<db::ProfileEntry>(begin, begin + std::ptrdiff_t(std::min(size, rows.size() - from))));
     }
-    return out;
+    auto records = parts.take();
+    if (!records) return std::unexpected(records.error());
+    return ProfileEntity::sharing(std::move(*records));
 }
 
 db::ProfileEntriesCompanion toInsertEntry(const ProfileEntity& profile) {

@@ -1,5 +1,6 @@
 #include "features/profile/model/profile_entity.h"
 
+#include "utils/background_release.h"
 #include "utils/uri_utils.h"
 
 #include "core/db/column_value.h"
@@ -54,6 +55,14 @@ bool LocalProfileEntity::operator==(const LocalProfileEntity& o) const {
            sameHeaders(populatedHeaders, o.populatedHeaders) && userOverride == o.userOverride;
 }
 
+std::vector<ProfileEntity> ProfileEntity::sharing(std::vector<Record> records) {
+    const auto block = shareReleasedInBackground(std::move(records));
+    std::vector<ProfileEntity> out;
+    out.reserve(block->size());
+    for (const Record& record : *block) out.push_back(ProfileEntity(std::shared_ptr<const Record>(block, &record)));
+    return out;
+}
+
 ProfileEntity ProfileEntity::copyWith(const ProfileChanges& changes) const {
     return std::visit(
         [&](auto copy) -> ProfileEntity {
@@ -63,7 +72,7 @@ ProfileEntity ProfileEntity::copyWith(const ProfileChanges& changes) const {
             if (changes.userOverride) copy.userOverride = *changes.userOverride;
             return ProfileEntity(std::move(copy));
         },
-        _value);
+        *_value);
 }
 
 QString ProfileEntity::toString() const {

@@ -10,9 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace zarvo {
 
@@ -63,32 +65,45 @@ struct ProfileChanges {
 };
 
 // A connection profile: remote (downloaded from a subscription address) or local.
+//
+// A profile never changes once made, so its copies share one record: lists of thousands of
+// profiles are handed from the database's thread to the state holders, the views and their
+// models without copying the parsed headers and overrides of every row.
 class ProfileEntity {
 public:
-    ProfileEntity(RemoteProfileEntity remote) : _value(std::move(remote)) {}
-    ProfileEntity(LocalProfileEntity local) : _value(std::move(local)) {}
+    using Record = std::variant<RemoteProfileEntity, LocalProfileEntity>;
+
+    ProfileEntity(RemoteProfileEntity remote) : _value(std::make_shared<const Record>(std::move(remote))) {}
+    ProfileEntity(LocalProfileEntity local) : _value(std::make_shared<const Record>(std::move(local))) {}
+    // A move copies too: a profile moved from stays whole.
+    ProfileEntity(const ProfileEntity&) noexcept = default;
+    ProfileEntity& operator=(const ProfileEntity&) noexcept = default;
 
     static ProfileEntity remote(RemoteProfileEntity value) { return ProfileEntity(std::move(value)); }
     static ProfileEntity local(LocalProfileEntity value) { return ProfileEntity(std::move(value)); }
+    // Profiles over one block of `records` that they hold together: when the last of them goes,
+    // on whichever thread, the block is freed on a worker and the heap trimmed after it, so that
+    // letting go of a long list costs the event loop nothing.
+    static std::vector<ProfileEntity> sharing(std::vector<Record> records);
 
-    bool isRemote() const { return std::holds_alternative<RemoteProfileEntity>(_value); }
+    bool isRemote() const { return std::holds_alternative<RemoteProfileEntity>(*_value); }
     bool isLocal() const { return !isRemote(); }
     ProfileType type() const { return isRemote() ? ProfileType::remote : ProfileType::local; }
-    const RemoteProfileEntity* asRemote() const { return std::get_if<RemoteProfileEntity>(&_value); }
-    const LocalProfileEntity* asLocal() const { return std::get_if<LocalProfileEntity>(&_value); }
+    const RemoteProfileEntity* asRemote() const { return std::get_if<RemoteProfileEntity>(_value.get()); }
+    const LocalProfileEntity* asLocal() const { return std::get_if<LocalProfileEntity>(_value.get()); }
 
-    const QString& id() const { return std::visit([](const auto& p) -> const QString& { return p.id; }, _value); }
-    bool active() const { return std::visit([](const auto& p) { return p.active; }, _value); }
-    const QString& name() const { return std::visit([](const auto& p) -> const QString& { return p.name; }, _value); }
-    const QDateTime& lastUpdate() const { return std::visit([](const auto& p) -> const QDateTime& { return p.lastUpdate; }, _value); }
+    const QString& id() const { return std::visit([](const auto& p) -> const QString& { return p.id; }, *_value); }
+    bool active() const { return std::visit([](const auto& p) { return p.active; }, *_value); }
+    const QString& name() const { return std::visit([](const auto& p) -> const QString& { return p.name; }, *_value); }
+    const QDateTime& lastUpdate() const { return std::visit([](const auto& p) -> const QDateTime& { return p.lastUpdate; }, *_value); }
     const std::optional<ProfileHeaders>& populatedHeaders() const {
-        return std::visit([](const auto& p) -> const std::optional<ProfileHeaders>& { return p.populatedHeaders; }, _value);
+        return std::visit([](const auto& p) -> const std::optional<ProfileHeaders>& { return p.populatedHeaders; }, *_value);
     }
     const std::optional<UserOverride>& userOverride() const {
-        return std::visit([](const auto& p) -> const std::optional<UserOverride>& { return p.userOverride; }, _value);
+        return std::visit([](const auto& p) -> const std::optional<UserOverride>& { return p.userOverride; }, *_value);
     }
 
-    ProfileEntity copyWith(const ProfileChanges& changes) const;
+ProfileEntity copyWith(const ProfileChanges& changes) const;
 
     // The override text this profile adds to the core's option document, made anew from its
     // headers and its user override at each call (see ProfileParser::profileOverride).
@@ -96,16 +111,18 @@ public:
 
     template <class F>
     decltype(auto) visit(F&& f) const {
-        return std::visit(std::forward<F>(f), _value);
+        return std::visit(std::forward<F>(f), *_value);
     }
 
     // A remote and a local profile are never equal.
-    bool operator==(const ProfileEntity&) const = default;
+    bool operator==(const ProfileEntity& o) const { return _value == o._value || *_value == *o._value; }
     // "ProfileEntity.remote(id: …, active: …, …)"
     QString toString() const;
 
 private:
-    std::variant<RemoteProfileEntity, LocalProfileEntity> _value;
+    explicit ProfileEntity(std::shared_ptr<const Record> value) : _value(std::move(value)) {}
+
+    std::shared_ptr<const Record> _value;
 };
 
 }  // namespace zarvo
