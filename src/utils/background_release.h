@@ -14,8 +14,10 @@
 
 namespace zarvo {
 
-// Asks a worker of Qt's global pool to give the heap's free pages back to the system; a call
-// while one is pending adds nothing.
+// Asks a worker of Qt's global pool to give the heap's free pages back to the system, once the
+// requests have been quiet for 40 ms (at most a second after the first one waiting; the worker
+// waits), so the trim does not hold the heap's locks while the event loop shows what freed the
+// memory; a call while one is waiting adds nothing. Without an application, at once.
 void trimHeapSoon();
 
 namespace detail {

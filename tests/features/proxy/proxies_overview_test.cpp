@@ -362,8 +362,10 @@ TEST(ProxiesLargeGroupTest, ALargeGroupIsOrderedAndMarkedOffTheEventLoopAsItWoul
         for (const auto& value : states) EXPECT_FALSE(value.hasError());
     }
 
-    // A selection in a large group shows once a worker has copied the group, in the same order.
+    // A selection in a large group shows once a worker has copied the group, in the same order,
+    // with the tiles that changed worked out there: the one selected before and the new one.
     const Tags before = shown();
+    const auto beforeGroup = container.read(proxiesOverviewNotifierProvider).requireValue();
     const auto selecting =
         awaitTask(container.notifier(proxiesOverviewNotifierProvider)->changeProxy(QStringLiteral("select"), QStringLiteral("o-7")));
     ASSERT_TRUE(selecting.has_value() && selecting->has_value());
@@ -374,6 +376,14 @@ TEST(ProxiesLargeGroupTest, ALargeGroupIsOrderedAndMarkedOffTheEventLoopAsItWoul
     ASSERT_TRUE(waitUntil([&] { return selectedTag() == "o-7"; }));
     const auto marked = container.read(proxiesOverviewNotifierProvider).requireValue();
     EXPECT_EQ(tagsOf(*marked), before);
+    const OutboundGroupChange* change = container.notifier(proxiesOverviewNotifierProvider)->change();
+    ASSERT_NE(change, nullptr);
+    EXPECT_TRUE(change->isBetween(beforeGroup, marked));
+    EXPECT_EQ(change->kind, OutboundGroupChange::Kind::restyled);
+    std::vector<int> expectedChanged;
+    for (int i = 0; i < marked->items_size(); ++i)
+        if (marked->items(i).tag() == "o-7" || marked->items(i).tag() == beforeGroup->selected()) expectedChanged.push_back(i);
+    EXPECT_EQ(change->changed, expectedChanged);
     for (const auto& item : marked->items()) {
         if (item.tag() == "o-7") {
             EXPECT_TRUE(item.isselected());

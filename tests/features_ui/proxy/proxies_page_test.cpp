@@ -2,7 +2,7 @@
 // columns, a tap that selects, a long press that opens the details, a delay update that repaints
 // only the rows that changed, and the sort menu; and the grid's model on its own: updates
 // signalled by runs of changed rows, a new order that keeps the current tile and the scroll
-// position.
+// position (with the change worked out beside the sorting, or compared by the model).
 
 #include "core/localization/translations_provider.h"
 #include "features/proxy/notifier/proxies_overview_notifier.h"
@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <map>
+#include <optional>
 
 namespace zarvo::test {
 namespace {
@@ -197,7 +198,14 @@ TEST(ProxyGridModelTest, AnUpdateSignalsTheChangedRowsInRuns) {
     }
 }
 
-TEST(ProxyGridModelTest, ANewOrderKeepsTheCurrentTileAndTheScrollPosition) {
+// A new order given to the model as it is (the model compares the groups), with the change the
+// holder works out beside the sorting, and with a change of other groups, which the model does not
+// trust.
+enum class Handed { none, worked, stale };
+
+class ProxyGridModelOrderTest : public ::testing::TestWithParam<Handed> {};
+
+TEST_P(ProxyGridModelOrderTest, ANewOrderKeepsTheCurrentTileAndTheScrollPosition) {
     ProxyGridModel model;
     QTableView view;
     view.setModel(&model);
@@ -208,7 +216,8 @@ TEST(ProxyGridModelTest, ANewOrderKeepsTheCurrentTileAndTheScrollPosition) {
     view.resize(900, 400);
     view.show();
     model.setColumns(3);
-    model.setGroup(groupOf(300));
+    const auto shown = groupOf(300);
+    model.setGroup(shown);
     view.verticalHeader()->resizeSection(model.rowCount() - 1, ProxiesOverviewPage::kBottomSpace);
     drainEvents();
     view.setCurrentIndex(model.indexOf(150));
@@ -222,9 +231,17 @@ TEST(ProxyGridModelTest, ANewOrderKeepsTheCurrentTileAndTheScrollPosition) {
         reversed[std::size_t(i)] = 299 - i;
         delays[i] = 1'000 - i;
     }
+    const auto next = groupOf(300, delays, reversed);
+    std::optional<OutboundGroupChange> change;
+    if (GetParam() == Handed::worked) change = outboundGroupChange(shown, next);
+    if (GetParam() == Handed::stale) {
+        // Worked out between look-alikes, and saying that every tile went to the first place.
+        change = outboundGroupChange(groupOf(300), groupOf(300, delays, reversed));
+        change->movedTo.assign(300, 0);
+    }
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
-    model.setGroup(groupOf(300, delays, reversed));
+    model.setGroup(next, change ? &*change : nullptr);
     drainEvents();
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(layouts.count(), 1);
@@ -234,11 +251,15 @@ TEST(ProxyGridModelTest, ANewOrderKeepsTheCurrentTileAndTheScrollPosition) {
     EXPECT_EQ(view.verticalScrollBar()->value(), 3'000);
     EXPECT_EQ(view.rowHeight(model.rowCount() - 1), ProxiesOverviewPage::kBottomSpace);
 
+    // The same group again changes nothing.
+    model.setGroup(next);
+    EXPECT_EQ(layouts.count(), 1);
     // Another number of outbounds is another list: the grid starts over.
     model.setGroup(groupOf(299));
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(model.count(), 299);
 }
+INSTANTIATE_TEST_SUITE_P(Handed, ProxyGridModelOrderTest, ::testing::Values(Handed::none, Handed::worked, Handed::stale));
 
 }  // namespace
 }  // namespace zarvo::test

@@ -37,6 +37,7 @@ ProxiesOverviewNotifier::State ProxiesOverviewNotifier::build(state::Ref& ref) {
     ++_subscription;
     _ordering = false;
     _waiting.reset();
+    _change.reset();
     // A rebuild keeps the group shown before in its loading or error state.
     const bool rebuilt = std::exchange(_built, true);
     const auto kept = [&](State next) { return rebuilt ? std::move(next).withPrevious(state()) : next; };
@@ -98,26 +99,33 @@ void ProxiesOverviewNotifier::take(Received group) {
     });
 }
 
-void ProxiesOverviewNotifier::onWorker(std::function<std::shared_ptr<const tcore::OutboundGroup>()> work) {
+void ProxiesOverviewNotifier::onWorker(std::function<Group()> make) {
     _ordering = true;
-    QThreadPool::globalInstance()->start([work = std::move(work), alive = std::weak_ptr<int>(_alive), subscription = _subscription,
-                                          self = this] {
-        auto group = work();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [group = std::move(group), alive, subscription, self]() mutable {
+    // The group held now: what the grid shows when the new one comes.
+    const auto* heldNow = state().valueOrNull();
+    Group held = heldNow ? *heldNow : nullptr;
+    QThreadPool::globalInstance()->start([make = std::move(make), held = std::move(held), alive = std::weak_ptr<int>(_alive),
+                                          subscription = _subscription, self = this]() mutable {
+        Made made{make(), nullptr};
+        if (held && made.group) made.change = std::make_shared<const OutboundGroupChange>(outboundGroupChange(held, made.group));
+        held.reset();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [made = std::move(made), alive, subscription, self]() mutable {
             // A group of an older subscription, or for a holder that is gone, is dropped.
             if (!alive.lock() || subscription != self->_subscription || !self->mounted()) return;
             self->_ordering = false;
-            self->publish(State::data(std::move(group)));
+            self->publish(State::data(std::move(made.group)), std::move(made.change));
             if (auto next = std::exchange(self->_waiting, std::nullopt)) self->receive(std::move(*next));
         });
     });
 }
 
-void ProxiesOverviewNotifier::publish(State next) {
+void ProxiesOverviewNotifier::publish(State next, std::shared_ptr<const OutboundGroupChange> change) {
     if (_building) {
         _firstValue = std::move(next);
         return;
     }
+    // An error keeps the group held, and what changed into it.
+    if (next.isData()) _change = std::move(change);
     setState(next.isData() ? std::move(next) : std::move(next).withPrevious(state()));
 }
 
@@ -162,6 +170,7 @@ void ProxiesOverviewNotifier::markSelected(const QString& outboundTag) {
         return shareGroup(std::move(group));
     };
     if (held->get()->items_size() < kOrderedOnWorkerFrom) {
+        _change.reset();
         setState(State::data(marked()));
         return;
     }

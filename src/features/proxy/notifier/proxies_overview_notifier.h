@@ -4,6 +4,7 @@
 #include "core/preferences/preferences_notifier.h"
 #include "core/state/providers.h"
 #include "features/proxy/data/proxy_repository.h"
+#include "features/proxy/model/outbound_group_change.h"
 #include "features/proxy/model/proxies_sort.h"
 
 #include "v2/tcore/core.pb.h"
@@ -38,7 +39,8 @@ extern const state::NotifierProvider<ProxiesSortNotifier> proxiesSortNotifierPro
 // the state until the next group. Released 15 s after its last observer.
 //
 // A group of `kOrderedOnWorkerFrom` outbounds or more is sorted on a worker (and copied there to
-// show a selection) and published when the worker is done; values that arrive meanwhile wait, and
+// show a selection) and published when the worker is done, with how it differs from the group
+// held before it (`change`), worked out on the worker too; values that arrive meanwhile wait, and
 // only the newest of them is kept, so the state never goes back to an older group. Large groups
 // are freed on a worker too.
 class ProxiesOverviewNotifier final : public state::Notifier<state::AsyncValue<std::shared_ptr<const tcore::OutboundGroup>>>,
@@ -58,13 +60,24 @@ public:
     // New delays arrive through the group stream.
     QCoro::Task<ProxyResult<void>> urlTest();
 
+    // How the group held now differs from the group held before it, when a worker worked it out
+    // with the group (none otherwise): the grid applies it instead of comparing the groups.
+    const OutboundGroupChange* change() const { return _change.get(); }
+
 private:
     using Received = ProxyResult<std::optional<tcore::OutboundGroup>>;
+    using Group = std::shared_ptr<const tcore::OutboundGroup>;
+    // A group made on a worker and its change from the group held when the work began.
+    struct Made {
+        Group group;
+        std::shared_ptr<const OutboundGroupChange> change;
+    };
     void receive(Received group);
     void take(Received group);
-    void publish(State next);
-    // Runs `work` on a worker and publishes the group it makes, in turn with the values received.
-    void onWorker(std::function<std::shared_ptr<const tcore::OutboundGroup>()> work);
+    void publish(State next, std::shared_ptr<const OutboundGroupChange> change = nullptr);
+    // Runs `make` on a worker and publishes the group it makes, in turn with the values received,
+    // with its change from the group held now.
+    void onWorker(std::function<Group()> make);
     void markSelected(const QString& outboundTag);
 
     ProxiesSort _sort = ProxiesSort::delay;
@@ -75,6 +88,7 @@ private:
     std::uint64_t _subscription = 0;
     bool _ordering = false;
     std::optional<Received> _waiting;
+    std::shared_ptr<const OutboundGroupChange> _change;
     // Lets a worker's result find out whether the holder is still there.
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };

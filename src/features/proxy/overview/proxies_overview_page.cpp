@@ -187,7 +187,8 @@ void ProxiesOverviewPage::render() {
         return;
     }
     updateColumns();
-    _model->setGroup(group);
+    // What changed from the group shown, when it was worked out off the event loop.
+    _model->setGroup(group, holder->change());
     _body->setCurrentWidget(_grid);
 }
 

@@ -6,12 +6,13 @@
 #include "ui/theme/palette_scheme.h"
 #include "ui/theme/icons.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 #include <algorithm>
-#include <string_view>
-#include <unordered_map>
+#include <optional>
 #include <utility>
 
 namespace zarvo {
@@ -32,6 +33,22 @@ const ui::ColorScheme& cachedScheme(const QPalette& palette) {
         made = true;
     }
     return scheme;
+}
+
+// An icon of the icon font drawn centred in `box`. Drawn once per name, colour, size and pixel
+// ratio: every tile on screen shows one at each repaint.
+void drawIcon(QPainter* painter, const QRect& box, const QString& name, const QColor& colour, int size) {
+    static QHash<QString, QPixmap> drawn;
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QString key = name + QLatin1Char('|') + QString::number(colour.rgba(), 16) + QLatin1Char('|') + QString::number(size) +
+                        QLatin1Char('|') + QString::number(ratio);
+    auto found = drawn.constFind(key);
+    if (found == drawn.constEnd()) {
+        if (drawn.size() >= 256) drawn.clear();  // the colours of many themes: start over
+        found = drawn.insert(key, ui::Icons::icon(name, colour, size).pixmap(QSize(size, size), ratio));
+    }
+    if (found->isNull()) return;
+    painter->drawPixmap(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, found->deviceIndependentSize().toSize(), box), *found);
 }
 
 constexpr int kGap = 4;       // around each tile
@@ -106,82 +123,61 @@ void ProxyGridModel::clear() {
     endResetModel();
 }
 
-namespace {
-
-// Whether two items look the same on their tiles (each with its group's selection).
-bool sameLook(const tcore::OutboundInfo& a, const std::string& aSelected, const tcore::OutboundInfo& b, const std::string& bSelected) {
-    return a.urltestdelay() == b.urltestdelay() && (a.download() > 0) == (b.download() > 0) &&
-           (a.tag() == aSelected) == (b.tag() == bSelected) && a.isgroup() == b.isgroup() && a.tagdisplay() == b.tagdisplay() &&
-           a.type() == b.type() && a.groupselectedtagdisplay() == b.groupselectedtagdisplay() &&
-           a.ipinfo().country_code() == b.ipinfo().country_code() && a.ipinfo().org() == b.ipinfo().org();
-}
-
-}  // namespace
-
-void ProxyGridModel::setGroup(std::shared_ptr<const tcore::OutboundGroup> group) {
+void ProxyGridModel::setGroup(std::shared_ptr<const tcore::OutboundGroup> group, const OutboundGroupChange* change) {
     if (!group) {
         clear();
         return;
     }
-    const int n = group->items_size();
-    if (!_group || n != _group->items_size()) {
+    if (group == _group) return;
+    if (!_group || group->items_size() != _group->items_size()) {
         beginResetModel();
         _group = std::move(group);
         endResetModel();
         return;
     }
-    for (int i = 0; i < n; ++i) {
-        if (group->items(i).tag() != _group->items(i).tag()) {
-            reorder(std::move(group));
-            return;
-        }
+    std::optional<OutboundGroupChange> compared;
+    if (!change || !change->isBetween(_group, group)) change = &compared.emplace(outboundGroupChange(_group, group));
+    switch (change->kind) {
+    case OutboundGroupChange::Kind::restyled: restyle(std::move(group), change->changed); return;
+    case OutboundGroupChange::Kind::reordered: reorder(std::move(group), change->movedTo); return;
+    case OutboundGroupChange::Kind::replaced: break;
     }
-    const auto old = std::exchange(_group, std::move(group));
+    beginResetModel();
+    _group = std::move(group);
+    endResetModel();
+}
+
+void ProxyGridModel::restyle(std::shared_ptr<const tcore::OutboundGroup> group, const std::vector<int>& changed) {
+    _group = std::move(group);
     // The rows holding a tile that looks different, a run of neighbouring rows in one signal.
     int first = -1;
     int last = -1;
-    const auto flush = [&] {
-        if (first < 0) return;
-        emit dataChanged(index(first, 0), index(last, _columns - 1));
-        first = -1;
-    };
-    for (int row = 0; row * _columns < n; ++row) {
-        bool changed = false;
-        for (int i = row * _columns; i < std::min(n, (row + 1) * _columns) && !changed; ++i)
-            changed = !sameLook(old->items(i), old->selected(), _group->items(i), _group->selected());
-        if (!changed) {
-            flush();
+    for (const int position : changed) {
+        const int row = position / _columns;
+        if (row <= last + 1 && first >= 0) {
+            last = row;
             continue;
         }
-        if (first < 0) first = row;
-        last = row;
+        if (first >= 0) emit dataChanged(index(first, 0), index(last, _columns - 1));
+        first = last = row;
     }
-    flush();
+    if (first >= 0) emit dataChanged(index(first, 0), index(last, _columns - 1));
 }
 
-void ProxyGridModel::reorder(std::shared_ptr<const tcore::OutboundGroup> group) {
+void ProxyGridModel::reorder(std::shared_ptr<const tcore::OutboundGroup> group, const std::vector<int>& movedTo) {
     emit layoutAboutToBeChanged();
     // The cells the views keep (the current tile, the hovered one, the header's rows) follow
     // their outbound to its new place; a tag that is gone loses its cell.
     const QModelIndexList before = persistentIndexList();
-    std::unordered_map<std::string_view, int> placed;
-    const auto newPosition = [&](const std::string& tag) {
-        if (placed.empty()) {
-            placed.reserve(std::size_t(group->items_size()));
-            for (int i = 0; i < group->items_size(); ++i) placed.emplace(group->items(i).tag(), i);
-        }
-        const auto found = placed.find(tag);
-        return found == placed.end() ? -1 : found->second;
-    };
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& cell : before) {
         const int position = positionOf(cell);
-        if (position < 0 || position >= count()) {
+        if (position < 0 || position >= count() || std::size_t(position) >= movedTo.size()) {
             after.append(cell);  // the space under the tiles, or a cell without a tile, stays
             continue;
         }
-        const int moved = newPosition(_group->items(position).tag());
+        const int moved = movedTo[std::size_t(position)];
         after.append(moved < 0 ? QModelIndex() : index(moved / _columns, moved % _columns));
     }
     _group = std::move(group);
@@ -223,7 +219,7 @@ void ProxyTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QRect flagBox(flagLeft, card.center().y() - kFlagSize / 2, kFlagSize, kFlagSize);
     const QString code = text(tile->countryCode);
     if (code.isEmpty()) {
-        ui::Icons::icon(QStringLiteral("language"), soft, kFlagSize).paint(painter, flagBox);
+        drawIcon(painter, flagBox, QStringLiteral("language"), soft, kFlagSize);
     } else {
         const int side = kFlagSize - 8;
         const QPixmap flag = flagPixmap(code, side, painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
@@ -233,7 +229,7 @@ void ProxyTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             painter->setPen(Qt::NoPen);
             painter->setBrush(QColor::fromRgba(company->color));
             painter->drawEllipse(badge);
-            ui::Icons::icon(QString::fromLatin1(company->icon), Qt::white, kBadge - 6).paint(painter, badge.adjusted(3, 3, -3, -3));
+            drawIcon(painter, badge.adjusted(3, 3, -3, -3), QString::fromLatin1(company->icon), Qt::white, kBadge - 6);
         }
     }
 

@@ -7,6 +7,8 @@
 // order moves the tiles without a reset (the current tile and the scroll position stay). One
 // widget for any number of outbounds.
 
+#include "features/proxy/model/outbound_group_change.h"
+
 #include "v2/tcore/core.pb.h"
 
 #include <QAbstractTableModel>
@@ -48,8 +50,11 @@ public:
     // Takes the group (shared with its holder, not copied) in its order. With the same tags in the
     // same order, the rows with a tile that looks different are signalled (neighbouring rows in
     // one `dataChanged`); with as many items in another order, the layout changes and the cells
-    // the views keep follow their outbound; otherwise the grid is reset.
-    void setGroup(std::shared_ptr<const tcore::OutboundGroup> group);
+    // the views keep follow their outbound; otherwise the grid is reset. `change`, when it is the
+    // change from the group shown to this one (worked out with the sorting, off the event loop),
+    // is applied as it is; else the groups are compared here. The group shown again changes
+    // nothing.
+    void setGroup(std::shared_ptr<const tcore::OutboundGroup> group, const OutboundGroupChange* change = nullptr);
     void clear();
     void setColumns(int columns);
     int columns() const { return _columns; }
@@ -62,7 +67,8 @@ public:
     QModelIndex indexOf(int position) const;
 
 private:
-    void reorder(std::shared_ptr<const tcore::OutboundGroup> group);
+    void restyle(std::shared_ptr<const tcore::OutboundGroup> group, const std::vector<int>& changed);
+    void reorder(std::shared_ptr<const tcore::OutboundGroup> group, const std::vector<int>& movedTo);
 
     std::shared_ptr<const tcore::OutboundGroup> _group;
     int _columns = 1;
