@@ -11,6 +11,7 @@
 #include "features/profile/widget/profile_tile.h"
 #include "ui/texts.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/palette_scheme.h"
 #include "ui/widget/adaptive_menu.h"
 #include "utils/detached_task.h"
 #include "utils/error_presenter.h"
@@ -158,7 +159,7 @@ ProfilesPage::ProfilesPage(state::Container& container, Navigation navigation, Q
     _add = new QPushButton(this);
     _add->setObjectName(QStringLiteral("addProfile"));
     _add->setProperty("role", QStringLiteral("fab"));
-    ui::setLiveIcon(_add, {QStringLiteral("add"), {}, QPalette::HighlightedText, 20});
+    ui::setLiveIcon(_add, {.name = QStringLiteral("add"), .size = 20, .colour = ui::schemeColour(&ui::ColorScheme::onPrimaryContainer)});
     _add->setCursor(Qt::PointingHandCursor);
     connect(_add, &QPushButton::clicked, this, [this] { if (_nav.openAddProfile) _nav.openAddProfile(); });
     _add->raise();
