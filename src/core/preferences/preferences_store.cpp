@@ -1,5 +1,6 @@
 #include "core/preferences/preferences_store.h"
 
+#include "core/directories/owner_only.h"
 #include "core/logger/logger.h"
 
 #include <QDateTime>
@@ -187,7 +188,7 @@ std::expected<void, QString> PreferencesStore::saveOrHold() {
 
 std::expected<void, QString> PreferencesStore::save() {
     const QFileInfo info(_path);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!owner_only::makeFolder(info.absolutePath()))
         return std::unexpected(QStringLiteral("cannot create the folder of [%1]").arg(_path));
     QSaveFile file(_path);
     if (!file.open(QIODevice::WriteOnly))

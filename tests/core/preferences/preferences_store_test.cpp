@@ -60,8 +60,11 @@ TEST(PreferencesStore, ValuesWrittenByOneStoreReadBackTypedByTheNext) {
     EXPECT_EQ(reopened->get(QStringLiteral("list")), StoredValue(QStringLiteral("a;b;c")));
     EXPECT_FALSE(reopened->contains(QStringLiteral("gone")));
     EXPECT_EQ(reopened->keys().size(), 8);
-    // Only the user may read the file: it can hold keys and passwords.
+    // Only the user may read the file or enter its folder: the file can hold keys and passwords.
     EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).permissions() & others, 0);
 }
 
 TEST(PreferencesStore, MissingAndEmptyFilesAreEmptyStores) {
