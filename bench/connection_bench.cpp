@@ -12,6 +12,7 @@
 // Build the tavrik-core target too: the core library is loaded from the executable's folder.
 
 #include "bench_support.h"
+#include "core_bench_support.h"
 #include "core/dialog/dialog_service.h"
 #include "core/directories/app_directories.h"
 #include "core/model/environment.h"
@@ -29,8 +30,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -146,26 +145,12 @@ void BM_ConnectToConnected(benchmark::State& state) {
 }
 BENCHMARK(BM_ConnectToConnected)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A configuration of `count` outbounds ("server-0", ...; addresses in 10.0.0.0/8).
-QString largeProfile(int count) {
-    nlohmann::json outbounds = nlohmann::json::array();
-    for (int i = 0; i < count; ++i) {
-        outbounds.push_back({{"type", "vless"},
-                             {"tag", "server-" + std::to_string(i)},
-                             {"server", "10." + std::to_string(i / 65536) + "." + std::to_string(i / 256 % 256) + "." +
-                                            std::to_string(i % 256)},
-                             {"server_port", 443},
-                             {"uuid", "4f0d1d5e-9a5b-4d0c-8f63-1f2a3b4c5d6e"}});
-    }
-    return QString::fromStdString(nlohmann::json{{"outbounds", outbounds}}.dump());
-}
-
 void BM_ConnectedAtRest(benchmark::State& state) {
     const char* seconds = std::getenv("ZARVO_REST_SECONDS");
     const int restMs = (seconds && *seconds ? std::atoi(seconds) : 120) * 1000;
     double longestStall = 0, connectedMb = 0;
     for (auto _ : state) {
-        Harness h(largeProfile(10'000));
+        Harness h(bench::largeProfileText(10'000));
         if (!h.ok) {
             state.SkipWithError("the stand-in core or the profile could not be set up");
             return;

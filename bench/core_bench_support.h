@@ -82,9 +82,9 @@ struct CoreBench {
     bool ok = false;
 };
 
-// Writes a profile of `count` proxies ("server-0", "server-1", ...; addresses in 10.0.0.0/8, so
-// the stand-in core simulates their delays) into `dir`; yields its path.
-inline QString writeLargeProfile(const QTemporaryDir& dir, int count) {
+// The configuration of `count` proxies ("server-0", "server-1", ...; addresses in 10.0.0.0/8, so
+// the stand-in core simulates their delays).
+inline QString largeProfileText(int count) {
     nlohmann::json outbounds = nlohmann::json::array();
     for (int i = 0; i < count; ++i) {
         outbounds.push_back({{"type", "vless"},
@@ -94,9 +94,14 @@ inline QString writeLargeProfile(const QTemporaryDir& dir, int count) {
                              {"server_port", 443},
                              {"uuid", "4f0d1d5e-9a5b-4d0c-8f63-1f2a3b4c5d6e"}});
     }
+    return QString::fromStdString(nlohmann::json{{"outbounds", outbounds}}.dump());
+}
+
+// Writes `largeProfileText(count)` into `dir`; yields its path.
+inline QString writeLargeProfile(const QTemporaryDir& dir, int count) {
     const QString path = dir.filePath(QStringLiteral("large.json"));
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) file.write(QByteArray::fromStdString(nlohmann::json{{"outbounds", outbounds}}.dump()));
+    if (file.open(QIODevice::WriteOnly)) file.write(largeProfileText(count).toUtf8());
     return path;
 }
 
