@@ -4,10 +4,10 @@
 // and back through the core's status stream. Each iteration disconnects again untimed. Prints
 // the median and the worst time.
 //
-// BM_ConnectedAtRest: a profile of 10,000 outbounds added through the repository, connected, and
-// left alone (2 minutes by default; ZARVO_REST_SECONDS changes it) with the state holders the app
-// keeps alive: the resident memory of the process at the end (goal: at most 80 MB) and the
-// longest stall of the event loop while at rest.
+// BM_ConnectedAtRest: a profile of 10,000 outbounds added through the repository, the app's
+// window shown on its home page, connected, and left alone (2 minutes by default;
+// ZARVO_REST_SECONDS changes it): the resident memory of the whole process at the end (goal: at
+// most 80 MB) and the longest stall of the event loop while at rest.
 //
 // Build the tavrik-core target too: the core library is loaded from the executable's folder.
 
@@ -18,6 +18,7 @@
 #include "core/model/environment.h"
 #include "core/preferences/preferences_store.h"
 #include "core/preferences/shared_preferences_provider.h"
+#include "features/app/widget/app_view.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
@@ -155,9 +156,25 @@ void BM_ConnectedAtRest(benchmark::State& state) {
             state.SkipWithError("the stand-in core or the profile could not be set up");
             return;
         }
+        // The window as the user has it: past the intro, on the home page. The core is set up.
+        (void)h.store->set(QStringLiteral("intro_completed"), true);
+        App::Options options;
+        options.onResumed = [](state::Container&) {};
+        App window(*h.container, options);
+        window.resize(868, 668);
+        window.show();
+        QCoreApplication::processEvents();
         if (!h.toggleUntil(true)) {
             state.SkipWithError("the connection did not reach Connected");
             return;
+        }
+        // What follows the press (the connected frame, the first reads of the core's streams)
+        // is not rest. The delay pill's placeholder shimmers on while the core has no delay for
+        // the active outbound, so the window never goes quite without paints.
+        {
+            QEventLoop settling;
+            QTimer::singleShot(2000, &settling, &QEventLoop::quit);
+            settling.exec();
         }
         connectedMb = bench::residentMiB();
         bench::StallMeter stalls;
