@@ -96,11 +96,15 @@ TEST(LoopbackListener, TellsWhoHoldsThePort) {
         {"this process, on every address", ownOnAnyAddress.serverPort(), LoopbackListener::ours},
         {"a child process", child.port(), LoopbackListener::foreign},
     };
-    for (const auto& c : cases) {
-        const auto found = loopbackListenerOf(c.port);
-        ASSERT_TRUE(found.has_value()) << c.holder << ": " << found.error().toStdString();
-        EXPECT_EQ(*found, c.expected) << c.holder;
+    // The kernel's query and the text tables tell the same.
+    for (const auto tables : {ListenerTables::kernelQuery, ListenerTables::procFiles}) {
+        for (const auto& c : cases) {
+            const auto found = loopbackListenerIn(c.port, tables);
+            ASSERT_TRUE(found.has_value()) << c.holder << ": " << found.error().toStdString();
+            EXPECT_EQ(*found, c.expected) << c.holder << (tables == ListenerTables::kernelQuery ? " (kernel)" : " (proc)");
+        }
     }
+    EXPECT_EQ(loopbackListenerOf(own.serverPort()), LoopbackListener::ours);
 }
 
 TEST(CoreInterface, AnotherProcesssListenerNeverGetsTheSecret) {

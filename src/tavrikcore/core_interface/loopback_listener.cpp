@@ -4,8 +4,15 @@
 #include <QSet>
 
 #include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -58,16 +65,113 @@ bool collectListeners(const QString& table, bool v6, quint16 port, QSet<QByteArr
     return true;
 }
 
-}  // namespace
+// The kernel's socket query: the listening TCP sockets of one address family. Only the table of
+// listening sockets is walked (the text tables walk every connection of the system, which takes
+// milliseconds on a busy machine). Answers come only from the kernel.
+class ListeningSocketQuery {
+public:
+    ListeningSocketQuery() : _fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)) {}
+    ~ListeningSocketQuery() {
+        if (_fd >= 0) ::close(_fd);
+    }
+    ListeningSocketQuery(const ListeningSocketQuery&) = delete;
+    ListeningSocketQuery& operator=(const ListeningSocketQuery&) = delete;
 
-std::expected<LoopbackListener, QString> loopbackListenerOf(quint16 port) {
+    // Adds the inodes of the sockets of `family` listening on `port` at a reaching address; false
+    // when the kernel cannot be asked.
+    bool collect(int family, quint16 port, QSet<QByteArray>& inodes) {
+        if (_fd < 0) return false;
+        struct {
+            nlmsghdr header;
+            inet_diag_req_v2 request;
+        } ask{};
+        ask.header.nlmsg_len = sizeof ask;
+        ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+        ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+        ask.header.nlmsg_seq = ++_sequence;
+        ask.request.sdiag_family = static_cast<__u8>(family);
+        ask.request.sdiag_protocol = IPPROTO_TCP;
+        ask.request.idiag_states = 1U << TCP_LISTEN;
+        sockaddr_nl kernel{};
+        kernel.nl_family = AF_NETLINK;
+        if (::sendto(_fd, &ask, sizeof ask, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) != sizeof ask)
+            return false;
+
+        alignas(nlmsghdr) char buffer[16384];
+        for (;;) {
+            sockaddr_nl sender{};
+            socklen_t senderLength = sizeof sender;
+            const ssize_t received =
+                ::recvfrom(_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender), &senderLength);
+            if (received < 0 && errno == EINTR) continue;
+            if (received <= 0) return false;
+            if (sender.nl_pid != 0) continue;  // not the kernel's
+            int left = static_cast<int>(received);
+            for (auto* message = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(message, left);
+                 message = NLMSG_NEXT(message, left)) {
+                if (message->nlmsg_seq != _sequence) continue;
+                if (message->nlmsg_type == NLMSG_DONE) return true;
+                if (message->nlmsg_type == NLMSG_ERROR) return false;
+                if (message->nlmsg_type != SOCK_DIAG_BY_FAMILY ||
+                    message->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+                    continue;
+                const auto* socket = static_cast<const inet_diag_msg*>(NLMSG_DATA(message));
+                if (socket->idiag_state != TCP_LISTEN || ntohs(socket->id.idiag_sport) != port) continue;
+                if (reaches(family, socket->id.idiag_src)) inodes.insert(QByteArray::number(socket->idiag_inode));
+            }
+        }
+    }
+
+private:
+    // Whether a socket bound to `address` takes a connection to 127.0.0.1: bound to it or to any
+    // address, over IPv4 or (as a mapped address) IPv6.
+    static bool reaches(int family, const __be32 (&address)[4]) {
+        if (family == AF_INET) return address[0] == htonl(INADDR_LOOPBACK) || address[0] == htonl(INADDR_ANY);
+        in6_addr bound{};
+        std::memcpy(&bound, address, sizeof bound);
+        in6_addr mapped{};
+        inet_pton(AF_INET6, "::ffff:127.0.0.1", &mapped);
+        return std::memcmp(&bound, &mapped, sizeof bound) == 0 || std::memcmp(&bound, &in6addr_any, sizeof bound) == 0;
+    }
+
+    int _fd;
+    __u32 _sequence = 0;
+};
+
+// The inodes of the listening sockets that reach 127.0.0.1:<port>, or the reason they cannot be found.
+std::expected<QSet<QByteArray>, QString> listenersOf(quint16 port, ListenerTables tables) {
     QSet<QByteArray> listeners;
+    if (tables == ListenerTables::kernelQuery) {
+        ListeningSocketQuery query;
+        if (!query.collect(AF_INET, port, listeners))
+            return std::unexpected(QStringLiteral("the kernel cannot be asked for the listening sockets"));
+        // A system without IPv6 answers for IPv4 only.
+        if (!query.collect(AF_INET6, port, listeners) && QFile::exists(QStringLiteral("/proc/net/tcp6")))
+            return std::unexpected(QStringLiteral("the kernel cannot be asked for the listening IPv6 sockets"));
+        return listeners;
+    }
     if (!collectListeners(QStringLiteral("/proc/net/tcp"), false, port, listeners))
         return std::unexpected(QStringLiteral("the table of listening sockets cannot be read"));
     // A system without IPv6 has no second table.
     if (QFile::exists(QStringLiteral("/proc/net/tcp6")) &&
         !collectListeners(QStringLiteral("/proc/net/tcp6"), true, port, listeners))
         return std::unexpected(QStringLiteral("the table of listening IPv6 sockets cannot be read"));
+    return listeners;
+}
+
+}  // namespace
+
+std::expected<LoopbackListener, QString> loopbackListenerOf(quint16 port) {
+    // The kernel's query, or the text tables where it cannot be asked (a kernel without it, or a
+    // sandbox that forbids it).
+    if (const auto quick = loopbackListenerIn(port, ListenerTables::kernelQuery)) return quick;
+    return loopbackListenerIn(port, ListenerTables::procFiles);
+}
+
+std::expected<LoopbackListener, QString> loopbackListenerIn(quint16 port, ListenerTables tables) {
+    const auto found = listenersOf(port, tables);
+    if (!found) return std::unexpected(found.error());
+    const QSet<QByteArray>& listeners = *found;
     if (listeners.isEmpty()) return LoopbackListener::none;
 
     QSet<QByteArray> own;
