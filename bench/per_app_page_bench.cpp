@@ -95,7 +95,7 @@ void BM_PerAppPage(benchmark::State& state) {
             return;
         }
         stalls.start();
-        (void)dao->applyAutoSelection(automatic, AppProxyMode::include);
+        auto applying = dao->applyAutoSelection(automatic, AppProxyMode::include);
         const bool sorted = spinUntilSettled(painted, automaticFirst);
         const double bulkStall = stalls.longestMs();
         if (!sorted) {

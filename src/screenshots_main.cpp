@@ -317,7 +317,8 @@ int renderPerApp(const QString& outDir, const Shot& shot) {
     const auto package = [&](int i) { return QStringLiteral("com.example.app%1.%2").arg(i + 1).arg(QString::fromLatin1(names[i % 10])); };
     QSet<QString> listed;
     for (int i = 3; i < 300; i += 9) listed.insert(package(i));
-    (void)store->applyAutoSelection(listed, AppProxyMode::include);
+    auto applying = store->applyAutoSelection(listed, AppProxyMode::include);
+    (void)QCoro::waitFor(applying);
     for (int i = 1; i < 300; i += 13) (void)store->updatePkg(AppProxyMode::include, package(i));
     for (int i = 12; i < 300; i += 27) {
         (void)store->updatePkg(AppProxyMode::include, package(i));

@@ -117,13 +117,31 @@ Db::~Db() {
     if (_pool) _pool->waitForDone();
 }
 
-void Db::readInBackground(BackgroundRead body) {
+void Db::startOnWorker(std::function<void()> job) {
     if (!_pool) {
         _pool = std::make_unique<QThreadPool>();
         _pool->setMaxThreadCount(1);
-        _pool->setObjectName(QStringLiteral("db reads"));
+        _pool->setObjectName(QStringLiteral("db worker"));
     }
-    _pool->start([this, path = _path.toStdString(), body = std::move(body)] {
+    _pool->start(std::move(job));
+}
+
+DbResult<bool> Db::writeOnNewConnection(const std::string& path, const std::function<bool(SQLite::Database&)>& body) {
+    try {
+        SQLite::Database db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX, busyTimeoutMs);
+        db.exec("PRAGMA synchronous = NORMAL;");
+        int depth = 0;
+        detail::TransactionScope scope(db, depth);
+        if (!body(db)) return false;  // the scope rolls back
+        scope.commit();
+        return true;
+    } catch (...) {
+        return std::unexpected(DbError::fromCurrentException());
+    }
+}
+
+void Db::readInBackground(BackgroundRead body) {
+    startOnWorker([this, path = _path.toStdString(), body = std::move(body)] {
         std::unique_ptr<SQLite::Database> connection;
         std::optional<DbError> failed;
         try {
@@ -189,6 +207,8 @@ DbResult<void> Db::openAndMigrate() {
         createOwnerOnly(_path);
         tightenWithCompanions(_path);
         auto db = openFile(_path);
+        // A write of the database's thread may hold the file for a moment: wait for it.
+        db->setBusyTimeout(busyTimeoutMs);
         // Write-ahead logging: a commit appends to the log instead of rewriting and syncing the
         // file; with NORMAL synchronisation a power cut can lose the last commits but never
         // corrupts the file.

@@ -5,12 +5,17 @@
 #include "core/db/profile_entry.h"
 #include "core/logger/logger.h"
 #include "core/state/container.h"
+#include "core/state/one_shot.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <qcoro/qcorotask.h>
 
 #include <concepts>
 #include <functional>
@@ -30,10 +35,14 @@ namespace zarvo::db {
 //
 // Construction touches nothing; the first statement opens the file (creating it when missing),
 // creates the tables of a new database or upgrades an older one step by step, and keeps the
-// connection open for the object's life. SQLite runs on the calling (main) thread.
+// connection open for the object's life. SQLite runs on the calling (main) thread, except for the
+// background reads and writes below.
 //
 // Writes go through `write`, which runs its body in one transaction and, once it has committed,
 // announces the changed tables on the event loop (`tableChanged`), where live queries run again.
+// A write too long for the event loop goes through `writeInBackground`, which runs on the
+// database's own thread over a connection of its own; the two connections wait for each other's
+// transactions (a busy timeout) rather than fail.
 class Db : public QObject, public log::InfraLogger<Db> {
     Q_OBJECT
 
@@ -95,6 +104,18 @@ public:
     using BackgroundRead = std::function<std::function<void()>(DbResult<std::reference_wrapper<SQLite::Database>>)>;
     void readInBackground(BackgroundRead body);
 
+    // `write` for a body too long for the event loop: `body(SQLite::Database&)` runs in one
+    // transaction on the database's thread, over a read-write connection of its own, and the
+    // result comes back on a later turn of the event loop. After a commit the tables are announced
+    // (once, as `write` does) before the awaiting coroutine goes on. Background writes (and reads)
+    // run one at a time in the order they were started. `body` runs on another thread: it takes
+    // copies and touches nothing of the main thread's.
+    template <class F>
+    auto writeInBackground(QStringList tables, F body) -> QCoro::Task<std::invoke_result_t<F&, SQLite::Database&>>;
+
+    // How long a connection waits for another connection's transaction before it fails.
+    static constexpr int busyTimeoutMs = 5000;
+
 signals:
     void tableChanged(const QString& table);
 
@@ -102,6 +123,11 @@ private:
     DbResult<void> open();
     DbResult<void> openAndMigrate();
     void flushAnnouncements();
+    void startOnWorker(std::function<void()> job);
+    // On the database's thread: opens a read-write connection to `path` and runs `body` in one
+    // transaction, committed when `body` says so; whether it committed, or the error of opening,
+    // beginning, running (anything thrown) or committing, after which everything is rolled back.
+    static DbResult<bool> writeOnNewConnection(const std::string& path, const std::function<bool(SQLite::Database&)>& body);
 
     QString _path;
     std::optional<QString> _setAside;
@@ -259,6 +285,37 @@ state::Subscription Db::watchInBackground(const QStringList& tables, std::functi
         live->closed = true;
         QObject::disconnect(connection);
     });
+}
+
+template <class F>
+auto Db::writeInBackground(QStringList tables, F body) -> QCoro::Task<std::invoke_result_t<F&, SQLite::Database&>> {
+    using R = std::invoke_result_t<F&, SQLite::Database&>;
+    // The file is opened, made and brought up to date on the event loop first.
+    if (auto conn = connection(); !conn) co_return R(std::unexpect, conn.error());
+    if (!QCoreApplication::instance()) co_return write(tables, body);  // no event loop to come back to
+    state::OneShot<R> done;
+    auto job = [self = QPointer<Db>(this), done, tables = std::move(tables), path = _path.toStdString(),
+                body = std::make_shared<F>(std::move(body))]() mutable {
+        std::optional<R> outcome;
+        const DbResult<bool> committed = writeOnNewConnection(path, [&](SQLite::Database& db) {
+            outcome.emplace((*body)(db));
+            return outcome->has_value();
+        });
+        body.reset();  // what the body took is freed here, not on the main thread
+        auto result = std::make_shared<R>(committed ? std::move(*outcome) : R(std::unexpect, committed.error()));
+        const bool announced = committed && *committed;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, done, tables, result, announced] {
+                if (announced && self)
+                    for (const auto& t : tables) self->announce(t);
+                done.set(std::move(*result));
+            },
+            Qt::QueuedConnection);
+    };
+    startOnWorker(std::move(job));
+    R& result = co_await done;
+    co_return std::move(result);
 }
 
 }  // namespace zarvo::db

@@ -6,6 +6,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <qcoro/qcorotask.h>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -17,6 +19,14 @@ namespace {
 
 const QDateTime kUpdated(QDate(2025, 3, 1), QTime(10, 35, 9, 120), Qt::UTC);
 
+// Where a task's result lands once it has come back on the event loop.
+template <class T>
+std::shared_ptr<std::optional<T>> started(QCoro::Task<T> task) {
+    auto out = std::make_shared<std::optional<T>>();
+    [](QCoro::Task<T> t, std::shared_ptr<std::optional<T>> into) -> QCoro::Task<> { *into = co_await std::move(t); }(std::move(task), out);
+    return out;
+}
+
 class DbTest : public ::testing::Test {
 protected:
     test::TempHome home;
@@ -25,6 +35,13 @@ protected:
 
     DbResult<void> insert(const ProfileEntriesCompanion& row) {
         return db.write({"profile_entries"}, [&](SQLite::Database& c) { return ProfileEntriesTable::insert(c, row); });
+    }
+    // A live query of the number of profiles, each result added to `counts`.
+    state::Subscription watchProfileCount(std::vector<qint64>& counts) {
+        return db.watch<qint64>(
+            {"profile_entries"},
+            [this] { return db.read([](SQLite::Database& c) -> DbResult<qint64> { return c.execAndGet("SELECT COUNT(*) FROM profile_entries").getInt64(); }); },
+            [&counts](const DbResult<qint64>& r) { counts.push_back(r.value()); });
     }
     std::vector<ProfileEntry> rows() {
         return db.read([](SQLite::Database& c) { return ProfileEntriesTable::select(c, {"ORDER BY rowid", {}}); }).value();
@@ -131,10 +148,7 @@ TEST_F(DbTest, ApplicationEntriesDefaultTheirFlagsAndKeyOnModeAndPackage) {
 
 TEST_F(DbTest, LiveQueryRunsAgainOnTheEventLoopAfterEachCommittedWrite) {
     std::vector<qint64> counts;
-    auto subscription = db.watch<qint64>(
-        {"profile_entries"},
-        [&] { return db.read([](SQLite::Database& c) -> DbResult<qint64> { return c.execAndGet("SELECT COUNT(*) FROM profile_entries").getInt64(); }); },
-        [&](const DbResult<qint64>& r) { counts.push_back(r.value()); });
+    auto subscription = watchProfileCount(counts);
     EXPECT_EQ(counts, std::vector<qint64>{0}) << "a live query delivers at once";
 
     ASSERT_TRUE(insert(ProfileEntriesCompanion::insert("p1", ProfileType::remote, false, "n", kUpdated)));
@@ -161,6 +175,78 @@ TEST_F(DbTest, LiveQueryRunsAgainOnTheEventLoopAfterEachCommittedWrite) {
     ASSERT_TRUE(insert(ProfileEntriesCompanion::insert("p3", ProfileType::remote, false, "o", kUpdated)));
     test::drainEvents();
     EXPECT_EQ(counts.size(), 2u) << "a closed live query stays quiet";
+}
+
+TEST_F(DbTest, BackgroundWritesCommitInOrderAndWakeLiveQueriesOnceEach) {
+    std::vector<qint64> counts;
+    auto subscription = watchProfileCount(counts);
+    const auto inserting = [&](QString id, QString name) {
+        return db.writeInBackground({"profile_entries"}, [id, name](SQLite::Database& c) {
+            return ProfileEntriesTable::insert(c, ProfileEntriesCompanion::insert(id, ProfileType::remote, false, name, kUpdated));
+        });
+    };
+
+    auto one = started(inserting("p1", "first"));
+    EXPECT_FALSE(one->has_value()) << "the write comes back on a later turn";
+    ASSERT_TRUE(test::waitUntil([&] { return one->has_value(); }));
+    EXPECT_TRUE(**one);
+    test::drainEvents();
+    test::drainEvents();
+    EXPECT_EQ(counts, (std::vector<qint64>{0, 1})) << "one commit, one run of the live query";
+
+    // Started one after the other without waiting: they commit in that order.
+    auto second = started(inserting("p2", "second"));
+    auto third = started(inserting("p3", "third"));
+    ASSERT_TRUE(test::waitUntil([&] { return second->has_value() && third->has_value(); }));
+    EXPECT_TRUE(**second && **third);
+    const auto stored = rows();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[1].id, "p2");
+    EXPECT_EQ(stored[2].id, "p3");
+    ASSERT_TRUE(test::waitUntil([&] { return counts.back() == 3; }));
+
+    // A body that fails rolls back whole and wakes nobody; its error comes back.
+    const auto before = counts.size();
+    auto failed = started(db.writeInBackground({"profile_entries"}, [](SQLite::Database& c) -> DbResult<void> {
+        auto inserted = ProfileEntriesTable::insert(c, ProfileEntriesCompanion::insert("p4", ProfileType::remote, false, "n", kUpdated));
+        if (!inserted) return inserted;
+        return ProfileEntriesTable::insert(c, ProfileEntriesCompanion::insert("p1", ProfileType::remote, false, "dup", kUpdated));
+    }));
+    ASSERT_TRUE(test::waitUntil([&] { return failed->has_value(); }));
+    EXPECT_FALSE(**failed);
+    EXPECT_EQ((*failed)->error().kind, DbError::Kind::sqlite);
+    test::drainEvents();
+    test::drainEvents();
+    EXPECT_EQ(counts.size(), before);
+    EXPECT_EQ(rows().size(), 3u);
+}
+
+TEST_F(DbTest, ABackgroundWriteWaitsForAnotherConnectionsTransaction) {
+    ASSERT_TRUE(db.connection());
+    SQLite::Database other(path.toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE;");
+    auto written = started(db.writeInBackground({"app_proxy_entries"}, [](SQLite::Database& c) {
+        return AppProxyEntriesTable::insert(c, AppProxyEntriesCompanion::insert(AppProxyMode::include, "x"));
+    }));
+    EXPECT_FALSE(test::waitUntil([&] { return written->has_value(); }, std::chrono::milliseconds(50)))
+        << "nothing commits while the other connection holds the file";
+    other.exec("COMMIT;");
+    ASSERT_TRUE(test::waitUntil([&] { return written->has_value(); }));
+    EXPECT_TRUE(**written) << "it waited rather than failed";
+
+    // And the main connection waits for a write of the database's thread in the same way.
+    other.exec("BEGIN IMMEDIATE;");
+    auto blocked = started(db.writeInBackground({"app_proxy_entries"}, [](SQLite::Database& c) {
+        return AppProxyEntriesTable::insert(c, AppProxyEntriesCompanion::insert(AppProxyMode::exclude, "y"));
+    }));
+    other.exec("COMMIT;");
+    EXPECT_TRUE(db.write({"app_proxy_entries"}, [](SQLite::Database& c) {
+        return AppProxyEntriesTable::insert(c, AppProxyEntriesCompanion::insert(AppProxyMode::include, "z"));
+    }));
+    ASSERT_TRUE(test::waitUntil([&] { return blocked->has_value(); }));
+    EXPECT_TRUE(**blocked);
+    EXPECT_EQ(db.read([](SQLite::Database& c) -> DbResult<qint64> { return c.execAndGet("SELECT COUNT(*) FROM app_proxy_entries").getInt64(); }),
+              DbResult<qint64>(3));
 }
 
 TEST_F(DbTest, NestedWritesFormOneTransaction) {

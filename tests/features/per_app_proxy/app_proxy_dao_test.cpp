@@ -27,8 +27,8 @@ TEST_F(AppProxyDaoTest, EachOperationMovesTheFlagsOfItsOwnListOnly) {
     // The exclude rows in every case show that the other list is never touched.
     const QStringList other{QStringLiteral("exclude:a=4"), QStringLiteral("exclude:b=6"), QStringLiteral("exclude:x=1")};
     const auto tap = [](const char* p) { return [p](AppProxyDataSource& s) { return s.updatePkg(In, QString::fromLatin1(p)); }; };
-    const auto autoList = [](QStringList names) {
-        return [names](AppProxyDataSource& s) { return s.applyAutoSelection(QSet<QString>(names.begin(), names.end()), In); };
+    const auto autoList = [this](QStringList names) {
+        return [this, names](AppProxyDataSource& s) { return run(s.applyAutoSelection(QSet<QString>(names.begin(), names.end()), In)); };
     };
     const auto voidOf = [](auto result) -> db::DbResult<void> {
         if (!result) return std::unexpected(result.error());
@@ -66,6 +66,35 @@ TEST_F(AppProxyDaoTest, EachOperationMovesTheFlagsOfItsOwnListOnly) {
         expected.sort();
         EXPECT_EQ(rows(), expected);
     }
+}
+
+TEST_F(AppProxyDaoTest, TwoListsAppliedInQuickSuccessionEndInTheLastOnesStateAndTheLiveRowsFollow) {
+    seed({"include:a=4", "include:mine=1"});
+    std::vector<AppProxyDataSource::Rows> seen;
+    auto live = dao()->watchFilterForDisplay(In, {"a", "b", "c", "mine"}, [&](const db::DbResult<AppProxyDataSource::Rows>& r) {
+        ASSERT_TRUE(r.has_value());
+        seen.push_back(*r);
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 1; }));
+    QSet<QString> many;
+    for (int i = 0; i < 3'000; ++i) many.insert(QStringLiteral("p%1").arg(i));
+    many.insert(QStringLiteral("b"));
+    auto both = [](std::shared_ptr<AppProxyDataSource> s, QSet<QString> first) -> QCoro::Task<bool> {
+        auto one = s->applyAutoSelection(std::move(first), In);
+        auto two = s->applyAutoSelection({QStringLiteral("c"), QStringLiteral("mine")}, In);
+        const auto oneDone = co_await one;
+        const auto twoDone = co_await two;
+        co_return oneDone.has_value() && twoDone.has_value();
+    };
+    EXPECT_TRUE(run(both(dao(), many)));
+    EXPECT_EQ(rows(), (QStringList{"include:c=4", "include:mine=5"}));
+    const auto shown = [&] {
+        QStringList out;
+        for (const auto& row : seen.back()) out << row.pkgName + QLatin1Char('=') + QString::number(row.flags);
+        out.sort();
+        return out;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return shown() == QStringList{"c=4", "mine=5"}; }));
 }
 
 TEST_F(AppProxyDaoTest, TappingFourTimesCyclesOnAndOffTheList) {
@@ -111,14 +140,17 @@ TEST_F(AppProxyDaoTest, LiveRowsFollowCommitsAndAnEmptySetReadsNothing) {
                                                  ASSERT_TRUE(r.has_value());
                                                  seen.push_back(*r);
                                              });
-    ASSERT_EQ(seen.size(), 1u) << "at once";
+    EXPECT_TRUE(seen.empty()) << "read on the database's thread, delivered on a later turn";
+    ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 1; }));
     EXPECT_EQ(seen[0].size(), 2u);
     ASSERT_TRUE(dao()->updatePkg(In, QStringLiteral("a")).has_value());
-    ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 2; }));
-    const auto a = std::find_if(seen[1].begin(), seen[1].end(), [](const auto& row) { return row.pkgName == u"a"; });
-    ASSERT_NE(a, seen[1].end());
-    EXPECT_EQ(a->flags, 5);
-    EXPECT_EQ(a->mode, In);
+    // The seeding's announcement may bring one more reading of the same rows first.
+    const auto flagsOfA = [&] {
+        const auto a = std::find_if(seen.back().begin(), seen.back().end(), [](const auto& row) { return row.pkgName == u"a"; });
+        return a == seen.back().end() || a->mode != In ? qint64(-1) : a->flags;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return flagsOfA() == 5; }));
+    EXPECT_LE(seen.size(), 3u);
     live.close();
 
     int emptyCalls = 0;

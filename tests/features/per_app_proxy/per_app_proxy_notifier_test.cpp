@@ -1,6 +1,7 @@
 // The per-app notifier over a fake source of installed applications, the loading flag, and the
 // automatic selection against a loopback server of published lists.
 
+#include "core/model/error_object.h"
 #include "features/per_app_proxy/per_app_test_env.h"
 
 #include <qcoro/qcorotimer.h>
@@ -99,6 +100,25 @@ TEST_F(PerAppProxyNotifierTest, ListsAreNamedByListAndRegionAndParsedLineByLine)
     EXPECT_EQ(result, AutoSelectionResult::success);
     EXPECT_EQ(names, (QSet<QString>{"org.x", "org.y"}));
     EXPECT_EQ(server.hits("/lists/direct_cn"), 1u);
+}
+
+TEST_F(PerAppProxyNotifierTest, AListThatCannotBeStoredFailsTheOperationAndChangesNothing) {
+    setPref(ConfigOptions::region, Region::ru);
+    seed({"include:org.old=4", "include:org.mine=2"});
+    publish("proxy_ru", "org.new\norg.mine\n");
+    SQLite::Database(container->read(dbProvider)->path().toStdString(), SQLite::OPEN_READWRITE)
+        .exec("CREATE TRIGGER refuse BEFORE INSERT ON app_proxy_entries BEGIN SELECT RAISE(ABORT, 'write refused'); END");
+    auto caught = [](QCoro::Task<bool> work) -> QCoro::Task<QString> {
+        try {
+            co_await work;
+        } catch (const ErrorObject& e) {
+            co_return e.toString();
+        }
+        co_return QString();
+    };
+    EXPECT_TRUE(run(caught(member(In)->applyAutoSelection())).contains(QStringLiteral("write refused")));
+    EXPECT_EQ(rows(), (QStringList{"include:org.mine=2", "include:org.old=4"})) << "rolled back whole";
+    EXPECT_FALSE(container->read(Preferences::autoAppsSelectionRegion).has_value());
 }
 
 TEST_F(PerAppProxyNotifierTest, ApplyingAListStoresItAndRemembersRegionAndTime) {

@@ -102,7 +102,7 @@ TEST_F(PerAppProxyPageTest, TilesSortByPriorityAndATapChangesTheTickInPlace) {
 TEST_F(PerAppProxyPageTest, BulkChangesSortAgainAndHiddenSystemAppsLeaveTheList) {
     open();
     EXPECT_EQ(listed().first(), QStringLiteral("alpha"));
-    ASSERT_TRUE(dao()->applyAutoSelection({QStringLiteral("org.echo"), QStringLiteral("org.foxtrot")}, In).has_value());
+    ASSERT_TRUE(run(dao()->applyAutoSelection({QStringLiteral("org.echo"), QStringLiteral("org.foxtrot")}, In)).has_value());
     ASSERT_TRUE(test::waitUntil([&] { return listed().first() == QStringLiteral("echo"); }));
     EXPECT_EQ(listed(), (QStringList{"echo", "foxtrot", "alpha", "bravo", "charlie", "delta"}));
     page->findChild<QPushButton*>(QStringLiteral("hideSysApps"))->click();

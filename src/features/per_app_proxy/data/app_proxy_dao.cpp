@@ -50,16 +50,15 @@ state::Subscription AppProxyDao::watchFilterForDisplay(AppProxyMode mode, QSet<Q
     }
     // The list's rows, filtered here rather than in SQL: a set of thousands of names would pass
     // SQLite's limit of bound values.
-    db::Db* database = _db.get();
-    auto query = [database, mode, packages = std::move(packages)]() -> DbResult<Rows> {
-        return database->read([&](SQLite::Database& conn) -> DbResult<Rows> {
-            auto rows = AppProxyEntriesTable::select(conn, {QStringLiteral("WHERE \"mode\" = ?"), {modeValue(mode)}});
-            if (!rows) return rows;
-            std::erase_if(*rows, [&](const db::AppProxyEntry& row) { return !packages.contains(row.pkgName); });
-            return rows;
-        });
+    // Read on the database's thread: thousands of rows are read and filtered there, and the
+    // whole list comes back to the event loop.
+    auto query = [mode, packages = std::move(packages)](SQLite::Database& conn) -> DbResult<Rows> {
+        auto rows = AppProxyEntriesTable::select(conn, {QStringLiteral("WHERE \"mode\" = ?"), {modeValue(mode)}});
+        if (!rows) return rows;
+        std::erase_if(*rows, [&](const db::AppProxyEntry& row) { return !packages.contains(row.pkgName); });
+        return rows;
     };
-    return _db->watch<Rows>({kTable}, std::move(query), std::move(listener));
+    return _db->watchInBackground<Rows>({kTable}, std::move(query), std::move(listener));
 }
 
 DbResult<void> AppProxyDao::updatePkg(AppProxyMode mode, const QString& packageName) {
@@ -88,8 +87,10 @@ DbResult<void> AppProxyDao::updatePkg(AppProxyMode mode, const QString& packageN
     });
 }
 
-DbResult<void> AppProxyDao::applyAutoSelection(const QSet<QString>& packages, AppProxyMode mode) {
-    return _db->write({kTable}, [&](SQLite::Database& conn) -> DbResult<void> {
+QCoro::Task<DbResult<void>> AppProxyDao::applyAutoSelection(QSet<QString> packages, AppProxyMode mode) {
+    // Thousands of upserts: on the database's thread. The Db is held until the write is back.
+    const std::shared_ptr<db::Db> database = _db;
+    auto writing = database->writeInBackground({kTable}, [packages = std::move(packages), mode](SQLite::Database& conn) -> DbResult<void> {
         // The previous automatic ticks go (rows left with no flag with them), then the new ones
         // join the stored flags. Whole statements: a list holds thousands of packages.
         const qint64 autoBit = bitOf(PkgFlag::autoSelection);
@@ -99,6 +100,7 @@ DbResult<void> AppProxyDao::applyAutoSelection(const QSet<QString>& packages, Ap
             return std::unexpected(updated.error());
         return AppProxyEntriesTable::insertAll(conn, mode, packages, autoBit, SqlExpression{QStringLiteral("\"flags\" | ?"), {autoBit}});
     });
+    co_return co_await writing;
 }
 
 DbResult<void> AppProxyDao::revertForceDeselection(AppProxyMode mode) {

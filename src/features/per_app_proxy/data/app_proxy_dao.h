@@ -15,7 +15,7 @@ public:
 
     state::Subscription watchFilterForDisplay(AppProxyMode mode, QSet<QString> packages, Listener listener) override;
     db::DbResult<void> updatePkg(AppProxyMode mode, const QString& packageName) override;
-    db::DbResult<void> applyAutoSelection(const QSet<QString>& packages, AppProxyMode mode) override;
+    QCoro::Task<db::DbResult<void>> applyAutoSelection(QSet<QString> packages, AppProxyMode mode) override;
     db::DbResult<void> revertForceDeselection(AppProxyMode mode) override;
     db::DbResult<void> clearAutoSelected(AppProxyMode mode) override;
     db::DbResult<int> clearAll(AppProxyMode mode) override;

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <vector>
 
@@ -18,7 +20,8 @@ namespace zarvo {
 // The one way to the stored per-app entries (`app_proxy_entries`). Every operation acts on one
 // list and never touches the other's rows (except `importPkgs`, which replaces the user's choices
 // in both); an operation of several statements runs in one transaction. Statements run at once on
-// the calling thread, package names are always bound values, failures come back as values.
+// the calling thread, except the live rows and the automatic list, which are read and written on
+// the database's own thread; package names are always bound values, failures come back as values.
 class AppProxyDataSource {
 public:
     using Rows = std::vector<db::AppProxyEntry>;
@@ -26,15 +29,16 @@ public:
 
     virtual ~AppProxyDataSource() = default;
 
-    // The rows of `mode` whose package is in `packages`: at once and again after every committed
-    // change of the table, until the subscription is closed. An empty set delivers one empty list
-    // and reads nothing.
+    // The rows of `mode` whose package is in `packages`: on a later turn of the event loop and
+    // again after every committed change of the table, until the subscription is closed. An empty
+    // set delivers one empty list at once and reads nothing.
     virtual state::Subscription watchFilterForDisplay(AppProxyMode mode, QSet<QString> packages, Listener listener) = 0;
     // One tap on a package: none -> 1 -> none; on the automatic list 4 -> 5 -> 6 -> 4.
     virtual db::DbResult<void> updatePkg(AppProxyMode mode, const QString& packageName) = 0;
     // A new automatic list: the automatic bit leaves every row and comes back on the packages of
-    // the list; rows left with nothing are removed. The user's bits stay.
-    virtual db::DbResult<void> applyAutoSelection(const QSet<QString>& packages, AppProxyMode mode) = 0;
+    // the list; rows left with nothing are removed. The user's bits stay. Written off the event
+    // loop; the result comes back once the change is committed (or failed) and announced.
+    virtual QCoro::Task<db::DbResult<void>> applyAutoSelection(QSet<QString> packages, AppProxyMode mode) = 0;
     // Forgets every refusal of the user (bit 2); rows left with nothing are removed.
     virtual db::DbResult<void> revertForceDeselection(AppProxyMode mode) = 0;
     // Takes the automatic bit off every row; rows that had nothing else are removed.

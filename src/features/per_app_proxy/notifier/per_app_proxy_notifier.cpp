@@ -170,11 +170,13 @@ QCoro::Task<bool> applyAutoSelectionFor(state::Container* container, AppProxyMod
     const auto [packages, result] = co_await fetching;
     const auto& toast = texts->pages().settings().routing().generalOptions().perAppProxy().autoSelection().toast();
     switch (result) {
-    case AutoSelectionResult::success:
-        orThrow(container->read(appProxyDataSourceProvider)->applyAutoSelection(packages.value_or(QSet<QString>{}), mode));
+    case AutoSelectionResult::success: {
+        auto writing = container->read(appProxyDataSourceProvider)->applyAutoSelection(packages.value_or(QSet<QString>{}), mode);
+        orThrow(co_await writing);
         container->notifier(Preferences::autoAppsSelectionRegion)->update(region);
         container->notifier(Preferences::autoAppsSelectionLastUpdate)->update(QDateTime::currentDateTime());
         co_return true;
+    }
     case AutoSelectionResult::notFound:
         toasts->showInfoToastFor(toast.regionNotFound(EnumInfo<Region>::name(region)), 5s);
         co_return false;
