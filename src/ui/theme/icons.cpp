@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QLabel>
 #include <QPixmap>
@@ -27,6 +29,52 @@ const QString& loadedFamily() {
 }  // namespace
 
 bool Icons::available() { return !loadedFamily().isEmpty(); }
+
+namespace {
+
+// The first icon and the first text of a process cost tens of milliseconds on the main thread:
+// adding the icon font to the font database, reading the database again, loading each font's face
+// and its first glyphs (a thread's font engines are its own, so a worker cannot do it for the event
+// loop). Left to their first user, they land on the frame of the first window or page that shows
+// one. As the application starts, they are done in the event loop's first turns instead, one step
+// per turn (each under a frame's budget), before any page needs them; a user that comes first does
+// the work itself, as without this.
+void warmUpStep(int step) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;  // no drawing here
+    QImage canvas(480, 32, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    switch (step) {
+    case 0: (void)Icons::available(); break;  // adds the icon font
+    case 1: {
+        // The icon font's face and a glyph of it.
+        QPainter painter(&canvas);
+        QFont font(Icons::fontFamily());
+        font.setPixelSize(24);
+        painter.setFont(font);
+        painter.drawText(canvas.rect(), Qt::AlignCenter, QStringLiteral("home"));
+        break;
+    }
+    case 2: {
+        // The application font's face, its digits and latin letters.
+        QPainter painter(&canvas);
+        painter.setFont(QGuiApplication::font());
+        painter.drawText(canvas.rect(), Qt::AlignLeft, QStringLiteral("0123456789 ms abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+        break;
+    }
+    default: return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [step] { warmUpStep(step + 1); }, Qt::QueuedConnection);
+}
+
+// Run as each application is made (not yet fully made: the first step is queued).
+void startWarmUp() {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { warmUpStep(0); }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startWarmUp)
+
 QString Icons::fontFamily() { return loadedFamily(); }
 
 QIcon Icons::icon(const QString& name, const QColor& color, int size) {

@@ -12,7 +12,9 @@ class QWidget;
 namespace zarvo::ui {
 
 // Icons of the Material Icons font (Debian package fonts-material-design-icons-iconfont), drawn
-// by ligature name ("home", "settings") and tinted; an empty icon when the font is missing.
+// by ligature name ("home", "settings") and tinted; an empty icon when the font is missing. As a
+// GUI application starts, the icon font and the application font are loaded and drawn once in the
+// event loop's first turns, a step per turn, so the first page that shows an icon does not.
 class Icons {
 public:
     static QIcon icon(const QString& name, const QColor& color, int size = 24);

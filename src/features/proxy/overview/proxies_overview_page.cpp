@@ -153,6 +153,14 @@ ProxiesOverviewPage::ProxiesOverviewPage(state::Container& container, std::funct
     state::observe(this, container, proxiesOverviewNotifierProvider, [this](const auto&, const auto&) { render(); });
     // The sort mode lives on; the menu reads it when it opens.
     state::observe(this, container, proxiesSortNotifierProvider, [](const auto&, const auto&) {}, false);
+    // While the group is on its way, the tiles' fonts and glyphs are drawn once, a step per turn,
+    // so that the first paint of the grid does not load them all in one frame.
+    QTimer::singleShot(0, this, [this] { warmUpTiles(0); });
+}
+
+void ProxiesOverviewPage::warmUpTiles(int step) {
+    if (_delegate->warmUp(step, _grid->font(), _grid->palette(), _grid->devicePixelRatioF()))
+        QTimer::singleShot(0, this, [this, step] { warmUpTiles(step + 1); });
 }
 
 void ProxiesOverviewPage::retranslate() {

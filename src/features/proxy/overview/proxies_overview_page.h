@@ -61,6 +61,7 @@ private:
     void render();
     void placeTestButton();
     void updateColumns();
+    void warmUpTiles(int step);
 
     state::Container& _container;
     std::function<void(const tcore::OutboundInfo&)> _showInfo;

@@ -7,6 +7,7 @@
 #include "ui/theme/icons.h"
 
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -54,6 +55,23 @@ void drawIcon(QPainter* painter, const QRect& box, const QString& name, const QC
 constexpr int kGap = 4;       // around each tile
 constexpr int kPadding = 12;  // inside the tile
 constexpr int kBadge = 16;
+
+// The fonts of a tile, made from the view's.
+struct TileFonts {
+    QFont value;  // the delay
+    QFont title;
+    QFont body;   // the type
+    QFont small;  // the member group's choice
+
+    explicit TileFonts(const QFont& base) : value(base), title(base), body(base), small(base) {
+        value.setPixelSize(13);
+        value.setWeight(QFont::DemiBold);
+        title.setPixelSize(14);
+        title.setWeight(QFont::Medium);
+        body.setPixelSize(13);
+        small.setPixelSize(11);
+    }
+};
 
 }  // namespace
 
@@ -185,6 +203,31 @@ void ProxyGridModel::reorder(std::shared_ptr<const tcore::OutboundGroup> group, 
     emit layoutChanged();
 }
 
+bool ProxyTileDelegate::warmUp(int step, const QFont& font, const QPalette& palette, qreal pixelRatio) const {
+    const TileFonts fonts(font);
+    const QFont* const each[] = {&fonts.value, &fonts.title, &fonts.body, &fonts.small};
+    const QSize size(480, kFlagSize);
+    QImage canvas(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(pixelRatio);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    if (step < 4) {
+        // A font's face and engine, and the glyphs of delays, types and names.
+        painter.setFont(*each[step]);
+        painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignLeft,
+                         QStringLiteral("0123456789 ms abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ-()"));
+        (void)QFontMetrics(*each[step]).horizontalAdvance(QStringLiteral("00000"));
+        return true;
+    }
+    if (step == 4) {
+        // The icon of a tile without a country, in both schemes' ink.
+        const ui::ColorScheme& scheme = cachedScheme(palette);
+        drawIcon(&painter, QRect(0, 0, kFlagSize, kFlagSize), QStringLiteral("language"), scheme.onSurfaceVariant, kFlagSize);
+        drawIcon(&painter, QRect(0, 0, kFlagSize, kFlagSize), QStringLiteral("language"), scheme.onPrimaryContainer, kFlagSize);
+    }
+    return false;
+}
+
 QSize ProxyTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     return {kProxyTileMinWidth, kTileHeight};
 }
@@ -235,9 +278,8 @@ void ProxyTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     // Trailing: the delay over the traffic mark.
     const QString delay = delayText(tile->delay);
-    QFont valueFont = option.font;
-    valueFont.setPixelSize(13);
-    valueFont.setWeight(QFont::DemiBold);
+    const TileFonts fonts(option.font);
+    const QFont& valueFont = fonts.value;
     const QFontMetrics valueMetrics(valueFont);
     const int trailingWidth = std::max(valueMetrics.horizontalAdvance(delay), valueMetrics.horizontalAdvance(QStringLiteral("00000")));
     const int trailingLeft = rtl ? card.left() + kPadding : card.right() - kPadding - trailingWidth + 1;
@@ -269,9 +311,7 @@ void ProxyTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const int textRight = rtl ? flagBox.left() - 12 : trailing.left() - 8;
     const QRect textBox(textLeft, card.top() + kPadding, std::max(0, textRight - textLeft), card.height() - 2 * kPadding);
     const Qt::Alignment textAlign = Qt::AlignLeft;  // the start side (mirrored in a right-to-left view)
-    QFont titleFont = option.font;
-    titleFont.setPixelSize(14);
-    titleFont.setWeight(QFont::Medium);
+    const QFont& titleFont = fonts.title;
     const QFontMetrics titleMetrics(titleFont);
     painter->setFont(titleFont);
     painter->setPen(ink);
@@ -279,10 +319,8 @@ void ProxyTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->drawText(titleBox, textAlign | Qt::AlignBottom,
                       titleMetrics.elidedText(text(tile->tagDisplay), Qt::ElideRight, titleBox.width()));
 
-    QFont bodyFont = option.font;
-    bodyFont.setPixelSize(13);
-    QFont smallFont = option.font;
-    smallFont.setPixelSize(11);
+    const QFont& bodyFont = fonts.body;
+    const QFont& smallFont = fonts.small;
     const QRect subBox(textBox.left(), titleBox.bottom() + 3, textBox.width(), textBox.height() - titleBox.height() - 2);
     const QFontMetrics bodyMetrics(bodyFont);
     const QFontMetrics smallMetrics(smallFont);

@@ -84,6 +84,10 @@ public:
     static constexpr int kFlagSize = 40;
 
     using QStyledItemDelegate::QStyledItemDelegate;
+    // One step of drawing what the first tiles need once per process, each well under a frame:
+    // the faces and glyphs of the tile fonts made from `font`, then the icon of a tile without
+    // a country. Whether a later step is left.
+    bool warmUp(int step, const QFont& font, const QPalette& palette, qreal pixelRatio) const;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
