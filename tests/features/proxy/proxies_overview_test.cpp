@@ -6,6 +6,7 @@
 #include "features/proxy/notifier/active_proxy_notifier.h"
 #include "features/proxy/notifier/proxies_overview_notifier.h"
 #include "features/proxy/proxy_test_env.h"
+#include "support/fake_proxy_repository.h"
 
 namespace zarvo::test {
 namespace {
@@ -234,29 +235,16 @@ TEST_F(ProxiesOverviewTest, AnUnknownStoredOrderReadsAsByDelay) {
 }
 
 // A core that takes every selection and reports one fixed group.
-class FixedGroupRepository final : public ProxyRepository {
-public:
-    CoreStream<ProxyResult<std::optional<tcore::OutboundGroup>>> watchProxies() override {
-        return CoreStream<ProxyResult<std::optional<tcore::OutboundGroup>>>([](auto observer) {
-            tcore::OutboundGroup group;
-            group.set_tag("select");
-            group.set_selected("a");
-            *group.add_items() = outbound("a", 10);
-            *group.add_items() = outbound("b", 20);
-            if (observer.onData) observer.onData(ProxyResult<std::optional<tcore::OutboundGroup>>(std::move(group)));
-            return state::Subscription();
-        });
-    }
-    CoreStream<ProxyResult<std::vector<tcore::OutboundGroup>>> watchActiveProxies() override {
-        return CoreStream<ProxyResult<std::vector<tcore::OutboundGroup>>>::empty();
-    }
-    QCoro::Task<ProxyResult<void>> selectProxy(QString, QString outbound) override {
-        selected << outbound;
-        co_return ProxyResult<void>();
-    }
-    QCoro::Task<ProxyResult<void>> urlTest(QString) override { co_return ProxyResult<void>(); }
-    QStringList selected;
-};
+std::shared_ptr<FakeProxyRepository> fixedGroupRepository() {
+    auto repository = std::make_shared<FakeProxyRepository>();
+    tcore::OutboundGroup group;
+    group.set_tag("select");
+    group.set_selected("a");
+    *group.add_items() = outbound("a", 10);
+    *group.add_items() = outbound("b", 20);
+    repository->group = std::move(group);
+    return repository;
+}
 
 // A connected container whose proxies come from the test's own repository.
 struct OwnRepositoryStack {
@@ -271,7 +259,7 @@ struct OwnRepositoryStack {
 };
 
 TEST(ProxiesSelectionTest, ATagNoLongerInTheHeldGroupIsAskedForAndTheGridStaysAsItWas) {
-    auto repository = std::make_shared<FixedGroupRepository>();
+    auto repository = fixedGroupRepository();
     auto haptics = std::make_shared<RecordingProxyHaptics>();
     OwnRepositoryStack stack(repository, haptics);
     auto& container = stack.container;
@@ -284,7 +272,7 @@ TEST(ProxiesSelectionTest, ATagNoLongerInTheHeldGroupIsAskedForAndTheGridStaysAs
     const auto gone = awaitTask(notifier->changeProxy(QStringLiteral("select"), QStringLiteral("gone")));
     ASSERT_TRUE(gone.has_value());
     EXPECT_TRUE(gone->has_value());
-    EXPECT_EQ(repository->selected, QStringList{QStringLiteral("gone")});
+    EXPECT_EQ(repository->selections, QStringList{QStringLiteral("select>gone")});
     EXPECT_EQ(published, publishedBefore);
     EXPECT_EQ(container.read(proxiesOverviewNotifierProvider).requireValue(), before.requireValue());  // the same group, untouched
 
@@ -297,24 +285,6 @@ TEST(ProxiesSelectionTest, ATagNoLongerInTheHeldGroupIsAskedForAndTheGridStaysAs
     EXPECT_EQ(before.requireValue()->selected(), "a");
     EXPECT_EQ(haptics->light, 2);
 }
-
-// A core whose group stream the test feeds.
-class FedGroupRepository final : public ProxyRepository {
-public:
-    using Value = ProxyResult<std::optional<tcore::OutboundGroup>>;
-    CoreStream<Value> watchProxies() override {
-        return CoreStream<Value>([this](StreamObserver<Value> observer) {
-            sink = observer.onData;
-            return state::Subscription();
-        });
-    }
-    CoreStream<ProxyResult<std::vector<tcore::OutboundGroup>>> watchActiveProxies() override {
-        return CoreStream<ProxyResult<std::vector<tcore::OutboundGroup>>>::empty();
-    }
-    QCoro::Task<ProxyResult<void>> selectProxy(QString, QString) override { co_return ProxyResult<void>(); }
-    QCoro::Task<ProxyResult<void>> urlTest(QString) override { co_return ProxyResult<void>(); }
-    std::function<void(Value)> sink;
-};
 
 // `n` outbounds with delays in a scrambled order, a tenth untested, every fiftieth a member group.
 tcore::OutboundGroup largeGroup(int n, int seed) {
@@ -335,12 +305,12 @@ Tags tagsOf(const tcore::OutboundGroup& group) {
 }
 
 TEST(ProxiesLargeGroupTest, ALargeGroupIsOrderedAndMarkedOffTheEventLoopAsItWouldBeInPlaceAndTheNewestWins) {
-    auto repository = std::make_shared<FedGroupRepository>();
+    auto repository = std::make_shared<FakeProxyRepository>();
     OwnRepositoryStack stack(repository, std::make_shared<RecordingProxyHaptics>());
     auto& container = stack.container;
     std::vector<ProxiesOverviewNotifier::State> states;
     auto watching = container.listen(proxiesOverviewNotifierProvider, [&](const auto&, const auto& next) { states.push_back(next); }, true);
-    ASSERT_TRUE(repository->sink);
+    ASSERT_TRUE(repository->listening());
     const int n = ProxiesOverviewNotifier::kOrderedOnWorkerFrom * 3;
     const auto shown = [&]() -> Tags {
         const auto now = container.read(proxiesOverviewNotifierProvider);
@@ -355,7 +325,7 @@ TEST(ProxiesLargeGroupTest, ALargeGroupIsOrderedAndMarkedOffTheEventLoopAsItWoul
         sortOutboundGroup(expected, sort);
         // Three groups in a row: whatever is published in between, the last one stays.
         states.clear();
-        for (int seed = 1; seed <= 3; ++seed) repository->sink(largeGroup(n, seed));
+        for (int seed = 1; seed <= 3; ++seed) repository->publish(largeGroup(n, seed));
         ASSERT_TRUE(waitUntil([&] { return shown() == tagsOf(expected); }));
         drainEvents();
         EXPECT_EQ(shown(), tagsOf(expected));
@@ -391,8 +361,8 @@ TEST(ProxiesLargeGroupTest, ALargeGroupIsOrderedAndMarkedOffTheEventLoopAsItWoul
     }
 
     // A small value behind a large group waits for it, and is what stays.
-    repository->sink(largeGroup(n, 5));
-    repository->sink(std::optional<tcore::OutboundGroup>());
+    repository->publish(largeGroup(n, 5));
+    repository->publish(std::optional<tcore::OutboundGroup>());
     ASSERT_TRUE(waitUntil([&] {
         const auto now = container.read(proxiesOverviewNotifierProvider);
         return now.isData() && !*now.valueOrNull();

@@ -3,6 +3,7 @@
 
 #include "features/log/overview/logs_page.h"
 #include "features/log/widget/log_list_view.h"
+#include "support/fake_log_repository.h"
 #include "support/overlay_kit.h"
 
 #include <QComboBox>
@@ -18,22 +19,6 @@
 namespace zarvo::test {
 namespace {
 
-class StreamedLogs final : public LogRepository {
-public:
-    QCoro::Task<LogResult<void>> init() override { co_return LogResult<void>{}; }
-    CoreStream<LogResult<LogSnapshot>> watchLogs() override {
-        return CoreStream<LogResult<LogSnapshot>>([this](StreamObserver<LogResult<LogSnapshot>> o) {
-            observer = std::move(o);
-            return state::Subscription([this] { observer = {}; });
-        });
-    }
-    QCoro::Task<LogResult<void>> clearLogs() override { co_return LogResult<void>{}; }
-    void publish(std::vector<LogEntity> entries) {
-        if (observer.onData) observer.onData(LogSnapshot::of(std::move(entries)));
-    }
-    StreamObserver<LogResult<LogSnapshot>> observer;
-};
-
 class LogsPageTest : public ::testing::Test {
 protected:
     LogsPageTest()
@@ -47,7 +32,7 @@ protected:
         return page->findChild<T*>(QString::fromLatin1(name));
     }
 
-    std::shared_ptr<StreamedLogs> logs = std::make_shared<StreamedLogs>();
+    std::shared_ptr<FakeLogRepository> logs = std::make_shared<FakeLogRepository>();
     OverlayWindow at;
     LogsPage* page = nullptr;
 };

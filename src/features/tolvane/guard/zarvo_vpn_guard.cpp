@@ -2,6 +2,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/one_shot.h"
+#include "core/state/sleep.h"
 #include "utils/with_timeout.h"
 
 #include <QCoreApplication>
@@ -100,7 +101,7 @@ QCoro::Task<std::optional<ZarvoForeignVpnInfo>> ZarvoVpnGuard::preflightBlock() 
     auto first = foreignInterfaces();
     const QStringList seen = co_await first;
     if (seen.isEmpty()) co_return std::nullopt;
-    auto waiting = pause(kSecondLook);
+    auto waiting = state::sleepFor(*_deps.scheduler, kSecondLook);
     co_await waiting;
     auto second = foreignInterfaces();
     const QStringList still = co_await second;
@@ -112,12 +113,6 @@ QCoro::Task<std::optional<ZarvoForeignVpnInfo>> ZarvoVpnGuard::preflightBlock() 
 }
 
 void ZarvoVpnGuard::skipNextPreflight() { _skipUntilMs = _deps.scheduler->nowMs() + kSkipLifetime.count(); }
-
-QCoro::Task<> ZarvoVpnGuard::pause(std::chrono::milliseconds delay) {
-    state::OneShot<> done;
-    _deps.scheduler->schedule(delay, [done] { done.set(); });
-    co_await done;
-}
 
 const state::Provider<InterfaceSource> interfaceSourceProvider(QStringLiteral("interfaceSourceProvider"),
                                                                state::Lifetime::keepAlive,

@@ -81,8 +81,6 @@ public:
     bool skipPending() const { return _skipUntilMs.has_value(); }
 
 private:
-    QCoro::Task<> pause(std::chrono::milliseconds delay);
-
     Deps _deps;
     log::Logger _log{QStringLiteral("ZarvoVpnGuard")};
     std::optional<qint64> _skipUntilMs;

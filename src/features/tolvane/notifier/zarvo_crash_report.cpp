@@ -2,7 +2,7 @@
 
 #include "core/analytics/analytics_controller.h"
 #include "core/app_info/app_info.h"
-#include "core/state/one_shot.h"
+#include "core/state/sleep.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/tolvane/crash/zarvo_crash.h"
 #include "features/tolvane/notifier/tolvane_providers.h"
@@ -21,12 +21,6 @@ QCoro::Task<bool> automaticConsent(state::Container& container) {
     } catch (...) {
         co_return false;
     }
-}
-
-QCoro::Task<> sleepFor(state::Scheduler& scheduler, std::chrono::milliseconds delay) {
-    state::OneShot<> due;
-    scheduler.schedule(delay, [due] { due.set(); });
-    co_await due;
 }
 
 QCoro::Task<QString> appVersion(state::Container& container) {
@@ -80,7 +74,7 @@ const state::FutureProvider<std::optional<bool>> zarvoCrashReportProvider(
         if (!consent) co_return std::nullopt;
         if (!found.crash && found.marker.isEmpty()) co_return std::nullopt;
         if (!found.crash && found.marker.startsWith(QStringLiteral("connected"))) {
-            auto waiting = sleepFor(container.scheduler(), kConnectedRecheck);
+            auto waiting = state::sleepFor(container.scheduler(), kConnectedRecheck);
             co_await waiting;
             if (connectedNow(container)) {
                 ZarvoCrash::mark(QStringLiteral("connected"));

@@ -5,6 +5,7 @@
 #include "core/directories/app_directories.h"
 #include "core/directories/owner_only.h"
 #include "core/logger/logger.h"
+#include "core/state/sleep.h"
 #include "features/app_update/model/semantic_version.h"
 #include "features/tolvane/update/release_http.h"
 #include "features/window/notifier/window_notifier.h"
@@ -60,12 +61,6 @@ const nlohmann::json* field(const nlohmann::json& object, const char* name) {
 // A version that may name files and folders.
 bool isSafeVersion(const QString& version) {
     return !version.isEmpty() && !version.contains(QLatin1Char('/')) && !version.contains(QStringLiteral(".."));
-}
-
-QCoro::Task<> sleepFor(state::Scheduler& scheduler, std::chrono::milliseconds delay) {
-    state::OneShot<> due;
-    scheduler.schedule(delay, [due] { due.set(); });
-    co_await due;
 }
 
 }  // namespace
@@ -306,7 +301,7 @@ QCoro::Task<bool> ZarvoUpdateNotifier::installMacOS(ZarvoUpdateInfo info) {
     }
 
     logger().info(QStringLiteral("zarvo update: macOS bundle replaced, relaunching"));
-    auto pausing = sleepFor(scheduler, kRelaunchDelay);
+    auto pausing = state::sleepFor(scheduler, kRelaunchDelay);
     co_await pausing;
     // No system proxy setting may be left pointing at the port of a process that is gone.
     try {

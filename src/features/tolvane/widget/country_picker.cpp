@@ -1,6 +1,6 @@
 #include "features/tolvane/widget/country_picker.h"
 
-#include "core/state/one_shot.h"
+#include "core/state/sleep.h"
 #include "core/state/view_subscription.h"
 #include "features/proxy/widget/ip_country_flag.h"
 #include "features/tolvane/country/zarvo_country_notifier.h"
@@ -55,13 +55,6 @@ QLabel* plainLabel(QWidget* parent, const QString& objectName, const QString& ro
 
 QPixmap iconPixmap(const QString& name, const QColor& color, int size) {
     return ui::Icons::icon(name, color, size).pixmap(size, size);
-}
-
-// The card's own time to wait, on the container's clock.
-QCoro::Task<> waitOn(state::Scheduler& scheduler, std::chrono::milliseconds delay) {
-    state::OneShot<> due;
-    scheduler.schedule(delay, [due] { due.set(); });
-    co_await due;
 }
 
 }  // namespace
@@ -780,7 +773,7 @@ void CountryPickerSheet::refreshPing() {
             failure = std::current_exception();
         }
         if (!failure) {
-            auto tail = waitOn(scheduler, kBusyTail);
+            auto tail = state::sleepFor(scheduler, kBusyTail);
             co_await tail;
         }
         if (sheet) {

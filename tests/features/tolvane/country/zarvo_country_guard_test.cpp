@@ -9,6 +9,7 @@
 #include "features/proxy/data/proxy_repository.h"
 #include "features/tolvane/country/zarvo_country_guard.h"
 #include "features/tolvane/country/zarvo_country_notifier.h"
+#include "support/fake_proxy_repository.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
 
@@ -20,44 +21,6 @@ namespace zarvo::test {
 namespace {
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-// The core's group as the test publishes it; selections and URL tests are recorded, not applied.
-class ScriptedProxyRepository final : public ProxyRepository {
-public:
-    using Group = std::optional<tcore::OutboundGroup>;
-
-    CoreStream<ProxyResult<Group>> watchProxies() override {
-        return CoreStream<ProxyResult<Group>>([this](StreamObserver<ProxyResult<Group>> observer) {
-            const int id = ++_nextId;
-            _observers[id] = std::move(observer);
-            return state::Subscription([this, id] { _observers.erase(id); });
-        });
-    }
-    CoreStream<ProxyResult<std::vector<tcore::OutboundGroup>>> watchActiveProxies() override {
-        return CoreStream<ProxyResult<std::vector<tcore::OutboundGroup>>>::empty();
-    }
-    QCoro::Task<ProxyResult<void>> selectProxy(QString groupTag, QString outboundTag) override {
-        selections << groupTag + QLatin1Char('>') + outboundTag;
-        co_return ProxyResult<void>();
-    }
-    QCoro::Task<ProxyResult<void>> urlTest(QString groupTag) override {
-        urlTests << groupTag;
-        co_return ProxyResult<void>();
-    }
-
-    void publish(const tcore::OutboundGroup& group) {
-        const auto observers = _observers;
-        for (const auto& [id, observer] : observers)
-            if (observer.onData) observer.onData(ProxyResult<Group>(group));
-    }
-
-    QStringList selections;
-    QStringList urlTests;
-
-private:
-    int _nextId = 0;
-    std::map<int, StreamObserver<ProxyResult<Group>>> _observers;
-};
 
 class RunningFlag final : public state::Notifier<bool> {
 public:
@@ -110,7 +73,7 @@ struct GuardWorld {
 
     TempHome home;
     state::ManualScheduler scheduler;
-    std::shared_ptr<ScriptedProxyRepository> repository = std::make_shared<ScriptedProxyRepository>();
+    std::shared_ptr<FakeProxyRepository> repository = std::make_shared<FakeProxyRepository>();
     std::unique_ptr<state::Container> container;
 };
 
@@ -128,7 +91,7 @@ protected:
 
     LogCapture logs;
     std::unique_ptr<GuardWorld> world = std::make_unique<GuardWorld>();
-    ScriptedProxyRepository* repository = world->repository.get();
+    FakeProxyRepository* repository = world->repository.get();
     state::Container* container = world->container.get();
 };
 

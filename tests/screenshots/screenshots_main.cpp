@@ -70,6 +70,11 @@
 #include "ui/overlay/overlay_layer.h"
 #include "ui/overlay/overlay_panel.h"
 #include "utils/detached_task.h"
+#include "support/fake_installed_apps.h"
+#include "support/fake_log_repository.h"
+#include "support/fake_proxy_repository.h"
+#include "support/fixed_connection.h"
+#include "support/sample_profile_repository.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,6 +102,7 @@
 #include <memory>
 
 using namespace zarvo;
+using namespace zarvo::test;
 
 namespace {
 
@@ -114,31 +120,25 @@ QString exampleLocation(const RouteDef& route) {
 }
 
 // A core log as it streams: a few lines of every level, one of them long.
-class SampleLogRepository final : public LogRepository {
-public:
-    QCoro::Task<LogResult<void>> init() override { co_return LogResult<void>(); }
-    CoreStream<LogResult<LogSnapshot>> watchLogs() override {
-        return CoreStream<LogResult<LogSnapshot>>([](StreamObserver<LogResult<LogSnapshot>> observer) {
-            const QDateTime start = QDateTime(QDate(2026, 12, 16), QTime(13, 52, 7, 120), Qt::UTC);
-            const std::vector<std::pair<LogLevel, const char*>> lines{
-                {LogLevel::info, "+0000 2026-12-16 inbound/mixed[mixed-in]: tcp server started at 127.0.0.1:12334"},
-                {LogLevel::debug, "+0000 2026-12-16 dns: lookup domain example.com"},
-                {LogLevel::info, "+0000 2026-12-16 outbound/vless[Frankfurt]: outbound connection to example.com:443"},
-                {LogLevel::warn, "+0000 2026-12-16 dns: exchange failed for cdn.example.net: context deadline exceeded"},
-                {LogLevel::trace, "+0000 2026-12-16 router: match[0] => direct"},
-                {LogLevel::error, "+0000 2026-12-16 inbound/mixed[mixed-in]: process connection from 127.0.0.1:50412: "
-                                  "read: connection reset by peer while reading the first request of a long-lived session"},
-                {LogLevel::info, "+0000 2026-12-16 outbound/shadowsocks[Paris]: outbound packet connection to 9.9.9.9:53"},
-            };
-            std::vector<LogEntity> entries;
-            for (std::size_t i = 0; i < lines.size(); ++i)
-                entries.push_back({lines[i].first, start.addMSecs(qint64(i) * 317), QString::fromLatin1(lines[i].second)});
-            if (observer.onData) observer.onData(LogSnapshot::of(std::move(entries)));
-            return state::Subscription();
-        });
-    }
-    QCoro::Task<LogResult<void>> clearLogs() override { co_return LogResult<void>(); }
-};
+std::shared_ptr<LogRepository> sampleLogs() {
+    const QDateTime start = QDateTime(QDate(2026, 12, 16), QTime(13, 52, 7, 120), Qt::UTC);
+    const std::vector<std::pair<LogLevel, const char*>> lines{
+        {LogLevel::info, "+0000 2026-12-16 inbound/mixed[mixed-in]: tcp server started at 127.0.0.1:12334"},
+        {LogLevel::debug, "+0000 2026-12-16 dns: lookup domain example.com"},
+        {LogLevel::info, "+0000 2026-12-16 outbound/vless[Frankfurt]: outbound connection to example.com:443"},
+        {LogLevel::warn, "+0000 2026-12-16 dns: exchange failed for cdn.example.net: context deadline exceeded"},
+        {LogLevel::trace, "+0000 2026-12-16 router: match[0] => direct"},
+        {LogLevel::error, "+0000 2026-12-16 inbound/mixed[mixed-in]: process connection from 127.0.0.1:50412: "
+                          "read: connection reset by peer while reading the first request of a long-lived session"},
+        {LogLevel::info, "+0000 2026-12-16 outbound/shadowsocks[Paris]: outbound packet connection to 9.9.9.9:53"},
+    };
+    std::vector<LogEntity> entries;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        entries.push_back({lines[i].first, start.addMSecs(qint64(i) * 317), QString::fromLatin1(lines[i].second)});
+    auto logs = std::make_shared<FakeLogRepository>();
+    logs->replay = std::move(entries);
+    return logs;
+}
 
 // The direction of the interface in a language, as the app view sets it.
 Qt::LayoutDirection layoutDirectionOf(AppLocale locale) { return toQLocale(locale).textDirection(); }
@@ -169,7 +169,7 @@ struct Scene {
         if (std::none_of(overrides.begin(), overrides.end(), [](const state::Override& o) { return o.provider == &environmentProvider; }))
             overrides.push_back(environmentProvider.overrideWithValue(Environment::prod));
         overrides.push_back(platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())));
-        overrides.push_back(logRepositoryProvider.overrideWithValue(std::make_shared<SampleLogRepository>()));
+        overrides.push_back(logRepositoryProvider.overrideWithValue(sampleLogs()));
         // No edition service: the pictures ask nothing outside the machine.
         overrides.push_back(tolvaneEndpointsProvider.overrideWithValue(TolvaneEndpoints{}));
         container = std::make_unique<state::Container>(std::move(overrides));
@@ -278,29 +278,26 @@ int renderRouting(const QString& outDir, const Shot& shot) {
 }
 
 // 300 installed applications, a few of them system applications and some with a long name.
-class PictureApps final : public InstalledAppsSource {
-public:
-    QCoro::Task<std::vector<AppPackageInfo>> installedApps(bool includeSystemApps) override {
-        const char* names[] = {"Messenger", "Maps", "Camera", "Music Player", "Photo Editor with a rather long name for one row",
-                               "Weather", "Notes", "Browser", "Mail", "Calendar"};
-        std::vector<AppPackageInfo> apps;
-        for (int i = 0; i < 300; ++i) {
-            AppPackageInfo app;
-            app.name = QStringLiteral("%1 %2").arg(QString::fromLatin1(names[i % 10])).arg(i + 1);
-            app.packageName = QStringLiteral("com.example.app%1.%2").arg(i + 1).arg(QString::fromLatin1(names[i % 10]).toLower().remove(QLatin1Char(' ')));
-            app.isSystemApp = i % 7 == 0;
-            if (includeSystemApps || !app.isSystemApp) apps.push_back(std::move(app));
-        }
-        co_return apps;
+std::shared_ptr<InstalledAppsSource> pictureApps() {
+    const char* names[] = {"Messenger", "Maps", "Camera", "Music Player", "Photo Editor with a rather long name for one row",
+                           "Weather", "Notes", "Browser", "Mail", "Calendar"};
+    auto apps = std::make_shared<FakeInstalledApps>();
+    for (int i = 0; i < 300; ++i) {
+        AppPackageInfo app;
+        app.name = QStringLiteral("%1 %2").arg(QString::fromLatin1(names[i % 10])).arg(i + 1);
+        app.packageName = QStringLiteral("com.example.app%1.%2").arg(i + 1).arg(QString::fromLatin1(names[i % 10]).toLower().remove(QLatin1Char(' ')));
+        app.isSystemApp = i % 7 == 0;
+        apps->apps.push_back(std::move(app));
     }
-};
+    return apps;
+}
 
 // The per-app page with 300 applications (ticked, automatic, refused and plain ones), its search,
 // its mode menu, and the automatic-selection sheet.
 int renderPerApp(const QString& outDir, const Shot& shot) {
     std::vector<state::Override> overrides = noticeWidgetOverrides();
     for (const auto& o : overlayFeatureOverrides()) overrides.push_back(o);
-    overrides.push_back(installedAppsSourceProvider.overrideWithValue(std::static_pointer_cast<InstalledAppsSource>(std::make_shared<PictureApps>())));
+    overrides.push_back(installedAppsSourceProvider.overrideWithValue(pictureApps()));
     Scene scene;
     if (!scene.open(outDir, shot, true, overrides)) return 0;
     state::Container& container = *scene.container;
@@ -501,105 +498,6 @@ int renderSettingDialogs(const QString& outDir, const Shot& shot) {
     return written;
 }
 
-// A repository that holds one remote profile with a configuration of a few outbounds, for the
-// pictures of the profile details page.
-class PictureRepository final : public ProfileRepository {
-public:
-    QCoro::Task<ProfileResult<void>> init() override { co_return ProfileResult<void>{}; }
-    QCoro::Task<ProfileResult<std::optional<ProfileEntity>>> getById(QString) override {
-        RemoteProfileEntity remote;
-        remote.id = QStringLiteral("1");
-        remote.active = true;
-        remote.name = QStringLiteral("Europe Plus");
-        remote.url = QStringLiteral("https://sub.example.net/link/Gk3pQ2?format=singbox");
-        remote.lastUpdate = QDateTime(QDate(2026, 12, 14), QTime(9, 30));
-        remote.options = ProfileOptions{std::chrono::hours(12)};
-        SubscriptionInfo info;
-        info.upload = 1288490188;
-        info.download = 7516192768;
-        info.total = 107374182400;
-        info.expire = QDateTime(QDate(2027, 1, 31), QTime(0, 0));
-        remote.subInfo = info;
-        co_return std::optional<ProfileEntity>(ProfileEntity(std::move(remote)));
-    }
-    state::Subscription watchActiveProfile(Listener<std::optional<ProfileEntity>> listener) override {
-        RemoteProfileEntity remote;
-        remote.id = QStringLiteral("1");
-        remote.active = true;
-        remote.name = QStringLiteral("Europe Plus");
-        remote.url = QStringLiteral("https://sub.example.net/link/1");
-        remote.lastUpdate = QDateTime::currentDateTime();
-        SubscriptionInfo info;
-        info.upload = 1288490188;
-        info.download = 7516192768;
-        info.total = 107374182400;
-        info.expire = QDateTime::currentDateTime().addDays(46);
-        remote.subInfo = info;
-        listener(std::optional<ProfileEntity>(ProfileEntity(std::move(remote))));
-        return {};
-    }
-    // A few profiles for the profile list: with figures (usable, far off, expired, used up) and local.
-    state::Subscription watchAll(Listener<std::vector<ProfileEntity>> listener, ProfilesSort, SortMode) override {
-        const QDateTime now = QDateTime::currentDateTime();
-        std::vector<ProfileEntity> list;
-        const auto remote = [&](const char* id, const char* name, bool active, qint64 used, qint64 total, QDateTime expire) {
-            RemoteProfileEntity r;
-            r.id = QString::fromLatin1(id);
-            r.active = active;
-            r.name = QString::fromUtf8(name);
-            r.url = QStringLiteral("https://sub.example.net/link/") + r.id;
-            r.lastUpdate = now;
-            SubscriptionInfo info;
-            info.upload = used / 5;
-            info.download = used - used / 5;
-            info.total = total;
-            info.expire = expire;
-            r.subInfo = info;
-            list.emplace_back(std::move(r));
-        };
-        constexpr qint64 gib = 1LL << 30;
-        remote("1", "Europe Plus", true, 8 * gib + gib / 2, 100 * gib, now.addDays(46));
-        remote("2", "Unlimited Premium Worldwide Subscription With A Long Name", false, 320 * gib, 20LL * 1024 * gib, now.addDays(800));
-        remote("3", "Trial", false, 2 * gib, 10 * gib, now.addDays(-2));
-        remote("4", "Monthly 50 GB", false, 50 * gib, 50 * gib, now.addDays(12));
-        LocalProfileEntity local;
-        local.id = QStringLiteral("5");
-        local.name = QStringLiteral("Home server");
-        local.lastUpdate = now;
-        list.emplace_back(std::move(local));
-        listener(std::move(list));
-        return {};
-    }
-    QCoro::Task<ProfileResult<QString>> getRawConfig(QString) override { co_return config(); }
-    QCoro::Task<ProfileResult<QString>> generateConfig(QString) override { co_return config(); }
-    // A download that never ends: the add sheet's loading view stays in the picture.
-    QCoro::Task<ProfileResult<void>> upsertRemote(QString, std::optional<UserOverride>, std::optional<CancelToken>) override {
-        auto never = _never;
-        co_await *never;
-        co_return ProfileResult<void>{};
-    }
-    QCoro::Task<ProfileResult<void>> addLocal(QString) override { co_return ProfileResult<void>{}; }
-    QCoro::Task<ProfileResult<void>> offlineUpdate(ProfileEntity, QString) override { co_return ProfileResult<void>{}; }
-    QCoro::Task<ProfileResult<void>> validateConfig(QString, QString, QString) override { co_return ProfileResult<void>{}; }
-    QCoro::Task<ProfileResult<void>> deleteById(QString, bool) override { co_return ProfileResult<void>{}; }
-    QCoro::Task<ProfileResult<void>> setAsActive(QString) override { co_return ProfileResult<void>{}; }
-
-private:
-    std::shared_ptr<state::OneShot<int>> _never = std::make_shared<state::OneShot<int>>();
-
-    static QString config() {
-        return QStringLiteral(R"({"outbounds":[{"type":"selector","tag":"select"},)"
-                              R"({"type":"vless","tag":"Frankfurt","server":"de.example.net","server_port":443,"flow":"xtls-rprx-vision",)"
-                              R"("tls":{"enabled":true,"server_name":"de.example.net","utls":{"enabled":true,"fingerprint":"chrome"}}},)"
-                              R"({"type":"trojan","tag":"Tokyo","server":"jp.example.net","server_port":443,"password":"secret",)"
-                              R"("transport":{"type":"ws","path":"/ws"}},)"
-                              R"({"type":"shadowsocks","tag":"Amsterdam","server":"198.51.100.7","server_port":8388,)"
-                              R"("method":"chacha20-ietf-poly1305","password":"s3cret"},)"
-                              R"({"type":"hysteria2","server":"hy.example.net","server_port":8443,"password":"letmein"},)"
-                              R"({"type":"direct","tag":"direct"}],"endpoints":[]})");
-    }
-};
-
 // A plain window in the shot's look. As in the app, the application's palette is the shot's too:
 // widgets under a style sheet start from it, not from their parent's.
 void styleWindow(QWidget& window, const Shot& shot) {
@@ -621,7 +519,7 @@ struct PictureStack {
         (void)(*store)->set(LocalePreferences::kKey, appLocaleName(shot.locale));
         extra.push_back(sharedPreferencesProvider.overrideWithValue(*store));
         extra.push_back(platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())));
-        extra.push_back(profileRepositoryProvider.overrideWithValue(std::make_shared<PictureRepository>()));
+        extra.push_back(profileRepositoryProvider.overrideWithValue(std::make_shared<SampleProfileRepository>()));
         container = std::make_unique<state::Container>(std::move(extra));
         while (!container->read(translationsProvider).hasValue()) settle(10);
     }
@@ -700,30 +598,22 @@ int renderProfileDetails(const QString& outDir, const Shot& shot) {
 }
 
 // The outbound in use for the pictures of the active-outbound card: measured, with an exit address.
-class SampleProxyRepository final : public ProxyRepository {
-public:
-    CoreStream<ProxyResult<std::optional<tcore::OutboundGroup>>> watchProxies() override {
-        return CoreStream<ProxyResult<std::optional<tcore::OutboundGroup>>>::empty();
-    }
-    CoreStream<ProxyResult<std::vector<tcore::OutboundGroup>>> watchActiveProxies() override {
-        return CoreStream<ProxyResult<std::vector<tcore::OutboundGroup>>>([](auto observer) {
-            tcore::OutboundGroup group;
-            group.set_tag("select");
-            auto* item = group.add_items();
-            item->set_tag("Frankfurt");
-            item->set_tagdisplay("Frankfurt 2 · Premium");
-            item->set_type("vless");
-            item->set_urltestdelay(128);
-            item->mutable_ipinfo()->set_ip("203.0.113.42");
-            item->mutable_ipinfo()->set_country_code("de");
-            item->mutable_ipinfo()->set_org("Hetzner Online GmbH");
-            if (observer.onData) observer.onData(std::vector<tcore::OutboundGroup>{group});
-            return state::Subscription();
-        });
-    }
-    QCoro::Task<ProxyResult<void>> selectProxy(QString, QString) override { co_return ProxyResult<void>(); }
-    QCoro::Task<ProxyResult<void>> urlTest(QString) override { co_return ProxyResult<void>(); }
-};
+std::shared_ptr<ProxyRepository> sampleActiveProxy() {
+    tcore::OutboundGroup group;
+    group.set_tag("select");
+    auto* item = group.add_items();
+    item->set_tag("Frankfurt");
+    item->set_tagdisplay("Frankfurt 2 · Premium");
+    item->set_type("vless");
+    item->set_urltestdelay(128);
+    item->mutable_ipinfo()->set_ip("203.0.113.42");
+    item->mutable_ipinfo()->set_country_code("de");
+    item->mutable_ipinfo()->set_org("Hetzner Online GmbH");
+    auto proxies = std::make_shared<FakeProxyRepository>();
+    proxies->noGroupStream = true;
+    proxies->activeGroups = std::vector<tcore::OutboundGroup>{group};
+    return proxies;
+}
 
 // The profile list with tiles of every kind, and a tile's actions menu.
 int renderProfilesList(const QString& outDir, const Shot& shot) {
@@ -825,22 +715,12 @@ int renderProfileSheets(const QString& outDir, const Shot& shot) {
     return written;
 }
 
-// The connection state machine held at one status, for the pictures of the home page.
-class PictureConnection final : public ConnectionNotifier {
-public:
-    explicit PictureConnection(ConnectionStatus status) : _status(std::move(status)) {}
-    QCoro::Task<ConnectionStatus> build(state::Ref&) override { co_return _status; }
-
-private:
-    ConnectionStatus _status;
-};
-
 // The active profile of the pictures' repository, as the database would give it.
 state::Override pictureActiveProfile() {
     return state::Override{&activeProfileProvider, [](state::Container& c) -> std::shared_ptr<state::ElementBase> {
                                return std::make_shared<state::StreamElement<std::optional<ProfileEntity>>>(
                                    c, activeProfileProvider, [](state::Ref&, state::StreamSink<std::optional<ProfileEntity>> sink) {
-                                       PictureRepository().watchActiveProfile([sink](const auto& row) {
+                                       SampleProfileRepository().watchActiveProfile([sink](const auto& row) {
                                            if (row) sink.add(*row);
                                        });
                                    });
@@ -855,10 +735,10 @@ int renderHome(const QString& outDir, const Shot& shot) {
                                                            {ConnectionStatus::connected(), QStringLiteral("connected")}};
     for (const auto& [status, name] : states) {
         const bool connected = status.is<ConnectionStatus::Connected>();
-        const auto factory = [status] { return std::static_pointer_cast<ConnectionNotifier>(std::make_shared<PictureConnection>(status)); };
+        const auto factory = [status] { return std::static_pointer_cast<ConnectionNotifier>(std::make_shared<FixedConnection>(status)); };
         std::vector<state::Override> overrides{
-            profileRepositoryProvider.overrideWithValue(std::make_shared<PictureRepository>()),
-            proxyRepositoryProvider.overrideWithValue(std::make_shared<SampleProxyRepository>()),
+            profileRepositoryProvider.overrideWithValue(std::make_shared<SampleProfileRepository>()),
+            proxyRepositoryProvider.overrideWithValue(sampleActiveProxy()),
             serviceRunningProvider.overrideWithValue(connected),
             environmentProvider.overrideWithValue(Environment::prod),
             pictureActiveProfile(),
@@ -892,7 +772,7 @@ int renderEditionHome(const QString& outDir, const Shot& shot) {
         endpoints.bot = QStringLiteral("https://bot.zarvo.invalid/zarvo_bot");
         overrides.push_back(tolvaneEndpointsProvider.overrideWithValue(endpoints));
         if (name == u"expiredWithProfile") {
-            overrides.push_back(profileRepositoryProvider.overrideWithValue(std::make_shared<PictureRepository>()));
+            overrides.push_back(profileRepositoryProvider.overrideWithValue(std::make_shared<SampleProfileRepository>()));
             overrides.push_back(pictureActiveProfile());
         }
         Scene scene;
@@ -1088,7 +968,7 @@ int renderProxyFooter(const QString& outDir) {
         state::Container container({sharedPreferencesProvider.overrideWithValue(*store),
                                     platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())),
                                     serviceRunningProvider.overrideWithValue(true),
-                                    proxyRepositoryProvider.overrideWithValue(std::make_shared<SampleProxyRepository>())});
+                                    proxyRepositoryProvider.overrideWithValue(sampleActiveProxy())});
         while (!container.read(translationsProvider).hasValue()) settle(10);
         const auto scheme = ui::ColorScheme::fromSeed(QColor(0x29, 0x3C, 0xA0), mode == AppThemeMode::dark);
         QWidget page;
@@ -1121,48 +1001,39 @@ int renderProxyFooter(const QString& outDir) {
 
 // The group of the proxies page's pictures: 200 outbounds (one a member group) with flags, company
 // badges, delays of every colour, a timed-out and an untested one, traffic marks and long names.
-class ManyProxiesRepository final : public ProxyRepository {
-public:
-    CoreStream<ProxyResult<std::optional<tcore::OutboundGroup>>> watchProxies() override {
-        return CoreStream<ProxyResult<std::optional<tcore::OutboundGroup>>>([](auto observer) {
-            tcore::OutboundGroup group;
-            group.set_tag("select");
-            group.set_selected("Frankfurt 3");
-            auto* automatic = group.add_items();
-            automatic->set_tag("auto");
-            automatic->set_tagdisplay("auto");
-            automatic->set_type("urltest");
-            automatic->set_isgroup(true);
-            automatic->set_groupselectedtagdisplay(" Amsterdam 7 ");
-            automatic->set_urltestdelay(96);
-            const char* cities[] = {"Frankfurt", "Amsterdam", "Tokyo", "Paris", "New York", "Istanbul", "São Paulo", "Singapore"};
-            const char* codes[] = {"de", "nl", "jp", "fr", "us", "tr", "br", "sg"};
-            const char* orgs[] = {"Hetzner Online GmbH", "DigitalOcean, LLC", "Amazon.com", "OVH SAS", "Google LLC", "", "", ""};
-            const char* types[] = {"vless", "trojan", "shadowsocks", "hysteria2", "vmess", "tuic"};
-            const int delays[] = {128, 812, 1640, 0, 65535, 342, 1201, 57};
-            for (int i = 0; i < 199; ++i) {
-                auto* item = group.add_items();
-                const std::string city = cities[i % 8];
-                item->set_tag(city + " " + std::to_string(i / 8 + 1));
-                item->set_tagdisplay(i == 5 ? city + " " + std::to_string(i / 8 + 1) + " · Premium unlimited streaming and gaming"
-                                            : item->tag());
-                item->set_type(types[i % 6]);
-                item->set_urltestdelay(delays[i % 8] + (i / 8) % 3);
-                if (delays[i % 8] == 0) item->set_urltestdelay(0);
-                if (i % 3 == 0) item->set_download(1024 * (i + 1));
-                item->mutable_ipinfo()->set_country_code(codes[i % 8]);
-                item->mutable_ipinfo()->set_org(orgs[i % 8]);
-            }
-            if (observer.onData) observer.onData(ProxyResult<std::optional<tcore::OutboundGroup>>(std::move(group)));
-            return state::Subscription();
-        });
+std::shared_ptr<ProxyRepository> manyProxies() {
+    tcore::OutboundGroup group;
+    group.set_tag("select");
+    group.set_selected("Frankfurt 3");
+    auto* automatic = group.add_items();
+    automatic->set_tag("auto");
+    automatic->set_tagdisplay("auto");
+    automatic->set_type("urltest");
+    automatic->set_isgroup(true);
+    automatic->set_groupselectedtagdisplay(" Amsterdam 7 ");
+    automatic->set_urltestdelay(96);
+    const char* cities[] = {"Frankfurt", "Amsterdam", "Tokyo", "Paris", "New York", "Istanbul", "São Paulo", "Singapore"};
+    const char* codes[] = {"de", "nl", "jp", "fr", "us", "tr", "br", "sg"};
+    const char* orgs[] = {"Hetzner Online GmbH", "DigitalOcean, LLC", "Amazon.com", "OVH SAS", "Google LLC", "", "", ""};
+    const char* types[] = {"vless", "trojan", "shadowsocks", "hysteria2", "vmess", "tuic"};
+    const int delays[] = {128, 812, 1640, 0, 65535, 342, 1201, 57};
+    for (int i = 0; i < 199; ++i) {
+        auto* item = group.add_items();
+        const std::string city = cities[i % 8];
+        item->set_tag(city + " " + std::to_string(i / 8 + 1));
+        item->set_tagdisplay(i == 5 ? city + " " + std::to_string(i / 8 + 1) + " · Premium unlimited streaming and gaming"
+                                    : item->tag());
+        item->set_type(types[i % 6]);
+        item->set_urltestdelay(delays[i % 8] + (i / 8) % 3);
+        if (delays[i % 8] == 0) item->set_urltestdelay(0);
+        if (i % 3 == 0) item->set_download(1024 * (i + 1));
+        item->mutable_ipinfo()->set_country_code(codes[i % 8]);
+        item->mutable_ipinfo()->set_org(orgs[i % 8]);
     }
-    CoreStream<ProxyResult<std::vector<tcore::OutboundGroup>>> watchActiveProxies() override {
-        return CoreStream<ProxyResult<std::vector<tcore::OutboundGroup>>>::empty();
-    }
-    QCoro::Task<ProxyResult<void>> selectProxy(QString, QString) override { co_return ProxyResult<void>(); }
-    QCoro::Task<ProxyResult<void>> urlTest(QString) override { co_return ProxyResult<void>(); }
-};
+    auto proxies = std::make_shared<FakeProxyRepository>();
+    proxies->group = std::move(group);
+    return proxies;
+}
 
 // A container in a temporary home with the shot's language, connected or not, over `proxies`.
 struct ProxyPictureStack {
@@ -1192,7 +1063,7 @@ int renderProxiesPage(const QString& outDir, const Shot& shot) {
     int written = 0;
     QGuiApplication::setLayoutDirection(layoutDirectionOf(shot.locale));
     for (bool running : {true, false}) {
-        ProxyPictureStack stack(shot, running, std::make_shared<ManyProxiesRepository>());
+        ProxyPictureStack stack(shot, running, manyProxies());
         if (!stack.container) return written;
         QWidget window;
         styleWindow(window, shot);
@@ -1224,7 +1095,7 @@ int renderProxiesPage(const QString& outDir, const Shot& shot) {
 int renderChainTimeline(const QString& outDir, const Shot& shot) {
     int written = 0;
     QGuiApplication::setLayoutDirection(layoutDirectionOf(shot.locale));
-    ProxyPictureStack stack(shot, false, std::make_shared<ManyProxiesRepository>());
+    ProxyPictureStack stack(shot, false, manyProxies());
     if (!stack.container) return written;
     state::Container& container = *stack.container;
     QWidget window;
@@ -1254,7 +1125,7 @@ int renderChainTimeline(const QString& outDir, const Shot& shot) {
 // extra security over Psiphon with a region's flag, and the unblocker's profile row.
 int renderChainOptions(const QString& outDir, const Shot& shot) {
     std::vector<state::Override> overrides{
-        profileRepositoryProvider.overrideWithValue(std::make_shared<PictureRepository>()),
+        profileRepositoryProvider.overrideWithValue(std::make_shared<SampleProfileRepository>()),
         pictureActiveProfile(),
         state::Override{&hasAnyProfileProvider, [](state::Container& c) -> std::shared_ptr<state::ElementBase> {
                             return std::make_shared<state::StreamElement<bool>>(
