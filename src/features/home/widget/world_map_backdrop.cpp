@@ -71,11 +71,9 @@ void WorldMapBackdrop::paint(QPainter& painter, const QRect& area, bool dark) {
     if (_image.size() == size) {
         painter.drawImage(at, _image);
     } else {
-        // A stand-in until the exact size is rendered.
-        painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // A stand-in until the exact size is rendered (scaled without smoothing: a faint
+        // background for a moment, painted at every resize step).
         painter.drawImage(QRect(at, size), _image);
-        painter.restore();
     }
 }
 
