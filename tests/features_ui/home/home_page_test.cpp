@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 
@@ -374,7 +373,7 @@ TEST_F(HomePageTest, TheWorldMapArrivesFromItsWorkerFollowsResizesAndTheTheme) {
     for (QRgb dot : strip.others) EXPECT_GT(qGray(dot), qGray(strip.background));
 
     // Settled, nothing is left running that would repaint the idle page.
-    QThreadPool::globalInstance()->waitForDone();
+    WorldMapBackdrop::waitForRenders();
     drainEvents();
     EXPECT_TRUE(page.mapReady());
     for (QTimer* timer : page.findChild<WorldMapBackdrop*>()->findChildren<QTimer*>()) EXPECT_FALSE(timer->isActive());
@@ -389,7 +388,7 @@ TEST_F(HomePageTest, APageGoneWhileItsMapRendersDropsTheImage) {
         EXPECT_FALSE(page->mapReady());
         delete page;
     }
-    QThreadPool::globalInstance()->waitForDone();
+    WorldMapBackdrop::waitForRenders();
     drainEvents();
     // A page made after them still gets its map.
     HomePage page(*container, {[] {}, [] {}, {}, {}}, &window);

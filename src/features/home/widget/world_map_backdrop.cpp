@@ -26,6 +26,16 @@ LastRendered& lastRendered() {
     return last;
 }
 
+// The one worker thread the maps are rendered on: every image is made and freed in the same memory
+// arena, where several pool threads would each keep the freed images of a resize resident.
+// Its destructor, at the program's end, waits for a render still running.
+QThreadPool& mapWorker() {
+    static QThreadPool pool;
+    static const bool single = (pool.setMaxThreadCount(1), true);
+    (void)single;
+    return pool;
+}
+
 // The map, twice as wide as high, `width` wide and tinted for the theme. Safe on any thread.
 QImage renderMap(int width, bool dark) {
     const QColor tint = dark ? QColor(255, 255, 255, 38) : QColor(0x9E, 0x9E, 0x9E);
@@ -56,6 +66,8 @@ WorldMapBackdrop::WorldMapBackdrop(QWidget* page)
 
 // The watcher goes first (a child), so a render still running never reaches this object.
 WorldMapBackdrop::~WorldMapBackdrop() = default;
+
+void WorldMapBackdrop::waitForRenders() { mapWorker().waitForDone(); }
 
 WorldMapBackdrop::Key WorldMapBackdrop::keyFor(const QRect& area, bool dark) {
     // Wide enough to cover the area: the map is twice as wide as high.
@@ -108,7 +120,7 @@ void WorldMapBackdrop::startRender(Key key) {
     _watcher->setFuture(promise->future());
     promise->start();
     // The worker holds only its own values: the promise and the key.
-    QThreadPool::globalInstance()->start([promise, key] {
+    mapWorker().start([promise, key] {
         promise->addResult(renderMap(key.width, key.dark));
         promise->finish();
     });

@@ -15,11 +15,13 @@ class QFutureWatcher;
 namespace zarvo {
 
 // The faint world map behind the home page's body. Rendering it (a vector picture of 1,196 dots)
-// takes longer than a frame, so it is rendered on a worker thread into an image, for the width that
-// covers the page and the theme's tint. Until the image for the current size and theme is there, the
-// last one is painted scaled to the size (nothing before the first). After a resize the exact size is
-// rendered once the size has stayed put for `kQuietMs`; a new page or a theme change renders at once.
-// The last image is kept for the process, so a page made again paints the map in its first frame.
+// takes longer than a frame, so it is rendered into an image on a worker thread (one for all pages,
+// so that the freed images of a resize stay in one memory arena), for the width that covers the
+// page and the theme's tint. Until the image for the current size and theme is there, the last one
+// is painted scaled to the size (nothing before the first). After a resize the exact size is
+// rendered once the size has stayed put for `kQuietMs`; a new page or a theme change renders at
+// once. The last image is kept for the process, so a page made again paints the map in its first
+// frame.
 class WorldMapBackdrop final : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +37,10 @@ public:
     void resized();
     // Whether the image for `area`'s size and the theme is the one painted.
     bool ready(const QRect& area, bool dark) const;
+
+    // Blocks until the renders still running (of any page) have ended; their results are then
+    // queued for the pages still there.
+    static void waitForRenders();
 
     // How long the size must stay put before the exact size is rendered.
     static constexpr int kQuietMs = 150;
