@@ -64,7 +64,8 @@ WorldMapBackdrop::WorldMapBackdrop(QWidget* page)
     });
 }
 
-// The watcher goes first (a child), so a render still running never reaches this object.
+// A render still running ends on its worker; the watcher, a child, goes with this object, so its
+// image reaches nothing.
 WorldMapBackdrop::~WorldMapBackdrop() = default;
 
 void WorldMapBackdrop::waitForRenders() { mapWorker().waitForDone(); }
