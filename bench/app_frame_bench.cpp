@@ -1,5 +1,6 @@
-// The app frame at work: switching branches and pushing and popping pages, with animations on.
-// Prints the longest time the event loop was held by one operation and its frame.
+// The app frame at work: switching branches and pushing and popping pages, with animations on,
+// and the window resized on the home page. Prints the longest time the event loop was held by one
+// operation and its frame.
 
 #include "core/directories/app_directories.h"
 #include "core/localization/translations_provider.h"
@@ -7,6 +8,7 @@
 #include "core/preferences/shared_preferences_provider.h"
 #include "core/theme/app_theme.h"
 #include "features/app/widget/app_view.h"
+#include "features/home/overview/home_page.h"
 #include "support/test_env.h"
 #include "ui/router/router.h"
 
@@ -95,6 +97,55 @@ void BM_BranchSwitchAndPush(benchmark::State& state) {
     state.counters["mean_operation_ms"] = operations ? total / operations : 0;
 }
 BENCHMARK(BM_BranchSwitchAndPush)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The shown window on the home page resized in 20 steps of one frame each, as a user drags its
+// edge, then left until the page is settled (its map rendered for the last size); the next
+// iteration drags back. Reports the longest event-loop stall and the process's memory.
+void BM_ResizeHomeWindow(benchmark::State& state) {
+    test::TempHome home;
+    auto store = *PreferencesStore::open(home.file(QStringLiteral("preferences.json")));
+    (void)store->set(QStringLiteral("intro_completed"), true);
+    state::Container container({sharedPreferencesProvider.overrideWithValue(store),
+                                platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path()))});
+    test::waitUntil([&] { return container.read(translationsProvider).hasValue(); });
+    App::Options options;
+    options.onResumed = [](state::Container&) {};
+    App app(container, options);
+    const QSize small(868, 668);
+    app.resize(small);
+    app.show();
+    test::waitUntil([&] { return app.router()->location() == u"/home" && app.findChild<HomePage*>() != nullptr; });
+    auto* page = app.findChild<HomePage*>();
+    bench::PaintCounter painted;
+    page->installEventFilter(&painted);
+    if (!bench::spinUntilSettled(painted, [&] { return page->mapReady(); })) {
+        state.SkipWithError("the home page never settled");
+        return;
+    }
+
+    constexpr int kSteps = 20;
+    const QSize step(20, 8);
+    bench::StallMeter meter;
+    double longest = 0;
+    bool growing = true;
+    for (auto _ : state) {
+        meter.start();
+        for (int i = 1; i <= kSteps; ++i) {
+            app.resize(growing ? small + step * i : small + step * (kSteps - i));
+            QElapsedTimer frame;
+            frame.start();
+            bench::spinUntil([&] { return frame.elapsed() >= 16; });
+        }
+        if (!bench::spinUntilSettled(painted, [&] { return page->mapReady(); })) {
+            state.SkipWithError("the home page never settled");
+            return;
+        }
+        longest = std::max(longest, meter.longestMs());
+        growing = !growing;
+    }
+    bench::reportPageFigures(state, longest);
+}
+BENCHMARK(BM_ResizeHomeWindow)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Process start-up: starts the real `zarvo` executable in a fresh temporary home with the offscreen
-// platform and reads its output until the first frame of its main window has been painted, then
+// platform and reads its output until the first frame that shows its home page has been painted
+// (the router's first frame shows an empty surface, before the move to the home page), then
 // does the same with the empty-window program (the floor). The two alternate run by run; the
 // figures are medians over the runs, with the resident memory of each process at that moment.
 // Goals: the app within 1.5 times the empty window's time, at most 40 MB resident.
@@ -35,8 +36,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The line each program prints once the first frame of its window has been painted.
-constexpr const char* kAppShownLine = "first frame of the main window painted";
+// The line each program prints once the first frame of its window has been painted: for the app, the
+// first frame in which its home page was painted.
+constexpr const char* kAppShownLine = "first frame of the home page painted";
 constexpr const char* kEmptyShownLine = "first frame painted";
 constexpr auto kRunLimit = std::chrono::seconds(30);
 

@@ -379,15 +379,21 @@ QElapsedTimer& startClock() {
 }
 
 // Logs once how long after the start the first frame of `window` was painted: the moment the user
-// sees the app. Watches the application's paints until then, and goes with the window.
+// sees the app. With `widgetName`, waits instead for the first frame in which the window's widget of
+// that name was painted (the first page the user sees, which the router shows after its first frame).
+// Watches the application's paints until then, and goes with the window.
 class FirstFrameLog : public QObject {
 public:
-    explicit FirstFrameLog(QWidget* window) : QObject(window), _window(window) { qApp->installEventFilter(this); }
+    FirstFrameLog(QWidget* window, QString what, QString widgetName = {})
+        : QObject(window), _window(window), _what(std::move(what)), _widgetName(std::move(widgetName)) {
+        qApp->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
         if (_seen || event->type() != QEvent::Paint || !receiver->isWidgetType() ||
-            static_cast<QWidget*>(receiver)->window() != _window)
+            static_cast<QWidget*>(receiver)->window() != _window ||
+            (!_widgetName.isEmpty() && receiver->objectName() != _widgetName))
             return false;
         _seen = true;
         qApp->removeEventFilter(this);
@@ -396,8 +402,9 @@ protected:
             this,
             [this] {
                 const qint64 ms = startClock().isValid() ? startClock().elapsed() : -1;
-                log::Logger::bootstrap().info(QStringLiteral("first frame of the main window painted after [") +
-                                              QString::number(ms) + QStringLiteral("ms]"));
+                log::Logger::bootstrap().info(QStringLiteral("first frame of the ") + _what +
+                                              QStringLiteral(" painted after [") + QString::number(ms) +
+                                              QStringLiteral("ms]"));
                 deleteLater();
             },
             Qt::QueuedConnection);
@@ -406,6 +413,8 @@ protected:
 
 private:
     QWidget* _window;
+    QString _what;
+    QString _widgetName;
     bool _seen = false;
 };
 
@@ -443,7 +452,10 @@ void StartupController::show(QWidget* window) {
         _shown->deleteLater();
     }
     _shown = window;
-    if (window->objectName() != QStringLiteral("bootError")) new FirstFrameLog(window);
+    if (window->objectName() != QStringLiteral("bootError")) {
+        new FirstFrameLog(window, QStringLiteral("main window"));
+        new FirstFrameLog(window, QStringLiteral("home page"), QStringLiteral("homePage"));
+    }
     // The desktop window restores and shows itself (or stays hidden on a silent start).
     if (!window->property("showsItself").toBool()) window->show();
     emit windowShown(window);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -17,6 +18,9 @@ public:
     // the picture's own proportions. With `colorFilter`, every drawn pixel takes that colour.
     QPixmap svg(std::optional<int> width = std::nullopt, std::optional<int> height = std::nullopt,
                 std::optional<QColor> colorFilter = std::nullopt) const;
+    // The same picture as an image, which unlike a pixmap may be made on any thread.
+    QImage image(std::optional<int> width = std::nullopt, std::optional<int> height = std::nullopt,
+                 std::optional<QColor> colorFilter = std::nullopt) const;
 
 private:
     const char16_t* _path;

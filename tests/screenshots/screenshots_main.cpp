@@ -15,6 +15,7 @@
 #include "features/intro/notifier/auto_region_selection.h"
 #include "features/app_update/widget/update_alert_dialog.h"
 #include "features/app/widget/app_view.h"
+#include "features/home/overview/home_page.h"
 #include "features/log/data/log_repository.h"
 #include "features/proxy/widget/proxy_info_dialog.h"
 #include "ui/overlay/dialog_notifier.h"
@@ -106,10 +107,19 @@ using namespace zarvo::test;
 
 namespace {
 
+// Runs the event loop for `ms`, and on until every shown home page paints its world map as rendered
+// for its size and theme (it is rendered on a worker), at most 5 s.
 void settle(int ms = 40) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    auto mapsPending = [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (HomePage* page : window->findChildren<HomePage*>())
+                if (page->isVisible() && !page->mapReady()) return true;
+        return false;
+    };
+    while (mapsPending() && t.elapsed() < ms + 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 // Example parameters for the routes that take some.

@@ -8,6 +8,7 @@
 #include "features/home/overview/home_page.h"
 #include "features/home/widget/app_version_label.h"
 #include "features/home/widget/connection_button.h"
+#include "features/home/widget/world_map_backdrop.h"
 #include "features/profile/widget/main_profile_tile.h"
 #include "features/proxy/data/proxy_repository.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace zarvo::test {
@@ -319,6 +321,80 @@ TEST_F(HomePageTest, ABlankVersionHidesTheBadge) {
             EXPECT_EQ(badge.text(), QStringLiteral("1.2.3"));
         }
     }
+}
+
+// The colours of a strip at the page's left edge, below the bar and beside the centred content,
+// where only the background and the map's dots are painted: the background's count first.
+struct Strip {
+    QRgb background = 0;
+    QList<QRgb> others;
+};
+Strip stripOf(QWidget& page) {
+    const QImage shot = page.grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 80; y < shot.height() - 40; ++y)
+        for (int x = 4; x < 150; ++x) ++counts[shot.pixel(x, y)];
+    Strip strip;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > counts.value(strip.background)) strip.background = it.key();
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.key() != strip.background) strip.others << it.key();
+    return strip;
+}
+
+TEST_F(HomePageTest, TheWorldMapArrivesFromItsWorkerFollowsResizesAndTheTheme) {
+    HomePage page(*container, {[] {}, [] {}, {}, {}}, &window);
+    const auto light = ui::ColorScheme::fromSeed(QColor(0x29, 0x3C, 0xA0), false);
+    window.setPalette(ui::palette(light));
+    window.setStyleSheet(ui::styleSheet(light, QString()));
+    window.resize(1000, 560);
+    page.resize(1000, 560);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return page.mapReady(); }));
+    // Light: grey dots, darker than the page.
+    Strip strip = stripOf(page);
+    ASSERT_FALSE(strip.others.isEmpty());
+    for (QRgb dot : strip.others) EXPECT_LT(qGray(dot), qGray(strip.background));
+
+    // A new size paints the image it has, scaled, and renders the exact size once the size stays.
+    page.resize(1100, 600);
+    EXPECT_FALSE(page.mapReady());
+    EXPECT_FALSE(stripOf(page).others.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return page.mapReady(); }));
+
+    // Dark: the theme changed while the page is shown renders light dots.
+    const auto dark = ui::ColorScheme::fromSeed(QColor(0x29, 0x3C, 0xA0), true);
+    window.setPalette(ui::palette(dark));
+    window.setStyleSheet(ui::styleSheet(dark, QString()));
+    EXPECT_FALSE(page.mapReady());
+    ASSERT_TRUE(waitUntil([&] { return page.mapReady(); }));
+    strip = stripOf(page);
+    ASSERT_FALSE(strip.others.isEmpty());
+    for (QRgb dot : strip.others) EXPECT_GT(qGray(dot), qGray(strip.background));
+
+    // Settled, nothing is left running that would repaint the idle page.
+    WorldMapBackdrop::waitForRenders();
+    drainEvents();
+    EXPECT_TRUE(page.mapReady());
+    for (QTimer* timer : page.findChild<WorldMapBackdrop*>()->findChildren<QTimer*>()) EXPECT_FALSE(timer->isActive());
+}
+
+TEST_F(HomePageTest, APageGoneWhileItsMapRendersDropsTheImage) {
+    window.resize(900, 700);
+    for (int i = 0; i < 4; ++i) {
+        auto* page = new HomePage(*container, {[] {}, [] {}, {}, {}}, &window);
+        page->resize(713 + 31 * i, 500);
+        (void)page->grab();  // the first paint of a new page starts its render
+        EXPECT_FALSE(page->mapReady());
+        delete page;
+    }
+    WorldMapBackdrop::waitForRenders();
+    drainEvents();
+    // A page made after them still gets its map.
+    HomePage page(*container, {[] {}, [] {}, {}, {}}, &window);
+    page.resize(777, 500);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return page.mapReady(); }));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "features/home/widget/app_version_label.h"
 #include "features/home/widget/connection_button.h"
+#include "features/home/widget/world_map_backdrop.h"
 #include "features/profile/notifier/profile_stream_providers.h"
 #include "features/profile/widget/main_profile_tile.h"
 #include "features/proxy/widget/active_proxy_delay_indicator.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyleOption>
@@ -41,18 +41,6 @@ const char16_t* const kMenuLabel = u"Меню";
 
 bool isDark(const QPalette& palette) { return palette.color(QPalette::WindowText).lightness() > 128; }
 
-// The world map tinted for the theme, scaled to cover `size` (cut at the sides or the bottom).
-QPixmap mapCovering(QSize size, bool dark) {
-    const QString key = QStringLiteral("zarvo-world-map-%1x%2-%3").arg(size.width()).arg(size.height()).arg(dark);
-    QPixmap cached;
-    if (QPixmapCache::find(key, &cached)) return cached;
-    // The map is twice as wide as high.
-    const int width = std::max(size.width(), size.height() * 2);
-    const QColor tint = dark ? QColor(255, 255, 255, 38) : QColor(0x9E, 0x9E, 0x9E);
-    const QPixmap map = ui::Assets::images::worldMap.svg(width, width / 2, tint);
-    QPixmapCache::insert(key, map);
-    return map;
-}
 }  // namespace
 
 HomePage::HomePage(state::Container& container, Navigation navigation, QWidget* parent)
@@ -60,6 +48,7 @@ HomePage::HomePage(state::Container& container, Navigation navigation, QWidget* 
     setObjectName(QStringLiteral("homePage"));
     setProperty("role", QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
+    _map = new WorldMapBackdrop(this);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
@@ -269,11 +258,22 @@ void HomePage::paintEvent(QPaintEvent*) {
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &p, this);
     // The map under the body, covering it.
-    const QRect area(0, kBarHeight, width(), height() - kBarHeight);
+    const QRect area = mapArea();
     if (area.isEmpty()) return;
-    const QPixmap map = mapCovering(area.size(), isDark(palette()));
     p.setOpacity(kMapOpacity);
-    p.drawPixmap(area.left() + (area.width() - map.width()) / 2, area.top() + (area.height() - map.height()) / 2, map);
+    _map->paint(p, area, isDark(palette()));
+}
+
+void HomePage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _map->resized();
+}
+
+QRect HomePage::mapArea() const { return {0, kBarHeight, width(), height() - kBarHeight}; }
+
+bool HomePage::mapReady() const {
+    const QRect area = mapArea();
+    return area.isEmpty() || _map->ready(area, isDark(palette()));
 }
 
 }  // namespace zarvo

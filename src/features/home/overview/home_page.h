@@ -21,10 +21,12 @@ namespace zarvo {
 class ActiveProxyFooter;
 class ConnectionButton;
 class MainProfileTile;
+class WorldMapBackdrop;
 class Translations;
 
 // The first page: a bar with the logo, the title and version and the way to the settings; over a
-// faint world map, the active profile's tile, the places of the edition's notices and cards, and,
+// faint world map (rendered on a worker, see WorldMapBackdrop), the active profile's tile, the
+// places of the edition's notices and cards, and,
 // centred in the room that is left, the connection button with the delay of the active outbound, followed by the active outbound's card.
 //
 // The places are widgets with a vertical layout, found by object name: "zarvoAccessNoticeSlot"
@@ -52,16 +54,21 @@ public:
     MainProfileTile* profileTile() const { return _tile; }
     ConnectionButton* connectionButton() const { return _button; }
     QWidget* slot(const QString& name) const;
+    // Whether the world map behind the body is painted as rendered for the page's size and theme
+    // (it is rendered on a worker; until then the last one stands in, scaled).
+    bool mapReady() const;
 
     // How long the title must be held to open the settings.
     static constexpr int kLongPressMs = 500;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* makeBar();
+    QRect mapArea() const;
     QWidget* makeSlot(QVBoxLayout* column, const QString& name);
     void showActiveProfile();
     void retranslate();
@@ -80,6 +87,7 @@ private:
     MainProfileTile* _tile = nullptr;
     ConnectionButton* _button = nullptr;
     QTimer* _longPress = nullptr;
+    WorldMapBackdrop* _map = nullptr;
 };
 
 }  // namespace zarvo
