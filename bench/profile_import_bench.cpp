@@ -298,8 +298,9 @@ void BM_ImportEndToEnd(benchmark::State& state) {
         longest = std::max(longest, stalls.longestMs());
         if (!added) state.SkipWithError(added.error().toString().toStdString().c_str());
     }
-    // What the import gives back is given back on a worker shortly after it ends.
-    bench::spinUntil([] { return false; }, 300);
+    // What the import gives back is given back on a worker once its releases have been quiet for a
+    // moment (at most a second after the first): what stays is read after two seconds at rest.
+    bench::spinUntil([] { return false; }, 2000);
     bench::reportTimes(state, times, "import of 100,000 links, end to end", "imports");
     state.counters["rss_before_mb"] = before;
     state.counters["peak_growth_mb"] = peak.peak() - before;
