@@ -147,18 +147,13 @@ void LandmarkCard::paintEvent(QPaintEvent*) {
 // ---- landmark flag ---------------------------------------------------------------------------------
 
 LandmarkFlag::LandmarkFlag(const ZarvoCountry& country, int size, QWidget* parent)
-    : QWidget(parent), _country(country), _size(size), _hideTimer(new QTimer(this)), _pressTimer(new QTimer(this)) {
+    : QWidget(parent), _country(country), _size(size), _hideTimer(new QTimer(this)),
+      _press([this] { showCard(kLongPressShow); }, kLongPress) {
     setObjectName(QStringLiteral("landmarkFlag"));
     setFixedSize(size, size);
     setAccessibleName(country.name);
     _hideTimer->setSingleShot(true);
     connect(_hideTimer, &QTimer::timeout, this, [this] { hideCard(); });
-    _pressTimer->setSingleShot(true);
-    _pressTimer->setInterval(kLongPress);
-    connect(_pressTimer, &QTimer::timeout, this, [this] {
-        _longPressed = true;
-        showCard(kLongPressShow);
-    });
 }
 
 LandmarkFlag::~LandmarkFlag() {
@@ -275,22 +270,21 @@ void LandmarkFlag::leaveEvent(QEvent* event) {
 
 void LandmarkFlag::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    _longPressed = false;
-    _pressTimer->start();
+    _press.press();
     event->accept();
 }
 
 void LandmarkFlag::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-    const bool shortPress = _pressTimer->isActive();
-    _pressTimer->stop();
+    const bool shortPress = _press.pending();
+    _press.cancel();
     event->accept();
-    if (shortPress && !_longPressed && rect().contains(event->position().toPoint())) emit tapped();
+    if (shortPress && rect().contains(event->position().toPoint())) emit tapped();
 }
 
 void LandmarkFlag::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    _pressTimer->stop();
+    _press.cancel();
     hideCard();
 }
 

@@ -9,6 +9,7 @@
 #include "features/tolvane/country/country_texts.h"
 #include "features/tolvane/country/zarvo_country.h"
 #include "ui/overlay/bottom_sheet.h"
+#include "ui/widget/long_press.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -110,8 +111,7 @@ private:
     ZarvoCountry _country;
     int _size;
     QTimer* _hideTimer;
-    QTimer* _pressTimer;
-    bool _longPressed = false;
+    ui::LongPress _press;
     QPointer<LandmarkCard> _card;
     QPointer<QWidget> _catcher;  // after a long press: a tap anywhere in the window hides the card
 };
