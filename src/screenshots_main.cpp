@@ -39,7 +39,7 @@
 #include "features/proxy/widget/active_proxy_footer.h"
 #include "features/proxy/widget/ip_text.h"
 #include "features/proxy/overview/proxies_overview_page.h"
-#include "features/chain/widget/chain_timeline.h"
+#include "features/chain/widget/chain_timeline_view.h"
 #include "features/settings/overview/general_page.h"
 #include "singbox/options/config_options.h"
 #include "features/system_tray/widget/system_tray.h"
