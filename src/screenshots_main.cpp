@@ -57,6 +57,8 @@
 #include "features/tolvane/country/zarvo_country_notifier.h"
 #include "features/tolvane/widget/country_card.h"
 #include "features/tolvane/widget/country_picker.h"
+#include "features/tolvane/widget/landmark_flag.h"
+#include "features/tolvane/widget/selectable_tile.h"
 #include "features/profile/widget/sort_profiles_dialog.h"
 #include "features/route_rules/notifier/rules_notifier.h"
 #include "features/route_rules/overview/routing_options_page.h"
