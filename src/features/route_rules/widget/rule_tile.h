@@ -6,7 +6,7 @@
 // tile's actions. One widget for any number of rules.
 
 #include "core/localization/translations.h"
-#include "features/route_rules/widget/setting_rows.h"
+#include "features/route_rules/widget/setting_detail_chips.h"
 #include "ui/widget/long_press.h"
 #include "v2/config/route_rule.pb.h"
 
