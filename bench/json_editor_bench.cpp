@@ -4,7 +4,7 @@
 
 #include "features/profile/details/profile_config_text.h"
 #include "features/profile/widget/json_editor/json_editor.h"
-#include "features/profile/widget/json_editor/json_text_form.h"
+#include "features/profile/model/json_text_form.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

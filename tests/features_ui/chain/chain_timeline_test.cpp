@@ -3,7 +3,9 @@
 
 #include "core/localization/translations_provider.h"
 #include "features/chain/model/chain_timeline_level.h"
-#include "features/chain/widget/chain_timeline.h"
+#include "features/chain/widget/chain_mode_button.h"
+#include "features/chain/widget/chain_mode_menu.h"
+#include "features/chain/widget/chain_timeline_view.h"
 #include "features/common/widget/custom_text_scroll.h"
 #include "singbox/options/config_options.h"
 #include "support/overlay_kit.h"

@@ -181,10 +181,10 @@ TEST_F(HomePageTest, ThePageShowsTheActiveProfileAndLeadsToTheSettingsAndProfile
     EXPECT_EQ(settings, 1);
     auto* title = page.findChild<QWidget*>(QStringLiteral("homeTitle"));
     QTest::mouseClick(title, Qt::LeftButton);
-    QTest::qWait(HomePage::kLongPressMs + 100);
+    scheduler.advance(std::chrono::milliseconds(HomePage::kLongPressMs));
     EXPECT_EQ(settings, 1);
     QTest::mousePress(title, Qt::LeftButton);
-    QTest::qWait(HomePage::kLongPressMs + 100);
+    scheduler.advance(std::chrono::milliseconds(HomePage::kLongPressMs));
     QTest::mouseRelease(title, Qt::LeftButton);
     EXPECT_EQ(settings, 2);
 }

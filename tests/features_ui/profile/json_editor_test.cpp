@@ -2,7 +2,7 @@
 // menu, the templates and snippets, and the delayed change report.
 
 #include "features/profile/widget/json_editor/json_editor.h"
-#include "features/profile/widget/json_editor/json_editor_tables.h"
+#include "features/profile/model/json_editor_tables.h"
 #include "features/profile/widget/json_editor/json_value_delegate.h"
 
 #include "support/test_env.h"

@@ -1,7 +1,7 @@
 // The JSON editor's text mode, search and copy.
 
 #include "features/profile/widget/json_editor/json_editor.h"
-#include "features/profile/widget/json_editor/json_text_form.h"
+#include "features/profile/model/json_text_form.h"
 
 #include "support/test_env.h"
 #include "ui/theme/theme.h"

@@ -94,7 +94,7 @@ TEST_F(ProxiesPageTest, TheGridFollowsTheWidthAndATapSelectsALongPressOpensTheDe
 
     const int frankfurt = positionOf("Frankfurt");
     QTest::mousePress(page->grid()->viewport(), Qt::LeftButton, {}, page->grid()->visualRect(model()->indexOf(frankfurt)).center());
-    QTest::qWait(ProxiesOverviewPage::kLongPressMs + 100);
+    scheduler.advance(std::chrono::milliseconds(ProxiesOverviewPage::kLongPressMs));
     QTest::mouseRelease(page->grid()->viewport(), Qt::LeftButton, {}, page->grid()->visualRect(model()->indexOf(frankfurt)).center());
     EXPECT_EQ(shownInfo, std::vector<std::string>{"Frankfurt"});
     drainEvents();

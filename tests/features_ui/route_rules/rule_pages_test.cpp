@@ -2,7 +2,9 @@
 // rows and its check mark, the exit hook, and the list editor's additions, refusals and clearing.
 
 #include "features/route_rules/overview/rule_page.h"
-#include "features/route_rules/widget/setting_rows.h"
+#include "features/route_rules/widget/setting_radio.h"
+#include "features/route_rules/widget/setting_row.h"
+#include "features/route_rules/widget/setting_text.h"
 
 #include "core/router/router_delegate.h"
 #include "features/app/notifier/go_router_notifier.h"

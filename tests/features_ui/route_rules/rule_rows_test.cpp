@@ -2,7 +2,8 @@
 // the strip's scroll arrows, and the subtitle of a set of protocols.
 
 #include "features/route_rules/widget/rule_tile.h"
-#include "features/route_rules/widget/setting_rows.h"
+#include "features/route_rules/widget/setting_checkbox.h"
+#include "features/route_rules/widget/setting_detail_chips.h"
 
 #include "core/localization/translations_loader.h"
 #include "support/test_env.h"

@@ -4,6 +4,7 @@
 
 #include "core/localization/translations_provider.h"
 #include "features/chain/notifier/chain_profile_notifier.h"
+#include "features/chain/widget/chain_mode_menu.h"
 #include "features/chain/widget/chain_timeline.h"
 #include "features/common/widget/general_pref_tiles.h"
 #include "features/profile/profile_test_env.h"

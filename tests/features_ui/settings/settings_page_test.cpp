@@ -6,7 +6,7 @@
 #include "core/localization/translations_provider.h"
 #include "features/profile/profile_test_env.h"
 #include "features/settings/overview/settings_page.h"
-#include "features/tolvane/widget/country_picker.h"
+#include "features/tolvane/widget/country_settings_tile.h"
 #include "singbox/options/config_options.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/overlay/notice_layer.h"

@@ -1,8 +1,14 @@
 // The country views offscreen over the real countries state: the configured servers are fixed per
 // test and measured with real TCP connects on loopback while the connection is down.
 
+#include "features/tolvane/widget/ai_chip.h"
 #include "features/tolvane/widget/country_card.h"
 #include "features/tolvane/widget/country_picker.h"
+#include "features/tolvane/widget/country_settings_tile.h"
+#include "features/tolvane/widget/landmark_card.h"
+#include "features/tolvane/widget/landmark_flag.h"
+#include "features/tolvane/widget/ping_badge.h"
+#include "features/tolvane/widget/selectable_tile.h"
 
 #include "core/state/one_shot.h"
 #include "features/connection/notifier/service_running.h"

@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyleOption>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zarvo {
@@ -117,12 +116,9 @@ HomePage::HomePage(state::Container& container, Navigation navigation, QWidget* 
     // A connect refused because of another VPN opens the foreign-VPN sheet.
     page->addWidget(new ZarvoVpnGuardListener(container, _scroll, this), 1);
 
-    _longPress = new QTimer(this);
-    _longPress->setSingleShot(true);
-    _longPress->setInterval(kLongPressMs);
-    connect(_longPress, &QTimer::timeout, this, [this] {
+    _longPress = std::make_unique<ui::LongPress>([this] {
         if (_nav.goSettings) _nav.goSettings();
-    });
+    }, std::chrono::milliseconds(kLongPressMs), container.scheduler());
 
     state::observe(this, container, translationsProvider, [this](const auto&, const auto& next) {
         if (!next.hasValue()) return;
@@ -245,9 +241,9 @@ void HomePage::retranslate() {
 bool HomePage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _title) {
         if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            _longPress->start();
+            _longPress->press();
         else if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Leave)
-            _longPress->stop();
+            _longPress->cancel();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 
 #include "core/state/container.h"
 #include "features/profile/model/profile_entity.h"
+#include "ui/widget/long_press.h"
 
 #include "v2/tcore/core.pb.h"
 
@@ -13,7 +14,6 @@
 
 class QPushButton;
 class QScrollArea;
-class QTimer;
 class QVBoxLayout;
 
 namespace zarvo {
@@ -86,7 +86,7 @@ private:
     QWidget* _accessNotice = nullptr;
     MainProfileTile* _tile = nullptr;
     ConnectionButton* _button = nullptr;
-    QTimer* _longPress = nullptr;
+    std::unique_ptr<ui::LongPress> _longPress;
     WorldMapBackdrop* _map = nullptr;
 };
 

@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -126,13 +125,8 @@ ProxiesOverviewPage::ProxiesOverviewPage(state::Container& container, std::funct
     _body->addWidget(_grid);
     column->addWidget(_body, 1);
 
-    _pressTimer = new QTimer(this);
-    _pressTimer->setSingleShot(true);
-    _pressTimer->setInterval(kLongPressMs);
-    connect(_pressTimer, &QTimer::timeout, this, [this] {
-        _pressConsumed = true;
-        longPress(_pressed);
-    });
+    _longPress = std::make_unique<ui::LongPress>([this] { longPress(_pressed); }, std::chrono::milliseconds(kLongPressMs),
+                                                 container.scheduler());
 
     _test = new QPushButton(this);
     _test->setObjectName(QStringLiteral("testDelay"));
@@ -266,15 +260,15 @@ bool ProxiesOverviewPage::eventFilter(QObject* watched, QEvent* event) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton) {
                 _pressed = _model->positionOf(_grid->indexAt(mouse->position().toPoint()));
-                _pressConsumed = false;
-                if (_model->tileAt(_pressed)) _pressTimer->start();
+                if (_model->tileAt(_pressed)) _longPress->press();
+                else _longPress->reset();
             }
         } else if (event->type() == QEvent::MouseButtonRelease) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() != Qt::LeftButton) return false;
-            _pressTimer->stop();
+            _longPress->cancel();
             const int at = _model->positionOf(_grid->indexAt(mouse->position().toPoint()));
-            if (!_pressConsumed && at == _pressed) tap(at);
+            if (!_longPress->fired() && at == _pressed) tap(at);
             _pressed = -1;
         }
         return false;

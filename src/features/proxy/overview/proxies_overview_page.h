@@ -2,6 +2,7 @@
 
 #include "core/localization/translations.h"
 #include "core/state/container.h"
+#include "ui/widget/long_press.h"
 
 #include "v2/tcore/core.pb.h"
 
@@ -16,7 +17,6 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
-class QTimer;
 class QToolButton;
 
 namespace zarvo {
@@ -75,9 +75,8 @@ private:
     QToolButton* _sort = nullptr;
     QMenu* _menu = nullptr;
     QPushButton* _test = nullptr;
-    QTimer* _pressTimer = nullptr;
+    std::unique_ptr<ui::LongPress> _longPress;
     int _pressed = -1;
-    bool _pressConsumed = false;
 };
 
 }  // namespace zarvo

@@ -34,18 +34,15 @@ const state::NotifierProvider<ShowIpNotifier> showIpProvider(QStringLiteral("sho
 
 // ---- TappableText -------------------------------------------------------------------------------
 
-TappableText::TappableText(QWidget* parent) : QWidget(parent) {
+TappableText::TappableText(QWidget* parent)
+    : QWidget(parent), _hold([this] {
+          if (_onLongPress) _onLongPress();
+      }, kLongPress) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setProperty("role", QStringLiteral("labelMedium"));
-    _hold.setSingleShot(true);
-    _hold.setInterval(kLongPress);
-    connect(&_hold, &QTimer::timeout, this, [this] {
-        _heldLong = true;
-        if (_onLongPress) _onLongPress();
-    });
 }
 
 QSize TappableText::sizeHint() const {
@@ -79,15 +76,14 @@ void TappableText::paintEvent(QPaintEvent*) {
 
 void TappableText::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    _heldLong = false;
-    _hold.start();
+    _hold.press();
 }
 
 void TappableText::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-    const bool wasHolding = _hold.isActive();
-    _hold.stop();
-    if (wasHolding && !_heldLong && rect().contains(event->position().toPoint()) && _onTap) _onTap();
+    const bool wasHolding = _hold.pending();
+    _hold.cancel();
+    if (wasHolding && rect().contains(event->position().toPoint()) && _onTap) _onTap();
 }
 
 void TappableText::keyPressEvent(QKeyEvent* event) {

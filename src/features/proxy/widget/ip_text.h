@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/state/providers.h"
+#include "ui/widget/long_press.h"
 
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -58,8 +58,7 @@ protected:
 private:
     std::function<void()> _onTap;
     std::function<void()> _onLongPress;
-    QTimer _hold;
-    bool _heldLong = false;
+    ui::LongPress _hold;
 };
 
 // The exit address, obscured until tapped; a tap flips the shared reveal flag, a long press runs

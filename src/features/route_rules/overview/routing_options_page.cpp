@@ -6,7 +6,7 @@
 #include "features/common/widget/general_pref_tiles.h"
 #include "features/route_rules/overview/rule_page.h"
 #include "features/route_rules/widget/rule_tile.h"
-#include "features/route_rules/widget/setting_rows.h"
+#include "features/route_rules/widget/tinted_button.h"
 #include "features/settings/widget/preference_tiles.h"
 #include "singbox/options/config_options.h"
 #include "ui/overlay/dialog_notifier.h"

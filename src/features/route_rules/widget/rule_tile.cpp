@@ -282,7 +282,14 @@ void RuleTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 // ---- view ----------------------------------------------------------------------------------------
 
 RuleListView::RuleListView(RulesListModel* model, RuleTileDelegate* delegate, Actions actions, QWidget* parent)
-    : QListView(parent), _model(model), _delegate(delegate), _actions(std::move(actions)) {
+    : QListView(parent), _model(model), _delegate(delegate), _actions(std::move(actions)),
+      _longPress(std::function<bool()>([this] {
+                     const config::Rule* rule = _model->ruleAt(_pressedRow);
+                     if (!rule || _dragging) return false;
+                     if (_actions.askDelete) _actions.askDelete(*rule);
+                     return true;
+                 }),
+                 std::chrono::milliseconds(kLongPressMs)) {
     setObjectName(QStringLiteral("ruleList"));
     setModel(model);
     setItemDelegate(delegate);
@@ -296,14 +303,6 @@ RuleListView::RuleListView(RulesListModel* model, RuleTileDelegate* delegate, Ac
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
-    _longPress.setSingleShot(true);
-    _longPress.setInterval(kLongPressMs);
-    connect(&_longPress, &QTimer::timeout, this, [this] {
-        const config::Rule* rule = _model->ruleAt(_pressedRow);
-        if (!rule || _dragging) return;
-        _longPressFired = true;
-        if (_actions.askDelete) _actions.askDelete(*rule);
-    });
     // A changed list puts every strip back at its start.
     const auto reset = [this] { _delegate->resetOffsets(); };
     connect(model, &QAbstractItemModel::modelReset, this, reset);
@@ -354,11 +353,11 @@ void RuleListView::mousePressEvent(QMouseEvent* event) {
     }
     _pressPos = event->position().toPoint();
     _pressedPart = partAt(_pressPos, &_pressedRow);
-    _longPressFired = false;
     _dragging = false;
     if (_pressedRow >= 0) setCurrentIndex(_model->index(_pressedRow));
     setFocus(Qt::MouseFocusReason);
-    if (_pressedPart == Part::body) _longPress.start();
+    if (_pressedPart == Part::body) _longPress.press(_pressPos);
+    else _longPress.reset();
     event->accept();
 }
 
@@ -368,7 +367,7 @@ void RuleListView::mouseMoveEvent(QMouseEvent* event) {
         QListView::mouseMoveEvent(event);
         return;
     }
-    if ((pos - _pressPos).manhattanLength() >= QApplication::startDragDistance()) _longPress.stop();
+    _longPress.moveTo(pos);
     if (_pressedPart != Part::handle) return;
     if (!_dragging && (pos - _pressPos).manhattanLength() < QApplication::startDragDistance()) return;
     _dragging = true;
@@ -380,7 +379,7 @@ void RuleListView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void RuleListView::mouseReleaseEvent(QMouseEvent* event) {
-    _longPress.stop();
+    _longPress.cancel();
     const int row = _pressedRow;
     const Part part = _pressedPart;
     _pressedRow = -1;
@@ -397,7 +396,7 @@ void RuleListView::mouseReleaseEvent(QMouseEvent* event) {
         if (to != row && to != row + 1 && _actions.reorder) _actions.reorder(row, to);
         return;
     }
-    if (_longPressFired) return;
+    if (_longPress.fired()) return;
     int releasedRow = -1;
     const Part releasedPart = partAt(event->position().toPoint(), &releasedRow);
     if (releasedRow != row) return;

@@ -6,14 +6,14 @@
 // tile's actions. One widget for any number of rules.
 
 #include "core/localization/translations.h"
-#include "features/route_rules/widget/setting_rows.h"
+#include "features/route_rules/widget/setting_detail_chips.h"
+#include "ui/widget/long_press.h"
 #include "v2/config/route_rule.pb.h"
 
 #include <QAbstractListModel>
 #include <QHash>
 #include <QListView>
 #include <QStyledItemDelegate>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -146,10 +146,9 @@ private:
     RulesListModel* _model;
     RuleTileDelegate* _delegate;
     Actions _actions;
-    QTimer _longPress;
+    ui::LongPress _longPress;
     int _pressedRow = -1;
     Part _pressedPart = Part::none;
-    bool _longPressFired = false;
     bool _dragging = false;
     int _dropIndex = -1;
     QPoint _pressPos;

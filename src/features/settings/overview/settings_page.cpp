@@ -4,7 +4,7 @@
 #include "core/state/view_subscription.h"
 #include "features/profile/notifier/profile_stream_providers.h"
 #include "features/settings/notifier/config_option_notifier.h"
-#include "features/tolvane/widget/country_picker.h"
+#include "features/tolvane/widget/country_settings_tile.h"
 #include "features/tolvane/widget/crash_report_views.h"
 #include "features/tolvane/widget/update_views.h"
 #include "features/tolvane/widget/zarvo_access.h"

@@ -4,7 +4,7 @@
 #include "core/localization/translations_provider.h"
 #include "core/notification/notice_services.h"
 #include "core/state/view_subscription.h"
-#include "features/route_rules/widget/setting_rows.h"
+#include "features/route_rules/widget/tinted_button.h"
 #include "features/settings/model/lan_sharing_link.h"
 #include "singbox/options/config_options.h"
 #include "tavrikcore/tavrik_core_service_provider.h"

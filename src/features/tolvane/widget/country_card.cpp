@@ -2,7 +2,11 @@
 
 #include "core/state/view_subscription.h"
 #include "features/tolvane/country/zarvo_country_notifier.h"
+#include "features/tolvane/widget/ai_chip.h"
+#include "features/tolvane/widget/auto_circle.h"
 #include "features/tolvane/widget/country_picker.h"
+#include "features/tolvane/widget/landmark_flag.h"
+#include "features/tolvane/widget/ping_badge.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/palette_scheme.h"
 #include "ui/widget/elided_label.h"

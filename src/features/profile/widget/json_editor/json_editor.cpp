@@ -1,6 +1,6 @@
 #include "features/profile/widget/json_editor/json_editor.h"
 
-#include "features/profile/widget/json_editor/json_text_form.h"
+#include "features/profile/model/json_text_form.h"
 #include "features/profile/widget/json_editor/json_value_delegate.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/profile/widget/json_editor/json_tree_model.h"
+#include "features/profile/model/json_tree_model.h"
 
 #include <QFrame>
 #include <QPersistentModelIndex>

@@ -1,6 +1,6 @@
 #include "features/profile/widget/json_editor/json_value_delegate.h"
 
-#include "features/profile/widget/json_editor/json_tree_model.h"
+#include "features/profile/model/json_tree_model.h"
 #include "ui/theme/icons.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "features/profile/widget/json_editor/json_editor_tables.h"
+#include "features/profile/model/json_editor_tables.h"
 
 #include <map>
 

@@ -1,7 +1,7 @@
-#include "features/profile/widget/json_editor/json_tree_model.h"
+#include "features/profile/model/json_tree_model.h"
 
-#include "features/profile/widget/json_editor/json_editor_tables.h"
-#include "features/profile/widget/json_editor/json_text_form.h"
+#include "features/profile/model/json_editor_tables.h"
+#include "features/profile/model/json_text_form.h"
 #include "utils/json_depth.h"
 
 #include <functional>

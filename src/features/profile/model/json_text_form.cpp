@@ -1,4 +1,4 @@
-#include "features/profile/widget/json_editor/json_text_form.h"
+#include "features/profile/model/json_text_form.h"
 
 #include <QRegularExpression>
 
