@@ -27,4 +27,14 @@ const state::FutureProvider<std::shared_ptr<const Translations>> translationsPro
         co_return std::move(*tree);
     });
 
+std::shared_ptr<const Translations> translationsOrEnglish(state::Container& container) {
+    const auto current = container.read(translationsProvider);
+    if (current.hasValue()) return current.requireValue();
+    static const std::shared_ptr<const Translations> english = [] {
+        auto loaded = loadTranslations(AppLocale::en);
+        return loaded ? *loaded : std::shared_ptr<const Translations>();
+    }();
+    return english;
+}
+
 }  // namespace zarvo

@@ -14,4 +14,7 @@ extern const state::Provider<QString> textDataDirProvider;
 // Fails when the language's text data cannot be loaded.
 extern const state::FutureProvider<std::shared_ptr<const Translations>> translationsProvider;
 
+// The text tree of the current language when it is loaded, English until then.
+std::shared_ptr<const Translations> translationsOrEnglish(state::Container& container);
+
 }  // namespace zarvo

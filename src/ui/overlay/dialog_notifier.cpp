@@ -1,6 +1,5 @@
 #include "ui/overlay/dialog_notifier.h"
 
-#include "core/localization/translations_loader.h"
 #include "core/localization/translations_provider.h"
 #include "ui/overlay/overlay_panel.h"
 
@@ -9,15 +8,7 @@ namespace zarvo::ui {
 DialogNotifier::DialogNotifier(state::Container& container, std::function<bool()> hasExperimentalFeatures)
     : _container(container), _hasExperimentalFeatures(std::move(hasExperimentalFeatures)) {}
 
-std::shared_ptr<const Translations> DialogNotifier::texts() const {
-    const auto current = _container.read(translationsProvider);
-    if (current.hasValue()) return current.requireValue();
-    static const std::shared_ptr<const Translations> english = [] {
-        auto loaded = loadTranslations(AppLocale::en);
-        return loaded ? *loaded : std::shared_ptr<const Translations>();
-    }();
-    return english;
-}
+std::shared_ptr<const Translations> DialogNotifier::texts() const { return translationsOrEnglish(_container); }
 
 QCoro::Task<std::optional<QVariant>> DialogNotifier::showPanel(OverlayPanel* panel) {
     const auto key = _container.read(rootNavKeyProvider);

@@ -1,11 +1,10 @@
 #include "features/home/widget/connection_button.h"
 
-#include "core/dialog/dialog_service.h"
 #include "core/localization/translations_provider.h"
 #include "core/state/view_subscription.h"
 #include "features/app/widget/bottom_sheets_notifier.h"
 #include "features/connection/notifier/connection_notifier.h"
-#include "features/profile/notifier/profile_stream_providers.h"
+#include "features/home/notifier/connect_press.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
 #include "singbox/options/config_options.h"
 #include "ui/assets.h"
@@ -210,34 +209,12 @@ void ConnectionButton::pressed() {
     switch (_state.press) {
     case ConnectionPress::none: return;
     case ConnectionPress::toggle: startDetached(_container.notifier(connectionNotifierProvider)->toggleConnection()); return;
-    case ConnectionPress::connect: startDetached(connectPress(_container)); return;
+    case ConnectionPress::connect: {
+        const auto sheets = _container.read(bottomSheetsNotifierProvider);
+        startDetached(connectPress(_container, [sheets] { startDetached(sheets->showAddProfile()); }));
+        return;
     }
-}
-
-namespace {
-
-QCoro::Task<> connectSteps(bool hasProfile, std::shared_ptr<DialogService> dialogs, std::shared_ptr<BottomSheetsNotifier> sheets,
-                           std::shared_ptr<ConnectionNotifier> connection) {
-    if (!hasProfile) {
-        auto noProfile = dialogs->showNoActiveProfile();
-        co_await noProfile;
-        startDetached(sheets->showAddProfile());
     }
-    auto notice = dialogs->showExperimentalFeatureNotice();
-    const bool goOn = co_await notice;
-    if (!goOn) co_return;
-    auto toggle = connection->toggleConnection();
-    co_await toggle;
-}
-
-}  // namespace
-
-QCoro::Task<> connectPress(state::Container& container) {
-    // Everything is taken now: the button, and the page, may be gone when the dialogs close.
-    const auto profile = container.read(activeProfileProvider);
-    const bool hasProfile = profile.valueOrNull() && profile.valueOrNull()->has_value();
-    return connectSteps(hasProfile, container.read(dialogServiceProvider), container.read(bottomSheetsNotifierProvider),
-                        container.notifier(connectionNotifierProvider));
 }
 
 }  // namespace zarvo

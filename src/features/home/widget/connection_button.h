@@ -7,8 +7,6 @@
 #include <QColor>
 #include <QWidget>
 
-#include <qcoro/qcorotask.h>
-
 #include <memory>
 
 class QVariantAnimation;
@@ -88,10 +86,5 @@ private:
     ConnectionCircle* _circle = nullptr;
     ui::AnimatedText* _label = nullptr;
 };
-
-// What a press of the button does when it connects: without an active profile the no-profile
-// dialog, then (not awaited) the add-profile sheet; then the experimental notice, and on yes the
-// connection's toggle.
-QCoro::Task<> connectPress(state::Container& container);
 
 }  // namespace zarvo

@@ -1,13 +1,11 @@
 #include "features/intro/overview/intro_page.h"
 
-#include "core/analytics/analytics_controller.h"
 #include "core/app_info/app_addresses.h"
 #include "core/localization/translations_provider.h"
-#include "core/logger/logger.h"
 #include "core/preferences/config_options.h"
-#include "core/preferences/preferences.h"
 #include "core/state/view_subscription.h"
 #include "features/common/widget/general_pref_tiles.h"
+#include "features/intro/notifier/intro_completion.h"
 #include "features/settings/widget/preference_tiles.h"
 #include "ui/assets.h"
 #include "ui/theme/icons.h"
@@ -39,11 +37,6 @@ const QString kTerms = QStringLiteral("terms-and-conditions");
 const QString kGithub = QStringLiteral("github");
 const QString kLicense = QStringLiteral("license");
 
-
-const log::Logger& introLogger() {
-    static const log::Logger logger(QStringLiteral("IntroPage"), log::Category::presentation);
-    return logger;
-}
 
 QLabel* linkLabel(const char* name, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -263,15 +256,8 @@ QCoro::Task<> IntroPage::start() {
     if (_starting) co_return;
     _starting = true;
     renderStart();
-    state::Container& container = _container;
-    const auto analytics = container.read(analyticsControllerProvider);
-    if (analytics.hasValue() && !analytics.requireValue()) {
-        introLogger().info(QStringLiteral("disabling analytics per user request"));
-        auto disabling = container.notifier(analyticsControllerProvider)->disableAnalytics();
-        const auto disabled = co_await disabling;
-        if (!disabled) introLogger().error(QStringLiteral("could not disable analytics"), disabled.error());
-    }
-    container.notifier(Preferences::introCompleted)->update(true);
+    auto completing = completeIntro(_container);
+    co_await completing;
 }
 
 }  // namespace zarvo

@@ -37,8 +37,8 @@ public:
     IntroPage(state::Container& container, AutoRegionSelection::Deps regionDeps = AutoRegionSelection::defaultDeps(),
               QWidget* parent = nullptr);
 
-    // Start: disables error reports when they are off (so the choice is kept), then stores the
-    // intro as completed. A second press while starting does nothing.
+    // Start: shows its progress and finishes the intro (`completeIntro`). A second press while
+    // starting does nothing.
     QCoro::Task<> start();
     bool isStarting() const { return _starting; }
 

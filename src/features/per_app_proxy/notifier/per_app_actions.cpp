@@ -5,6 +5,7 @@
 #include "core/model/error_object.h"
 #include "core/notification/notice_services.h"
 #include "core/preferences/preferences.h"
+#include "features/per_app_proxy/data/installed_apps_source.h"
 #include "features/per_app_proxy/model/pkg_flag.h"
 #include "features/per_app_proxy/notifier/per_app_proxy_notifier.h"
 #include "utils/detached_task.h"
@@ -31,6 +32,18 @@ QCoro::Task<> reported(state::Container* container, QCoro::Task<> work) {
 
 QCoro::Task<> discardResult(QCoro::Task<bool> work) { co_await work; }
 
+QCoro::Task<> listApps(QPointer<QObject> receiver, std::shared_ptr<InstalledAppsSource> source, bool includeSystem,
+                       std::function<void(bool, std::vector<AppPackageInfo>)> done) {
+    std::vector<AppPackageInfo> apps;
+    try {
+        auto listing = source->installedApps(includeSystem);
+        apps = co_await listing;
+    } catch (...) {
+        co_return;  // the list stays loading, as the selections' own listing reports the failure
+    }
+    if (receiver) done(includeSystem, std::move(apps));
+}
+
 }  // namespace
 
 void runPerAppAction(state::Container& container, QCoro::Task<> work, bool showProgress) {
@@ -53,6 +66,23 @@ void refreshAutoSelectionWhenDue(state::Container& container, std::optional<AppP
                           container.read(Preferences::autoAppsSelectionUpdateInterval), QDateTime::currentDateTime()))
         return;
     runPerAppAction(container, applyAutoSelectionFor(&container, *listMode));
+}
+
+QCoro::Task<> changePerAppMode(state::Container& container, std::optional<AppProxyMode> current, PerAppProxyMode chosen,
+                               std::function<void()> close) {
+    if (current && container.read(Preferences::autoAppsSelectionRegion)) {
+        const auto member = container.notifier(perAppProxyProvider(current));
+        auto clearing = member->clearAutoSelected();
+        co_await clearing;
+    }
+    if (chosen == PerAppProxyMode::off && close) close();
+    container.notifier(Preferences::perAppProxyMode)->update(chosen);
+}
+
+void listInstalledApps(state::Container& container, QPointer<QObject> receiver,
+                       std::function<void(bool includeSystem, std::vector<AppPackageInfo> apps)> done) {
+    const auto source = container.read(installedAppsSourceProvider);
+    for (const bool includeSystem : {true, false}) startDetached(listApps(receiver, source, includeSystem, done));
 }
 
 }  // namespace zarvo

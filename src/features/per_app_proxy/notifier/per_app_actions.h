@@ -1,11 +1,18 @@
 #pragma once
 
 #include "core/db/app_proxy_mode.h"
+#include "core/model/per_app_proxy_mode.h"
 #include "core/state/container.h"
+#include "features/per_app_proxy/model/app_package_info.h"
+
+#include <QObject>
+#include <QPointer>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace zarvo {
 
@@ -18,5 +25,18 @@ void runPerAppAction(state::Container& container, QCoro::Task<> work, bool showP
 // Fetches the automatic list of `mode` again (none: the list of the stored per-app mode), as an
 // action with progress, when it is due; nothing otherwise.
 void refreshAutoSelectionWhenDue(state::Container& container, std::optional<AppProxyMode> mode = std::nullopt);
+
+// The per-app mode the user chose (the current one too): when the automatic selection is on, the
+// automatic ticks of `current` (the list of the mode until now) are cleared first; then, when `off`
+// was chosen, `close` (the page leaves); then the choice is stored.
+QCoro::Task<> changePerAppMode(state::Container& container, std::optional<AppProxyMode> current, PerAppProxyMode chosen,
+                               std::function<void()> close);
+
+// Lists the installed applications with the system ones and without them, and hands each list to
+// `done` (with whether it holds the system ones) as its listing completes, while `receiver` lives.
+// A listing that fails hands nothing: that list stays loading, as the selections' own listing
+// reports the failure.
+void listInstalledApps(state::Container& container, QPointer<QObject> receiver,
+                       std::function<void(bool includeSystem, std::vector<AppPackageInfo> apps)> done);
 
 }  // namespace zarvo

@@ -4,7 +4,6 @@
 #include "core/preferences/config_options.h"
 #include "core/preferences/preferences.h"
 #include "core/state/view_subscription.h"
-#include "features/per_app_proxy/data/installed_apps_source.h"
 #include "features/per_app_proxy/model/pkg_flag.h"
 #include "features/per_app_proxy/notifier/per_app_actions.h"
 #include "features/per_app_proxy/notifier/per_app_proxy_notifier.h"
@@ -54,31 +53,6 @@ QCoro::Task<> confirmAndImport(state::Container* container, std::shared_ptr<PerA
 QCoro::Task<> exportSelection(std::shared_ptr<PerAppProxy> member, bool toFile) {
     auto exporting = toFile ? member->exportFile() : member->exportClipboard();
     co_await exporting;
-}
-
-// Clears the automatic ticks of the list of now when the automatic selection is on, closes the
-// page when `off` was chosen, then stores the choice.
-QCoro::Task<> storeMode(state::Container* container, std::optional<AppProxyMode> current, PerAppProxyMode chosen,
-                        std::function<void()> close) {
-    if (current && container->read(Preferences::autoAppsSelectionRegion)) {
-        const auto member = container->notifier(perAppProxyProvider(current));
-        auto clearing = member->clearAutoSelected();
-        co_await clearing;
-    }
-    if (chosen == PerAppProxyMode::off && close) close();
-    container->notifier(Preferences::perAppProxyMode)->update(chosen);
-}
-
-QCoro::Task<> listApps(QPointer<QObject> page, std::shared_ptr<InstalledAppsSource> source, bool includeSystem,
-                       std::function<void(std::vector<AppPackageInfo>)> done) {
-    std::vector<AppPackageInfo> apps;
-    try {
-        auto listing = source->installedApps(includeSystem);
-        apps = co_await listing;
-    } catch (...) {
-        co_return;  // the list stays loading, as the selections' own listing reports the failure
-    }
-    if (page) done(std::move(apps));
 }
 
 QToolButton* iconButton(QWidget* parent, const char* name) {
@@ -394,14 +368,11 @@ void PerAppProxyPage::onSelections(const state::AsyncValue<PerAppSelections>& ne
 }
 
 void PerAppProxyPage::loadApps() {
-    const auto source = _container.read(installedAppsSourceProvider);
-    for (const bool includeSystem : {true, false}) {
+    listInstalledApps(_container, QPointer<QObject>(this), [this](bool includeSystem, std::vector<AppPackageInfo> apps) {
         const std::size_t slot = includeSystem ? 0 : 1;
-        startDetached(listApps(QPointer<QObject>(this), source, includeSystem, [this, slot](std::vector<AppPackageInfo> apps) {
-            _apps[slot] = std::move(apps);
-            if (slot == (_hideSystem ? 1u : 0u)) recompute();
-        }));
-    }
+        _apps[slot] = std::move(apps);
+        if (slot == (_hideSystem ? 1u : 0u)) recompute();
+    });
 }
 
 void PerAppProxyPage::recompute() {
@@ -422,7 +393,7 @@ void PerAppProxyPage::chooseMode(PerAppProxyMode mode) {
     std::function<void()> close = [self] {
         if (self && self->_nav.back) self->_nav.back();
     };
-    runPerAppAction(_container, storeMode(&_container, listModeOf(_mode), mode, std::move(close)), false);
+    runPerAppAction(_container, changePerAppMode(_container, listModeOf(_mode), mode, std::move(close)), false);
 }
 
 void PerAppProxyPage::setSearching(bool on) {

@@ -7,6 +7,7 @@
 #include "features/route_rules/overview/rule_page.h"
 #include "features/route_rules/widget/rule_tile.h"
 #include "features/route_rules/widget/tinted_button.h"
+#include "features/settings/notifier/region_choice.h"
 #include "features/settings/widget/preference_tiles.h"
 #include "singbox/options/config_options.h"
 #include "ui/overlay/dialog_notifier.h"
@@ -160,23 +161,16 @@ QCoro::Task<> pickOption(state::Container& c, QString title, const P& pref, std:
 QCoro::Task<> pickRegion(state::Container& c, QString title) {
     const auto dialogs = c.read(ui::dialogNotifierProvider);
     const auto texts = dialogs->texts();
-    const auto region = c.notifier(ConfigOptions::region);
-    const auto directDns = c.notifier(ConfigOptions::directDnsAddress);
+    state::Container* container = &c;
     QList<int> all;
     for (std::size_t i = 0; i < EnumInfo<Region>::values.size(); ++i) all << int(i);
-    // The direct resolver's default depends on the region: it is set back to it after a change.
     auto picking = dialogs->showSettingPicker<int>(
         title, all, int(c.read(ConfigOptions::region)),
         [texts](const int& i) { return present(EnumInfo<Region>::values[std::size_t(i)], lookupIn(*texts)); },
-        [region, directDns] {
-            region->reset();
-            directDns->reset();
-        },
-        true);
+        [container] { resetRegion(*container); }, true);
     const std::optional<int> chosen = co_await picking;
     if (!chosen) co_return;
-    region->update(EnumInfo<Region>::values[std::size_t(*chosen)]);
-    directDns->reset();
+    changeRegion(*container, EnumInfo<Region>::values[std::size_t(*chosen)]);
 }
 
 QCoro::Task<> runAndDrop(QCoro::Task<bool> task) { co_await task; }

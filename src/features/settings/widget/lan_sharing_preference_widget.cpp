@@ -1,13 +1,10 @@
 #include "features/settings/widget/lan_sharing_preference_widget.h"
 
-#include "core/exchange/exchange_services.h"
-#include "core/localization/translations_provider.h"
-#include "core/notification/notice_services.h"
 #include "core/state/view_subscription.h"
 #include "features/route_rules/widget/tinted_button.h"
 #include "features/settings/model/lan_sharing_link.h"
+#include "features/settings/notifier/lan_sharing.h"
 #include "singbox/options/config_options.h"
-#include "tavrikcore/tavrik_core_service_provider.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/texts.h"
 #include "utils/detached_task.h"
@@ -21,26 +18,7 @@ namespace {
 
 using Options = singbox::ConfigOptions;
 
-std::shared_ptr<const Translations> currentTexts(state::Container& container) {
-    return container.read(ui::dialogNotifierProvider)->texts();
-}
-
 }  // namespace
-
-QCoro::Task<std::optional<QString>> lanSharingLinkNow(state::Container& container) {
-    const auto texts = currentTexts(container);
-    const auto toasts = container.read(toastServiceProvider);
-    const auto core = container.read(tavrikCoreServiceProvider);
-    auto asking = core->getLANIP();
-    const auto reply = co_await asking;
-    if (!reply) {
-        toasts->showErrorToast(ui::textAt(*texts, u"pages.settings.inbound.lanIPError"));
-        co_return std::nullopt;
-    }
-    std::optional<QString> link = lanSharingLink(QString::fromStdString(reply->ip()), container.read(Options::mixedPort),
-                                                 container.read(Options::lanSharingPassword));
-    co_return link;
-}
 
 LanSharingPreferenceWidget::LanSharingPreferenceWidget(state::Container& container, QWidget* parent)
     : PrefTile(container, QStringLiteral("pages.settings.inbound.lanSharing"), parent) {
@@ -123,18 +101,7 @@ QCoro::Task<> LanSharingPreferenceWidget::switchTo(bool on) {
     allow->update(on);
 }
 
-QCoro::Task<> LanSharingPreferenceWidget::copyLink() {
-    state::Container& container = _container;
-    auto making = lanSharingLinkNow(container);
-    const std::optional<QString> link = co_await making;
-    if (!link) co_return;
-    const auto texts = currentTexts(container);
-    const auto toasts = container.read(toastServiceProvider);
-    if (container.read(clipboardServiceProvider)->setText(*link))
-        toasts->showSuccessToast(ui::textAt(*texts, u"common.msg.export.clipboard.success"));
-    else
-        toasts->showErrorToast(ui::textAt(*texts, u"common.msg.export.clipboard.failure"));
-}
+QCoro::Task<> LanSharingPreferenceWidget::copyLink() { return copyLanSharingLink(_container); }
 
 QCoro::Task<> LanSharingPreferenceWidget::showQrCode() {
     state::Container& container = _container;

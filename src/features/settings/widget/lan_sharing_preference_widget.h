@@ -12,8 +12,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <optional>
-
 class QCheckBox;
 class QLabel;
 
@@ -44,9 +42,5 @@ private:
     QPushButton* _copy = nullptr;
     QPushButton* _qr = nullptr;
 };
-
-// The sharing link: the core's LAN address with the current mixed port and password; none (after
-// the error toast) when the core cannot tell the address.
-QCoro::Task<std::optional<QString>> lanSharingLinkNow(state::Container& container);
 
 }  // namespace zarvo
