@@ -1,9 +1,9 @@
 #include "features/home/widget/connection_button.h"
 
+#include "core/dialog/app_sheets.h"
 #include "core/dialog/dialog_service.h"
 #include "core/localization/translations_provider.h"
 #include "core/state/view_subscription.h"
-#include "features/app/widget/bottom_sheets_notifier.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/profile/notifier/profile_stream_providers.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
@@ -216,7 +216,7 @@ void ConnectionButton::pressed() {
 
 namespace {
 
-QCoro::Task<> connectSteps(bool hasProfile, std::shared_ptr<DialogService> dialogs, std::shared_ptr<BottomSheetsNotifier> sheets,
+QCoro::Task<> connectSteps(bool hasProfile, std::shared_ptr<DialogService> dialogs, std::shared_ptr<AppSheets> sheets,
                            std::shared_ptr<ConnectionNotifier> connection) {
     if (!hasProfile) {
         auto noProfile = dialogs->showNoActiveProfile();
@@ -236,7 +236,7 @@ QCoro::Task<> connectPress(state::Container& container) {
     // Everything is taken now: the button, and the page, may be gone when the dialogs close.
     const auto profile = container.read(activeProfileProvider);
     const bool hasProfile = profile.valueOrNull() && profile.valueOrNull()->has_value();
-    return connectSteps(hasProfile, container.read(dialogServiceProvider), container.read(bottomSheetsNotifierProvider),
+    return connectSteps(hasProfile, container.read(dialogServiceProvider), container.read(appSheetsProvider),
                         container.notifier(connectionNotifierProvider));
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/state/one_shot.h"
 #include "core/state/view_subscription.h"
-#include "features/proxy/widget/ip_country_flag.h"
+#include "features/common/widget/ip_country_flag.h"
 #include "features/tolvane/country/zarvo_country_notifier.h"
 #include "ui/overlay/overlay_layer.h"
 #include "ui/theme/icons.h"
