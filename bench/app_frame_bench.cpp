@@ -8,6 +8,8 @@
 #include "core/preferences/shared_preferences_provider.h"
 #include "core/theme/app_theme.h"
 #include "features/app/widget/app_view.h"
+#include "features/app/widget/bottom_sheets_notifier.h"
+#include "features/tolvane/widget/edition_places.h"
 #include "features/home/overview/home_page.h"
 #include "support/test_env.h"
 #include "ui/router/router.h"
@@ -32,7 +34,8 @@ void BM_MountAppView(benchmark::State& state) {
     double app = 0, plain = 0, longest = 0;
     for (auto _ : state) {
         state::Container container({sharedPreferencesProvider.overrideWithValue(store),
-                                    platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path()))});
+                                    platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())),
+                                    appSheetsOverride(), editionPlacesOverride()});
         test::waitUntil([&] { return container.read(translationsProvider).hasValue(); });
         QElapsedTimer t;
         t.start();
@@ -66,7 +69,8 @@ void BM_BranchSwitchAndPush(benchmark::State& state) {
     auto store = *PreferencesStore::open(home.file(QStringLiteral("preferences.json")));
     (void)store->set(QStringLiteral("intro_completed"), true);
     state::Container container({sharedPreferencesProvider.overrideWithValue(store),
-                                platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path()))});
+                                platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())),
+                                appSheetsOverride(), editionPlacesOverride()});
     test::waitUntil([&] { return container.read(translationsProvider).hasValue(); });
     App::Options options;
     options.onResumed = [](state::Container&) {};

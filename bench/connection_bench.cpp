@@ -19,6 +19,9 @@
 #include "core/preferences/preferences_store.h"
 #include "core/preferences/shared_preferences_provider.h"
 #include "features/app/widget/app_view.h"
+#include "features/app/widget/bottom_sheets_notifier.h"
+#include "features/tolvane/notifier/zarvo_crash_report.h"
+#include "features/tolvane/widget/edition_places.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
@@ -81,6 +84,13 @@ struct Harness {
                 environmentProvider.overrideWithValue(Environment::prod),
                 tavrikCoreServiceOptionsProvider.overrideWithValue(options),
                 dialogServiceProvider.overrideWithValue(std::static_pointer_cast<DialogService>(std::make_shared<NoDialogs>())),
+                // As the start-up binds them: the features' sheets, the edition's parts of the pages
+                // and its crash recorder.
+                appSheetsOverride(),
+                editionPlacesOverride(),
+                connectionCrashRecorderProvider.overrideWith([](state::Ref& ref) -> std::shared_ptr<ConnectionCrashRecorder> {
+                    return zarvoConnectionCrashRecorder(ref.container());
+                }),
             },
             &scheduler);
         spinUntil([&] { return !container->read(appDirectoriesProvider).isLoading(); });

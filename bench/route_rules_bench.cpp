@@ -10,6 +10,7 @@
 #include "bench_support.h"
 #include "core_bench_support.h"
 #include "core/dialog/recording_dialog_service.h"
+#include "features/connection/notifier/config_option_applier.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/profile_stream_providers.h"
@@ -81,6 +82,7 @@ void BM_OptionChangeToReconnect(benchmark::State& state) {
     };
     auto keepConnection = container->listen(connectionNotifierProvider, [](const auto&, const auto&) {});
     auto keepOptions = container->listen(configOptionNotifierProvider, [](const auto&, const auto&) {});
+    auto keepApplier = container->listen(configOptionApplierProvider, [](const auto&, const auto&) {});
     if (!b.ok) {
         state.SkipWithError("the stand-in core could not be set up");
         return;

@@ -28,6 +28,7 @@
 #include "features/tolvane/edition_defaults.h"
 #include "features/tolvane/guard/zarvo_vpn_guard.h"
 #include "features/tolvane/notifier/tolvane_profile.h"
+#include "features/tolvane/widget/edition_places.h"
 #include "provider_log_observer.h"
 #include "startup_warm_up.h"
 #include "tavrikcore/core_interface/core_interface_desktop.h"
@@ -240,6 +241,8 @@ QCoro::Task<StartupOutcome> Bootstrap::runSteps() {
             [](state::Ref& ref) -> std::shared_ptr<ForeignVpnGuard> { return ref.read(zarvoVpnGuardProvider); }));
         for (const auto& o : noticeWidgetOverrides()) overrides.push_back(o);
         for (const auto& o : overlayFeatureOverrides()) overrides.push_back(o);
+        // The edition's parts of the pages and its crash recorder for the connection.
+        for (const auto& o : editionOverrides()) overrides.push_back(o);
         _container = std::make_unique<state::Container>(std::move(overrides), _options.scheduler);
 
         auto running = runStartupSteps(steps(), *_container, QPointer<const QObject>(this));

@@ -58,6 +58,7 @@
 #include "features/tolvane/country/zarvo_country_notifier.h"
 #include "features/tolvane/widget/country_card.h"
 #include "features/tolvane/widget/country_picker.h"
+#include "features/tolvane/widget/edition_places.h"
 #include "features/tolvane/widget/landmark_flag.h"
 #include "features/tolvane/widget/selectable_tile.h"
 #include "features/profile/widget/sort_profiles_dialog.h"
@@ -184,6 +185,9 @@ struct Scene {
         overrides.push_back(logRepositoryProvider.overrideWithValue(sampleLogs()));
         // No edition service: the pictures ask nothing outside the machine.
         overrides.push_back(tolvaneEndpointsProvider.overrideWithValue(TolvaneEndpoints{}));
+        // As the start-up does: the features' sheets and the edition's parts of the pages.
+        overrides.push_back(appSheetsOverride());
+        for (const auto& o : editionOverrides()) overrides.push_back(o);
         container = std::make_unique<state::Container>(std::move(overrides));
         while (!container->read(translationsProvider).hasValue()) settle(10);
         // The pictures keep the shot's language: the intro's first-run guess is taken as done.

@@ -20,6 +20,7 @@
 #include "features/common/widget/general_pref_tiles.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/route_rules/overview/routing_options_page.h"
+#include "features/tolvane/widget/edition_places.h"
 #include "support/test_env.h"
 #include "ui/notice_widgets.h"
 #include "ui/overlay/overlay_layer.h"
@@ -139,6 +140,9 @@ protected:
         overrides.push_back(sharedPreferencesProvider.overrideWithValue(store));
         overrides.push_back(environmentProvider.overrideWithValue(Environment::dev));
         overrides.push_back(platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.subdir(QStringLiteral("folders")))));
+        // As the start-up binds them: the features' sheets and the edition's parts of the pages.
+        overrides.push_back(appSheetsOverride());
+        for (const auto& o : editionOverrides()) overrides.push_back(o);
         container = std::make_unique<state::Container>(std::move(overrides));
         ASSERT_TRUE(test::waitUntil([&] { return container->read(translationsProvider).hasValue(); }));
         App::Options options;

@@ -24,6 +24,7 @@ namespace {
 std::vector<state::Override> overrides(std::shared_ptr<test::RecordingWindow> window) {
     auto all = noticeWidgetOverrides();
     all.push_back(windowManagerProvider.overrideWithValue(std::static_pointer_cast<WindowManager>(window)));
+    all.push_back(appSheetsOverride());
     return all;
 }
 

@@ -6,6 +6,7 @@
 #include "core/exchange/recording_exchange.h"
 #include "core/localization/translations_provider.h"
 #include "features/connection/connection_test_env.h"
+#include "features/connection/notifier/config_option_applier.h"
 #include "features/connection/notifier/service_running.h"
 #include "features/settings/data/config_options.h"
 
@@ -24,6 +25,8 @@ protected:
         ConnectionStackTest::SetUp();
         if (HasFatalFailure()) return;
         _keep = container->listen(configOptionNotifierProvider, [](const auto&, const auto&) {});
+        // The connection's side of the options: a running core follows them.
+        _keepApplier = container->listen(configOptionApplierProvider, [](const auto&, const auto&) {});
         ASSERT_TRUE(waitForConnection(ConnectionStatus::disconnected()));
         ASSERT_TRUE(test::awaitTask(state::future(*container, translationsProvider)).has_value());
     }
@@ -56,6 +59,7 @@ protected:
 
 private:
     state::Subscription _keep;
+    state::Subscription _keepApplier;
 };
 
 TEST_F(ConfigOptionNotifierTest, AChangeWhileConnectedReachesTheCoreOnceAndABurstEndsWithItsLastDocument) {

@@ -4,6 +4,7 @@
 #include "core/app_info/app_info.h"
 #include "core/localization/translations_provider.h"
 #include "core/theme/breakpoint.h"
+#include "features/app/widget/bottom_sheets_notifier.h"
 #include "features/connection/connection_test_env.h"
 #include "features/home/overview/home_page.h"
 #include "features/home/widget/app_version_label.h"
@@ -13,6 +14,7 @@
 #include "features/proxy/data/proxy_repository.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
 #include "features/tolvane/widget/country_card.h"
+#include "features/tolvane/widget/edition_places.h"
 #include "singbox/options/config_options.h"
 #include "ui/overlay/overlay_layer.h"
 #include "ui/overlay/overlay_panel.h"
@@ -30,6 +32,8 @@ namespace {
 
 class HomePageTest : public ConnectionStackTest {
 protected:
+    // As the shell binds them: the sheets and the edition's places.
+    std::vector<state::Override> moreOverrides() override { return {appSheetsOverride(), editionPlacesOverride()}; }
     void SetUp() override {
         ui::Animations::setEnabled(false);
         ConnectionStackTest::SetUp();

@@ -1,13 +1,13 @@
 // The active outbound's views offscreen over the stand-in core: the delay pill, the exit address
 // with its shared reveal flag, the country flag with the company badge, and the home-page card.
 
+#include "features/common/widget/ip_country_flag.h"
+#include "features/common/widget/organisation_flag.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
 #include "features/proxy/proxy_test_env.h"
 #include "features/proxy/widget/active_proxy_delay_indicator.h"
 #include "features/proxy/widget/active_proxy_footer.h"
-#include "features/proxy/widget/ip_country_flag.h"
 #include "features/proxy/widget/ip_text.h"
-#include "features/proxy/widget/organisation_flag.h"
 #include "support/ink.h"
 #include "ui/theme/theme.h"
 #include "ui/widget/elided_label.h"

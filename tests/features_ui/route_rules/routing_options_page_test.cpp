@@ -2,7 +2,7 @@
 // reordering by drag and by keys, switching and deleting a rule, the predefined rules, the link
 // import after the first frame, the general section's tab and the region's resolver reset.
 
-#include "features/proxy/widget/ip_country_flag.h"
+#include "features/common/widget/ip_country_flag.h"
 #include "features/route_rules/overview/routing_options_page.h"
 #include "features/route_rules/widget/rule_tile.h"
 

@@ -4,11 +4,12 @@
 
 #include "core/localization/translations_provider.h"
 #include "features/chain/notifier/chain_profile_notifier.h"
+#include "features/chain/overview/chain_options_page.h"
 #include "features/chain/widget/chain_mode_menu.h"
 #include "features/chain/widget/chain_timeline.h"
 #include "features/common/widget/general_pref_tiles.h"
+#include "features/common/widget/ip_country_flag.h"
 #include "features/profile/profile_test_env.h"
-#include "features/settings/overview/chain_options_page.h"
 #include "singbox/options/config_options.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/overlay/notice_layer.h"
@@ -17,7 +18,6 @@
 #include "ui/theme/theme.h"
 #include "ui/widget/adaptive_menu.h"
 #include "ui/widget/elided_label.h"
-#include "features/proxy/widget/ip_country_flag.h"
 
 #include <QAbstractButton>
 #include <QAction>

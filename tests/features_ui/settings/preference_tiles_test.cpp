@@ -3,18 +3,18 @@
 // against the stand-in core on loopback.
 
 #include "core/directories/app_directories.h"
-#include "core/model/environment.h"
 #include "core/exchange/recording_exchange.h"
 #include "core/localization/translations_provider.h"
+#include "core/model/environment.h"
 #include "core/notification/recording_notices.h"
+#include "features/common/widget/preference_tiles.h"
 #include "features/settings/widget/lan_sharing_preference_widget.h"
-#include "features/settings/widget/preference_tiles.h"
 #include "singbox/options/config_options.h"
 #include "support/core_control.h"
 #include "support/overlay_kit.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
-#include "ui/overlay/simple_dialogs.h"
 #include "ui/overlay/setting_dialogs.h"
+#include "ui/overlay/simple_dialogs.h"
 #include "ui/widget/elided_label.h"
 #include "utils/validators.h"
 

@@ -4,9 +4,10 @@
 
 #include "core/exchange/recording_exchange.h"
 #include "core/localization/translations_provider.h"
+#include "features/app/overview/settings_page.h"
 #include "features/profile/profile_test_env.h"
-#include "features/settings/overview/settings_page.h"
 #include "features/tolvane/widget/country_settings_tile.h"
+#include "features/tolvane/widget/edition_places.h"
 #include "singbox/options/config_options.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/overlay/notice_layer.h"
@@ -53,7 +54,8 @@ protected:
         ProfileStackTest::TearDown();
     }
     std::vector<state::Override> extraOverrides() override {
-        return {clipboardServiceProvider.overrideWithValue(std::static_pointer_cast<ClipboardService>(clipboard))};
+        return {clipboardServiceProvider.overrideWithValue(std::static_pointer_cast<ClipboardService>(clipboard)),
+                editionPlacesOverride()};
     }
 
     QAction* action(const char* name) { return page->optionsMenu()->findChild<QAction*>(QString::fromLatin1(name)); }

@@ -1,10 +1,11 @@
 // The crash note on the home page and the report tile in the settings, offscreen over a real
 // connection stack and a loopback report server.
 
+#include "features/app/overview/settings_page.h"
 #include "features/home/overview/home_page.h"
-#include "features/settings/overview/settings_page.h"
 #include "features/tolvane/crash_report_env.h"
 #include "features/tolvane/widget/crash_report_views.h"
+#include "features/tolvane/widget/edition_places.h"
 #include "ui/theme/theme.h"
 #include "ui/widget/progress_ring.h"
 
@@ -16,6 +17,11 @@ namespace {
 
 class CrashReportViewsTest : public CrashReportTest {
 protected:
+    std::vector<state::Override> moreOverrides() override {
+        auto overrides = CrashReportTest::moreOverrides();
+        overrides.push_back(editionPlacesOverride());
+        return overrides;
+    }
     void SetUp() override {
         ui::Animations::setEnabled(false);
         CrashReportTest::SetUp();

@@ -7,6 +7,7 @@
 #include "features/home/overview/home_page.h"
 #include "features/tolvane/notifier/pairing_poller.h"
 #include "features/tolvane/notifier/tolvane_providers.h"
+#include "features/tolvane/widget/edition_places.h"
 #include "features/tolvane/widget/tolvane_no_server_notice.h"
 #include "features/tolvane/widget/zarvo_access.h"
 #include "support/overlay_kit.h"
@@ -22,7 +23,7 @@ namespace {
 class ZarvoAccessViewsTest : public ConnectionStackTest {
 protected:
     std::vector<state::Override> moreOverrides() override {
-        return {tolvaneEndpointsProvider.overrideWith([this](state::Ref&) { return endpoints; })};
+        return {tolvaneEndpointsProvider.overrideWith([this](state::Ref&) { return endpoints; }), editionPlacesOverride()};
     }
     void SetUp() override {
         ui::Animations::setEnabled(false);

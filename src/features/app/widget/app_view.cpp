@@ -9,6 +9,7 @@
 #include "features/app/notifier/go_router_notifier.h"
 #include "features/app_update/notifier/update_alert.h"
 #include "features/app_update/widget/update_alert_dialog.h"
+#include "features/chain/overview/chain_options_page.h"
 #include "features/connection/widget/connection_wrapper.h"
 #include "features/about/overview/about_page.h"
 #include "features/home/overview/home_page.h"
@@ -16,7 +17,7 @@
 #include "features/proxy/widget/proxy_info_dialog.h"
 #include "features/profile/notifier/foreground_profiles_update_notifier.h"
 #include "features/log/overview/logs_page.h"
-#include "features/settings/overview/settings_page.h"
+#include "features/app/overview/settings_page.h"
 #include "features/settings/overview/settings_routes.h"
 #include "features/shortcut/widget/shortcut_wrapper.h"
 #include "features/system_tray/widget/system_tray.h"
@@ -258,6 +259,7 @@ QWidget* App::makePage(ui::Router& router, const RouteDef& route, const QHash<QS
         nav.go = [at](const QString& location) { if (at) at->go(location); };
         return new SettingsPage(_container, std::move(nav));
     }
+    if (route.name == u"chainOptions") return new ChainOptionsPage(_container, back);
     if (QWidget* page = makeSettingsSectionPage(_container, route, back)) return page;
     QString titleKey = route.titleKey;
     if (route.name == u"genericList")

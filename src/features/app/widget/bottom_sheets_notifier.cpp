@@ -90,20 +90,28 @@ QCoro::Task<> BottomSheetsNotifier::showAutoAppsSelection(AppProxyMode mode) {
     co_await shown;
 }
 
+namespace {
+std::shared_ptr<BottomSheetsNotifier> makeBottomSheets(state::Ref& ref) {
+    BottomSheetsNotifier::Deps deps;
+    deps.key = ref.read(ui::rootNavKeyProvider);
+    deps.dialogs = ref.read(dialogServiceProvider);
+    const auto dialogs = ref.read(ui::dialogNotifierProvider);
+    deps.texts = [dialogs] { return dialogs->texts(); };
+    deps.container = &ref.container();
+    const state::EntryLink link(ref);
+    deps.addRule = [link](const config::Rule& rule) {
+        if (link.alive()) link.notifier(rulesNotifierProvider)->addRule(rule);
+    };
+    return std::make_shared<BottomSheetsNotifier>(std::move(deps));
+}
+}  // namespace
+
 const state::Provider<std::shared_ptr<BottomSheetsNotifier>> bottomSheetsNotifierProvider(
-    QStringLiteral("bottomSheetsNotifierProvider"), state::Lifetime::autoDispose, [](state::Ref& ref) {
-        BottomSheetsNotifier::Deps deps;
-        deps.key = ref.read(ui::rootNavKeyProvider);
-        deps.dialogs = ref.read(dialogServiceProvider);
-        const auto dialogs = ref.read(ui::dialogNotifierProvider);
-        deps.texts = [dialogs] { return dialogs->texts(); };
-        deps.container = &ref.container();
-        const state::EntryLink link(ref);
-        deps.addRule = [link](const config::Rule& rule) {
-            if (link.alive()) link.notifier(rulesNotifierProvider)->addRule(rule);
-        };
-        return std::make_shared<BottomSheetsNotifier>(std::move(deps));
-    });
+    QStringLiteral("bottomSheetsNotifierProvider"), state::Lifetime::autoDispose, makeBottomSheets);
+
+state::Override appSheetsOverride() {
+    return appSheetsProvider.overrideWith([](state::Ref& ref) -> std::shared_ptr<AppSheets> { return makeBottomSheets(ref); });
+}
 
 namespace {
 // Keeps the holder while its sheet is open.
@@ -114,7 +122,7 @@ QCoro::Task<> addFromLink(std::shared_ptr<BottomSheetsNotifier> sheets, QString 
 }  // namespace
 
 std::vector<state::Override> overlayFeatureOverrides() {
-    return {ui::dialogNotifierProvider.overrideWith([](state::Ref& ref) {
+    return {appSheetsOverride(), ui::dialogNotifierProvider.overrideWith([](state::Ref& ref) {
                 const state::EntryLink link(ref);
                 return std::make_shared<ui::DialogNotifier>(ref.container(), [link] {
                     return link.alive() && link.read(singbox::ConfigOptions::hasExperimentalFeatures);

@@ -2,8 +2,10 @@
 
 // The one way to open a modal bottom sheet: each operation builds its sheet, shows it on the
 // window's overlay layer and completes when it closes (at once, showing nothing, while there is no
-// overlay layer).
+// overlay layer). The features reach it through `appSheetsProvider` (core/dialog/app_sheets.h),
+// which the shell binds to it.
 
+#include "core/dialog/app_sheets.h"
 #include "core/dialog/dialog_service.h"
 #include "core/localization/translations.h"
 #include "core/db/app_proxy_mode.h"
@@ -23,7 +25,7 @@
 
 namespace zarvo {
 
-class BottomSheetsNotifier {
+class BottomSheetsNotifier final : public AppSheets {
 public:
     struct Deps {
         std::shared_ptr<ui::RootNavKey> key;
@@ -41,12 +43,12 @@ public:
     // The add-profile sheet (it may fill the window's height) given `url`. A link from outside
     // (`triggeredByDeepLink` with a `url`) is first confirmed by the user, naming the host of the
     // address it would download; declined or dismissed, no sheet opens.
-    QCoro::Task<> showAddProfile(std::optional<QString> url = std::nullopt, bool triggeredByDeepLink = false);
-    QCoro::Task<> showProfilesOverview();
-    QCoro::Task<> showPredefinedRules();
+    QCoro::Task<> showAddProfile(std::optional<QString> url = std::nullopt, bool triggeredByDeepLink = false) override;
+    QCoro::Task<> showProfilesOverview() override;
+    QCoro::Task<> showPredefinedRules() override;
     // The automatic selection of the list `mode`; not scroll-controlled: it stops at 9/16 of the
     // window's height.
-    QCoro::Task<> showAutoAppsSelection(AppProxyMode mode);
+    QCoro::Task<> showAutoAppsSelection(AppProxyMode mode) override;
 
     // The host the deep-link confirmation names: the host of the address the link carries (the
     // "url" parameter, or what follows the app link's host), or the link's own host when it
@@ -66,7 +68,10 @@ ProfilesPage::Navigation profilesNavigation(state::Container& container, std::fu
 // Released when no view holds it.
 extern const state::Provider<std::shared_ptr<BottomSheetsNotifier>> bottomSheetsNotifierProvider;
 
-// Binds the router's link opener (`addProfileOpenerProvider`) to the add-profile sheet, asked after
+// Binds `appSheetsProvider` to a `BottomSheetsNotifier` (one of the overlay overrides).
+state::Override appSheetsOverride();
+
+// Binds the features' sheet opener (`appSheetsOverride`) and the router's link opener (`addProfileOpenerProvider`) to the add-profile sheet, asked after
 // the current frame, and gives the dialogs the option document's experimental features; the shell
 // adds these overrides at start-up.
 std::vector<state::Override> overlayFeatureOverrides();

@@ -4,6 +4,7 @@
 #include "core/preferences/preferences.h"
 #include "core/state/entry_link.h"
 #include "features/profile/data/profile_data_providers.h"
+#include "features/settings/data/applied_config_option.h"
 #include "features/settings/data/config_option_repository.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
 
@@ -36,7 +37,13 @@ const state::Provider<std::shared_ptr<ConnectionRepository>> connectionRepositor
     QStringLiteral("connectionRepositoryProvider"), state::Lifetime::keepAlive,
     [](state::Ref& ref) -> std::shared_ptr<ConnectionRepository> {
         ref.watch(appDirectoriesProvider).requireValue();
-        return std::make_shared<ConnectionRepositoryImpl>(connectionRepositoryDeps(ref));
+        auto repository = std::make_shared<ConnectionRepositoryImpl>(connectionRepositoryDeps(ref));
+        // The profile checks read what this repository applied last (while it lives).
+        ref.read(appliedConfigOptionProvider)->setSource([weak = std::weak_ptr<ConnectionRepositoryImpl>(repository)] {
+            const auto current = weak.lock();
+            return current ? current->lastAppliedOptions() : std::nullopt;
+        });
+        return repository;
     });
 
 }  // namespace zarvo

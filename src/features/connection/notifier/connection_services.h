@@ -1,10 +1,11 @@
 #pragma once
 
 // What the connection asks of other areas: haptic taps, the crash recorder's session mark and
-// automatic report, and the signal on which the foreign-VPN sheet opens. Their owners provide
-// them; the haptic taps go to the haptic service, the session mark and the reports to the crash
-// recorder.
+// automatic report (core/model/connection_crash_recorder.h, bound by the shell to the edition's
+// recorder), and the signal on which the foreign-VPN sheet opens. The haptic taps go to the haptic
+// service.
 
+#include "core/model/connection_crash_recorder.h"
 #include "core/model/foreign_vpn.h"
 #include "core/state/providers.h"
 
@@ -25,15 +26,6 @@ public:
     virtual void heavyImpact() = 0;
 };
 
-class ConnectionCrashRecorder {
-public:
-    virtual ~ConnectionCrashRecorder() = default;
-    // The connection's state in the session marker; the empty text clears it.
-    virtual void mark(const QString& state) = 0;
-    // Sends an automatic crash report with this note.
-    virtual QCoro::Task<> send(QString version, QString note) = 0;
-};
-
 // The latest block by another VPN that refused a connect; the foreign-VPN sheet opens on it.
 class ZarvoForeignVpnSignal : public state::Notifier<std::optional<ZarvoForeignVpnBlock>> {
 public:
@@ -44,7 +36,6 @@ public:
 };
 
 extern const state::Provider<std::shared_ptr<ConnectionHaptics>> connectionHapticsProvider;
-extern const state::Provider<std::shared_ptr<ConnectionCrashRecorder>> connectionCrashRecorderProvider;
 extern const state::NotifierProvider<ZarvoForeignVpnSignal> zarvoForeignVpnSignalProvider;
 
 }  // namespace zarvo

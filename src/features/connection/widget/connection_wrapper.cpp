@@ -1,8 +1,8 @@
 #include "features/connection/widget/connection_wrapper.h"
 
 #include "core/state/view_subscription.h"
+#include "features/connection/notifier/config_option_applier.h"
 #include "features/connection/notifier/connection_notifier.h"
-#include "features/settings/notifier/config_option_notifier.h"
 
 namespace zarvo {
 
@@ -10,7 +10,7 @@ ConnectionWrapper::ConnectionWrapper(state::Container& container, QObject* paren
     setObjectName(QStringLiteral("connectionWrapper"));
     state::observe(this, container, connectionNotifierProvider, [](const auto&, const auto&) {}, false);
     // Option changes reach a running core while the window lives.
-    state::observe(this, container, configOptionNotifierProvider, [](const auto&, const auto&) {}, false);
+    state::observe(this, container, configOptionApplierProvider, [](const auto&, const auto&) {}, false);
 }
 
 }  // namespace zarvo

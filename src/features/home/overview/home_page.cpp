@@ -10,12 +10,8 @@
 #include "features/profile/widget/main_profile_tile.h"
 #include "features/proxy/widget/active_proxy_delay_indicator.h"
 #include "features/proxy/widget/active_proxy_footer.h"
-#include "features/tolvane/widget/country_card.h"
-#include "features/tolvane/widget/crash_report_views.h"
-#include "features/tolvane/widget/update_views.h"
-#include "features/tolvane/widget/zarvo_access.h"
-#include "features/tolvane/widget/zarvo_vpn_guard_sheet.h"
 #include "ui/assets.h"
+#include "ui/page_places.h"
 #include "ui/theme/icons.h"
 
 #include <QHBoxLayout>
@@ -79,24 +75,23 @@ HomePage::HomePage(state::Container& container, Navigation navigation, QWidget* 
     auto* tileBox = new QVBoxLayout(_tileSlot);
     tileBox->setContentsMargins(16, 8, 16, 8);
     column->addWidget(_tileSlot);
-    _accessNotice = makeSlot(column, QStringLiteral("zarvoAccessNoticeSlot"));
-    _accessNotice->layout()->addWidget(new ZarvoAccessNotice(container, _accessNotice));
-    QWidget* banner = makeSlot(column, QStringLiteral("zarvoAccessBannerSlot"));
-    banner->layout()->addWidget(new ZarvoAccessBanner(container, banner));
-    banner->show();
-    QWidget* country = makeSlot(column, QStringLiteral("countryCardSlot"));
+    // The places the edition fills, each shown once it holds something.
+    const auto places = container.read(ui::pagePlacesProvider);
+    const auto fill = [&](QWidget* slot) {
+        for (QWidget* part : places->make(slot->objectName(), container, slot)) slot->layout()->addWidget(part);
+        return slot->layout()->count() > 0;
+    };
+    _accessNotice = makeSlot(column, QString::fromUtf16(ui::places::homeAccessNotice));
+    fill(_accessNotice);
+    QWidget* banner = makeSlot(column, QString::fromUtf16(ui::places::homeAccessBanner));
+    if (fill(banner)) banner->show();
+    QWidget* country = makeSlot(column, QString::fromUtf16(ui::places::homeCountryCard));
     country->layout()->setContentsMargins(16, 8, 16, 8);
-    country->layout()->addWidget(new CountryCard(container, country));
-    country->show();
-    QWidget* crashNote = makeSlot(column, QStringLiteral("crashReportBannerSlot"));
-    crashNote->layout()->addWidget(new CrashReportBanner(container, crashNote));
-    crashNote->show();
-    QWidget* update = makeSlot(column, QStringLiteral("updateBannerSlot"));
-    update->layout()->addWidget(new UpdateBanner(container, update));
-    update->show();
-    QWidget* updateHint = makeSlot(column, QStringLiteral("updateHintSlot"));
-    updateHint->layout()->addWidget(new UpdateHint(container, updateHint));
-    updateHint->show();
+    if (fill(country)) country->show();
+    for (const char16_t* name : {ui::places::homeCrashReport, ui::places::homeUpdateBanner, ui::places::homeUpdateHint}) {
+        QWidget* slot = makeSlot(column, QString::fromUtf16(name));
+        if (fill(slot)) slot->show();
+    }
 
     // The connection button and the delay, centred in the room that is left.
     column->addStretch(1);
@@ -113,8 +108,8 @@ HomePage::HomePage(state::Container& container, Navigation navigation, QWidget* 
     _scroll->setWidget(body);
     // The scroll area fills its widget's background; the map must show through.
     body->setAutoFillBackground(false);
-    // A connect refused because of another VPN opens the foreign-VPN sheet.
-    page->addWidget(new ZarvoVpnGuardListener(container, _scroll, this), 1);
+    // The edition's wrapper around the body (which opens the foreign-VPN sheet on a refused connect).
+    page->addWidget(places->wrap(QString::fromUtf16(ui::places::homeBody), container, _scroll, this), 1);
 
     _longPress = std::make_unique<ui::LongPress>([this] {
         if (_nav.goSettings) _nav.goSettings();
@@ -188,7 +183,7 @@ void HomePage::showActiveProfile() {
     const std::optional<ProfileEntity>* profile = state.isData() ? &state.requireValue() : nullptr;
     // Without an active profile (none, loading or failed) the access notice stands in its place.
     const bool hasProfile = profile && profile->has_value();
-    _accessNotice->setVisible(!hasProfile);
+    _accessNotice->setVisible(!hasProfile && _accessNotice->layout()->count() > 0);
     if (!hasProfile) {
         delete _tile;
         _tile = nullptr;

@@ -29,7 +29,9 @@ class Translations;
 // places of the edition's notices and cards, and,
 // centred in the room that is left, the connection button with the delay of the active outbound, followed by the active outbound's card.
 //
-// The places are widgets with a vertical layout, found by object name: "zarvoAccessNoticeSlot"
+// The places are widgets with a vertical layout, found by object name and filled from
+// `ui::pagePlacesProvider` (ui/page_places.h), each shown once it holds something (the body goes in
+// the wrapper of the place "homeBody", when there is one): "zarvoAccessNoticeSlot"
 // (the edition's access notice, shown in place of the profile tile while there is no active
 // profile), "zarvoAccessBannerSlot" (the access banner, always there), "countryCardSlot" (the
 // connection country's card), "crashReportBannerSlot" (the crash report's banner),

@@ -1,8 +1,8 @@
 #include "features/home/widget/connection_button.h"
 
+#include "core/dialog/app_sheets.h"
 #include "core/localization/translations_provider.h"
 #include "core/state/view_subscription.h"
-#include "features/app/widget/bottom_sheets_notifier.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/home/notifier/connect_press.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
@@ -210,7 +210,7 @@ void ConnectionButton::pressed() {
     case ConnectionPress::none: return;
     case ConnectionPress::toggle: startDetached(_container.notifier(connectionNotifierProvider)->toggleConnection()); return;
     case ConnectionPress::connect: {
-        const auto sheets = _container.read(bottomSheetsNotifierProvider);
+        const auto sheets = _container.read(appSheetsProvider);
         startDetached(connectPress(_container, [sheets] { startDetached(sheets->showAddProfile()); }));
         return;
     }

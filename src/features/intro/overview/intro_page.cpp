@@ -5,16 +5,16 @@
 #include "core/preferences/config_options.h"
 #include "core/state/view_subscription.h"
 #include "features/common/widget/general_pref_tiles.h"
+#include "features/common/widget/preference_tiles.h"
 #include "features/intro/notifier/intro_completion.h"
-#include "features/settings/widget/preference_tiles.h"
 #include "ui/assets.h"
+#include "ui/texts.h"
 #include "ui/theme/icons.h"
 #include "ui/widget/elided_label.h"
 #include "ui/widget/link_focus_stop.h"
 #include "ui/widget/progress_ring.h"
 #include "utils/detached_task.h"
 #include "utils/uri_utils.h"
-#include "ui/texts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -5,9 +5,9 @@
 #include "core/http_client/http_client_provider.h"
 #include "core/preferences/config_options.h"
 #include "core/state/entry_link.h"
-#include "features/connection/data/connection_data_providers.h"
 #include "features/profile/data/profile_dao.h"
 #include "features/profile/data/profile_repository_impl.h"
+#include "features/settings/data/applied_config_option.h"
 #include "features/settings/data/config_option_repository.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
 
@@ -44,7 +44,7 @@ const state::Provider<std::shared_ptr<ProfileCore>> profileCoreProvider(
     QStringLiteral("profileCoreProvider"), state::Lifetime::keepAlive, [](state::Ref& ref) -> std::shared_ptr<ProfileCore> {
         const state::EntryLink link(ref);
         return std::make_shared<TavrikProfileCore>(ref.watch(tavrikCoreServiceProvider), [link] {
-            return link.read(connectionRepositoryProvider)->lastAppliedOptions();
+            return link.read(appliedConfigOptionProvider)->get();
         });
     });
 

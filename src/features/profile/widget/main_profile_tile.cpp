@@ -1,10 +1,10 @@
 #include "features/profile/widget/main_profile_tile.h"
 
+#include "core/dialog/app_sheets.h"
 #include "core/localization/translations_provider.h"
 #include "core/state/view_subscription.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/breakpoint.h"
-#include "features/app/widget/bottom_sheets_notifier.h"
 #include "features/profile/model/subscription_figures.h"
 #include "features/profile/notifier/update_profile_notifier.h"
 #include "ui/theme/color_scheme.h"
@@ -302,7 +302,7 @@ void MainProfileTile::updateTapped() {
 void MainProfileTile::contentTapped() {
     const auto mobile = _container.read(isMobileBreakpointProvider);
     if (mobile.value_or(false)) {
-        startDetached(_container.read(bottomSheetsNotifierProvider)->showProfilesOverview());
+        startDetached(_container.read(appSheetsProvider)->showProfilesOverview());
         return;
     }
     if (_options.goProfiles) _options.goProfiles();

@@ -2,9 +2,9 @@
 
 #include "core/localization/translations_provider.h"
 #include "core/state/view_subscription.h"
+#include "features/common/widget/ip_country_flag.h"
 #include "features/connection/notifier/service_running.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
-#include "features/proxy/widget/ip_country_flag.h"
 #include "features/proxy/widget/ip_text.h"
 #include "ui/theme/icons.h"
 #include "ui/widget/elided_label.h"

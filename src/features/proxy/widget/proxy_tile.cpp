@@ -1,10 +1,10 @@
 #include "features/proxy/widget/proxy_tile.h"
 
+#include "features/common/widget/ip_country_flag.h"
+#include "features/common/widget/organisation_flag.h"
 #include "features/proxy/model/proxies_sort.h"
-#include "features/proxy/widget/ip_country_flag.h"
-#include "features/proxy/widget/organisation_flag.h"
-#include "ui/theme/palette_scheme.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/palette_scheme.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "features/route_rules/overview/routing_routes.h"
 
-#include "features/app/widget/bottom_sheets_notifier.h"
+#include "core/dialog/app_sheets.h"
 #include "features/per_app_proxy/overview/per_app_proxy_page.h"
-#include "features/route_rules/overview/rule_page.h"
 #include "features/route_rules/overview/routing_options_page.h"
+#include "features/route_rules/overview/rule_page.h"
 #include "ui/router/router.h"
 #include "utils/detached_task.h"
 
@@ -14,11 +14,11 @@ namespace zarvo {
 
 namespace {
 // Keeps the sheets' holder while its sheet is open.
-QCoro::Task<> showPredefined(std::shared_ptr<BottomSheetsNotifier> sheets) {
+QCoro::Task<> showPredefined(std::shared_ptr<AppSheets> sheets) {
     auto shown = sheets->showPredefinedRules();
     co_await shown;
 }
-QCoro::Task<> showAutoApps(std::shared_ptr<BottomSheetsNotifier> sheets, AppProxyMode mode) {
+QCoro::Task<> showAutoApps(std::shared_ptr<AppSheets> sheets, AppProxyMode mode) {
     auto shown = sheets->showAutoAppsSelection(mode);
     co_await shown;
 }
@@ -40,7 +40,7 @@ QWidget* makeRoutingPage(state::Container& container, ui::Router& router, const 
         nav.goNamed = goNamed;
         nav.back = back;
         state::Container* c = &container;
-        nav.showPredefinedRules = [c] { startDetached(showPredefined(c->read(bottomSheetsNotifierProvider))); };
+        nav.showPredefinedRules = [c] { startDetached(showPredefined(c->read(appSheetsProvider))); };
         const QUrlQuery query(location);
         std::optional<QString> payload;
         if (query.hasQueryItem(QStringLiteral("routeRule")))
@@ -51,7 +51,7 @@ QWidget* makeRoutingPage(state::Container& container, ui::Router& router, const 
         state::Container* c = &container;
         PerAppProxyPage::Navigation nav;
         nav.back = back;
-        nav.showAutoAppsSelection = [c](AppProxyMode mode) { startDetached(showAutoApps(c->read(bottomSheetsNotifierProvider), mode)); };
+        nav.showAutoAppsSelection = [c](AppProxyMode mode) { startDetached(showAutoApps(c->read(appSheetsProvider), mode)); };
         return new PerAppProxyPage(container, std::move(nav));
     }
     if (route.name == u"rule") return new RulePage(container, orderId, RuleEditorNavigation{goNamed, back});

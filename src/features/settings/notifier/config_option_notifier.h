@@ -17,15 +17,8 @@
 
 namespace zarvo {
 
-// Keeps a running core in step with the options, and moves the options out and in.
-//
-// While connected, a change of the option document reaches the core through one reconnect. A
-// change within `kReconnectGap` of the last one acted on is not dropped: the latest document is
-// applied once the gap has passed. A change back to the document the core last took does nothing.
-// A change made while the connection is on its way (connecting, restarting) is applied once it
-// runs.
-// A change of the VPN (TUN) mode disconnects, waits (at most `kDisconnectWait`) for the status to
-// reach disconnected and connects again, in a task that outlives this holder's rebuild.
+// Moves the options out and in (a running core follows them through the connection's
+// `ConfigOptionApplier`).
 //
 // Exports write the option document's JSON (indent 2), the anonymous form without the private
 // values. Imports read every exported path back (enumerations by document text or name), skip
@@ -37,9 +30,6 @@ class ConfigOptionNotifier final : public state::AsyncNotifier<bool>,
                                    public std::enable_shared_from_this<ConfigOptionNotifier>,
                                    private log::AppLogger<ConfigOptionNotifier> {
 public:
-    static constexpr std::chrono::milliseconds kReconnectGap{100};
-    static constexpr std::chrono::milliseconds kDisconnectWait{15000};
-
     QCoro::Task<bool> build(state::Ref& ref) override;
 
     QCoro::Task<bool> exportJsonClipboard(bool excludePrivate = true);
@@ -55,22 +45,11 @@ public:
     std::expected<OptionsImportReport, QString> importJson(const QString& text);
 
 private:
-    void onDocument(const std::optional<SingboxConfigOption>& previous, const SingboxConfigOption& next);
-    // Acts on `next` now, or once the gap after the last change acted on has passed.
-    void consider(const SingboxConfigOption& next, const std::optional<SingboxConfigOption>& applied);
-    void act(const SingboxConfigOption& next, const std::optional<SingboxConfigOption>& applied);
-    void applyLatest();
-    std::optional<SingboxConfigOption> lastApplied();
     exchange::StepResult exportStep(bool excludePrivate);
     exchange::StepResult importStep(const QString& text, const Translations& t);
     // After an import: asks whether LAN access held back by it may go on.
     QCoro::Task<> confirmHeldLan();
 
-    bool _serviceRunning = false;
-    std::optional<qint64> _lastReconnectAt;
-    std::optional<quint64> _pending;
-    // A change came while the connection was not running but not down either.
-    bool _missed = false;
     bool _lanHeldBack = false;
 };
 

@@ -1,6 +1,5 @@
 #include "features/settings/overview/settings_routes.h"
 
-#include "features/settings/overview/chain_options_page.h"
 #include "features/settings/overview/dns_options_page.h"
 #include "features/settings/overview/general_page.h"
 #include "features/settings/overview/inbound_options_page.h"
@@ -10,7 +9,6 @@ namespace zarvo {
 
 QWidget* makeSettingsSectionPage(state::Container& container, const RouteDef& route, std::function<void()> back) {
     if (route.name == u"general") return new GeneralPage(container, std::move(back));
-    if (route.name == u"chainOptions") return new ChainOptionsPage(container, std::move(back));
     if (route.name == u"dnsOptions") return new DnsOptionsPage(container, std::move(back));
     if (route.name == u"inboundOptions") return new InboundOptionsPage(container, std::move(back));
     if (route.name == u"tlsTricks") return new TlsTricksPage(container, std::move(back));

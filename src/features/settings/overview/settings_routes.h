@@ -1,7 +1,7 @@
 #pragma once
 
 // The pages of the settings sections for the app view's router: "general", "dnsOptions",
-// "inboundOptions" and "tlsTricks".
+// "inboundOptions" and "tlsTricks" (the chain section's page, "chainOptions", is the chain's own).
 
 #include "core/router/route_table.h"
 #include "core/state/container.h"

@@ -10,7 +10,7 @@
 // - the range tile: an `OptionalRange` `ValuePreferenceWidget` prefilled with the range text.
 
 #include "core/model/optional_range.h"
-#include "features/settings/widget/preference_tiles.h"
+#include "features/common/widget/preference_tiles.h"
 #include "singbox/model/option_enums.h"
 
 #include <functional>

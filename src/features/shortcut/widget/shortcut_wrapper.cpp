@@ -1,6 +1,6 @@
 #include "features/shortcut/widget/shortcut_wrapper.h"
 
-#include "features/app/widget/bottom_sheets_notifier.h"
+#include "core/dialog/app_sheets.h"
 #include "features/window/notifier/window_notifier.h"
 #include "ui/overlay/overlay_layer.h"
 #include "utils/detached_task.h"
@@ -31,7 +31,7 @@ void ShortcutWrapper::paste() {
     const auto navKey = _container.read(ui::rootNavKeyProvider);
     if (!navKey || !navKey->layer) return;
     const QString text = QGuiApplication::clipboard()->text();
-    startDetached(_container.read(bottomSheetsNotifierProvider)->showAddProfile(text));
+    startDetached(_container.read(appSheetsProvider)->showAddProfile(text));
 }
 
 }  // namespace zarvo

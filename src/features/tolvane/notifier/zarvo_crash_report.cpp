@@ -90,4 +90,25 @@ const state::FutureProvider<std::optional<bool>> zarvoCrashReportProvider(
         co_return sent;
     });
 
+namespace {
+
+class RecorderReports final : public ConnectionCrashRecorder {
+public:
+    explicit RecorderReports(state::Container& container) : _container(container) {}
+    void mark(const QString& state) override { ZarvoCrash::mark(state); }
+    QCoro::Task<> send(QString version, QString note) override {
+        auto sending = zarvoCrashSend(_container, std::move(version), std::move(note), ReportRequest::automatic);
+        co_await sending;
+    }
+
+private:
+    state::Container& _container;
+};
+
+}  // namespace
+
+std::shared_ptr<ConnectionCrashRecorder> zarvoConnectionCrashRecorder(state::Container& container) {
+    return std::make_shared<RecorderReports>(container);
+}
+
 }  // namespace zarvo

@@ -3,6 +3,7 @@
 // The crash recorder put to work: reports with the edition's endpoints and the user's consent, the
 // start-up report, and the manual report of the settings tile.
 
+#include "core/model/connection_crash_recorder.h"
 #include "core/state/providers.h"
 
 #include <QString>
@@ -10,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace zarvo {
@@ -31,5 +33,10 @@ inline constexpr std::chrono::milliseconds kConnectedRecheck{6000};
 // The start-up report, computed once per run when first watched: none when nothing was pending
 // (or the connection left "connected" is up again), else whether the report was accepted.
 extern const state::FutureProvider<std::optional<bool>> zarvoCrashReportProvider;
+
+// The connection's crash recorder of the edition: the session mark goes to the recorder's file; a
+// report is an automatic one (sent only while the user's analytics preference is on). The shell
+// binds `connectionCrashRecorderProvider` to it.
+std::shared_ptr<ConnectionCrashRecorder> zarvoConnectionCrashRecorder(state::Container& container);
 
 }  // namespace zarvo

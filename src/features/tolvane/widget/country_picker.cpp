@@ -2,7 +2,7 @@
 
 #include "core/state/sleep.h"
 #include "core/state/view_subscription.h"
-#include "features/proxy/widget/ip_country_flag.h"
+#include "features/common/widget/ip_country_flag.h"
 #include "features/tolvane/country/zarvo_country_notifier.h"
 #include "features/tolvane/widget/ai_chip.h"
 #include "features/tolvane/widget/auto_circle.h"

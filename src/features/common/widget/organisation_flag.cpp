@@ -1,4 +1,4 @@
-#include "features/proxy/widget/organisation_flag.h"
+#include "features/common/widget/organisation_flag.h"
 
 #include "ui/theme/icons.h"
 

@@ -1,6 +1,6 @@
-#include "features/proxy/widget/ip_country_flag.h"
+#include "features/common/widget/ip_country_flag.h"
 
-#include "features/proxy/widget/organisation_flag.h"
+#include "features/common/widget/organisation_flag.h"
 #include "ui/theme/icons.h"
 
 #include <QEvent>

@@ -4,9 +4,10 @@
 // export, reset), the places of the edition's tiles and one entry per settings section. The chain
 // section shows only while a profile is stored; Logs and About are listed on every size class.
 //
-// The places are widgets with a vertical layout, found by object name: "countryTileSlot" holds the
-// connection country's tile, "updateSettingsTileSlot" the updater's tile, "payInBotTileSlot" the
-// edition's payment tile and "reportProblemTileSlot" the problem report's tile.
+// The places are widgets with a vertical layout, found by object name and filled from
+// `ui::pagePlacesProvider` (ui/page_places.h), each shown once it holds something: "countryTileSlot"
+// holds the connection country's tile, "updateSettingsTileSlot" the updater's tile,
+// "payInBotTileSlot" the edition's payment tile and "reportProblemTileSlot" the problem report's tile.
 
 #include "features/common/widget/general_pref_tiles.h"
 

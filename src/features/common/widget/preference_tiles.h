@@ -12,7 +12,7 @@
 #include "core/preferences/preferences_notifier.h"
 #include "core/state/view_subscription.h"
 #include "features/common/widget/general_pref_tiles.h"
-#include "features/proxy/widget/ip_country_flag.h"
+#include "features/common/widget/ip_country_flag.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/texts.h"
 #include "utils/detached_task.h"

@@ -1,4 +1,4 @@
-#include "features/settings/widget/preference_tiles.h"
+#include "features/common/widget/preference_tiles.h"
 
 #include <QRegularExpression>
 

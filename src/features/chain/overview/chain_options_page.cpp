@@ -1,4 +1,4 @@
-#include "features/settings/overview/chain_options_page.h"
+#include "features/chain/overview/chain_options_page.h"
 
 #include "core/localization/translations_provider.h"
 #include "core/state/view_subscription.h"

@@ -1,14 +1,11 @@
-#include "features/settings/overview/settings_page.h"
+#include "features/app/overview/settings_page.h"
 
 #include "core/localization/translations_provider.h"
 #include "core/state/view_subscription.h"
 #include "features/profile/notifier/profile_stream_providers.h"
 #include "features/settings/notifier/config_option_notifier.h"
-#include "features/tolvane/widget/country_settings_tile.h"
-#include "features/tolvane/widget/crash_report_views.h"
-#include "features/tolvane/widget/update_views.h"
-#include "features/tolvane/widget/zarvo_access.h"
 #include "ui/overlay/dialog_notifier.h"
+#include "ui/page_places.h"
 #include "ui/texts.h"
 #include "ui/theme/icons.h"
 #include "ui/widget/page_frame.h"
@@ -43,9 +40,9 @@ QCoro::Task<> exportOptions(std::shared_ptr<ConfigOptionNotifier> options, bool 
     co_await exporting;
 }
 
-QWidget* emptySlot(QWidget* parent, const char* name) {
+QWidget* emptySlot(QWidget* parent, const QString& name) {
     auto* slot = new QWidget(parent);
-    slot->setObjectName(QString::fromLatin1(name));
+    slot->setObjectName(name);
     auto* layout = new QVBoxLayout(slot);
     layout->setContentsMargins(0, 0, 0, 0);
     slot->hide();
@@ -116,22 +113,15 @@ SettingsPage::SettingsPage(state::Container& container, Navigation navigation, Q
     auto* list = new QVBoxLayout(body);
     list->setContentsMargins(8, 0, 8, 16);
     list->setSpacing(4);
-    QWidget* country = emptySlot(body, "countryTileSlot");
-    country->layout()->addWidget(new CountrySettingsTile(container, country));
-    country->show();
-    list->addWidget(country);
-    QWidget* updates = emptySlot(body, "updateSettingsTileSlot");
-    updates->layout()->addWidget(new UpdateSettingsTile(container, updates));
-    updates->show();
-    list->addWidget(updates);
-    QWidget* pay = emptySlot(body, "payInBotTileSlot");
-    pay->layout()->addWidget(new PayInBotTile(container, pay));
-    pay->show();
-    list->addWidget(pay);
-    QWidget* report = emptySlot(body, "reportProblemTileSlot");
-    report->layout()->addWidget(new ReportProblemTile(container, report));
-    report->show();
-    list->addWidget(report);
+    // The places the edition fills, each shown once it holds something.
+    const auto places = container.read(ui::pagePlacesProvider);
+    for (const char16_t* name : {ui::places::settingsCountry, ui::places::settingsUpdates, ui::places::settingsPayment,
+                                 ui::places::settingsReport}) {
+        QWidget* slot = emptySlot(body, QString::fromUtf16(name));
+        for (QWidget* part : places->make(slot->objectName(), container, slot)) slot->layout()->addWidget(part);
+        if (slot->layout()->count() > 0) slot->show();
+        list->addWidget(slot);
+    }
 
     const auto section = [&](const char* route, const char* titleKey, const char* subtitleKey, const char* icon) {
         const QString name = QString::fromLatin1(route);
