@@ -1,6 +1,6 @@
 #include "features/tolvane/widget/landmark_flag.h"
 
-#include "features/proxy/widget/ip_country_flag.h"
+#include "features/common/widget/ip_country_flag.h"
 #include "features/tolvane/country/country_texts.h"
 #include "features/tolvane/widget/country_view_parts.h"
 #include "ui/theme/palette_scheme.h"
