@@ -1,4 +1,4 @@
-#include "features/settings/notifier/region_choice.h"
+#include "features/route_rules/notifier/region_choice.h"
 
 #include "core/preferences/config_options.h"
 

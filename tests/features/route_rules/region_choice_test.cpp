@@ -4,7 +4,7 @@
 #include "core/preferences/config_options.h"
 #include "core/preferences/preferences_store.h"
 #include "core/preferences/shared_preferences_provider.h"
-#include "features/settings/notifier/region_choice.h"
+#include "features/route_rules/notifier/region_choice.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
