@@ -6,11 +6,11 @@
 // tile's actions. One widget for any number of rules.
 
 #include "core/localization/translations.h"
+#include "features/route_rules/model/rules_list_model.h"
 #include "features/route_rules/widget/setting_detail_chips.h"
 #include "ui/widget/long_press.h"
 #include "v2/config/route_rule.pb.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QListView>
 #include <QStyledItemDelegate>
@@ -35,24 +35,6 @@ QHash<QString, QString> mergeTranslation(const Translations& texts);
 
 // The outbound's display text: its title, else its name.
 QString ruleOutboundText(const config::Rule& rule, const Translations& texts);
-
-class RulesListModel final : public QAbstractListModel {
-    Q_OBJECT
-public:
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_rules.size()); }
-    QVariant data(const QModelIndex& index, int role) const override;
-
-    // Takes the new list: with the same list orders in the same places, only the rows whose rule
-    // changed are repainted; otherwise the rows are reset.
-    void setRules(std::vector<config::Rule> rules);
-    const config::Rule* ruleAt(int row) const;
-    const std::vector<config::Rule>& rules() const { return _rules; }
-
-private:
-    std::vector<config::Rule> _rules;
-};
 
 // Paints a rule tile. The chip strips keep their sideways offsets per row; a change of the list
 // puts every strip back at its start.
