@@ -2,7 +2,6 @@
 
 #include "core/localization/translations.h"
 #include "core/state/view_subscription.h"
-#include "features/proxy/notifier/proxy_haptics.h"
 #include "ui/theme/theme.h"
 #include "ui/widget/elided_label.h"
 #include "utils/detached_task.h"
@@ -18,87 +17,6 @@
 #include <cmath>
 
 namespace zarvo {
-
-bool ShowIpNotifier::build(state::Ref& ref) {
-    ref.disposeDelay(kKeepAlive);
-    return false;
-}
-
-void ShowIpNotifier::toggle() {
-    const bool revealing = !state();
-    setState(revealing);
-    if (revealing && mounted()) startDetached(ref().read(proxyHapticsProvider)->mediumImpact());
-}
-
-const state::NotifierProvider<ShowIpNotifier> showIpProvider(QStringLiteral("showIpProvider"), state::Lifetime::autoDispose);
-
-// ---- TappableText -------------------------------------------------------------------------------
-
-TappableText::TappableText(QWidget* parent)
-    : QWidget(parent), _hold([this] {
-          if (_onLongPress) _onLongPress();
-      }, kLongPress) {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setProperty("role", QStringLiteral("labelMedium"));
-}
-
-QSize TappableText::sizeHint() const {
-    const QFontMetricsF metrics(font());
-    const qreal text = std::max(metrics.horizontalAdvance(currentText()), metrics.horizontalAdvance(fadingText()));
-    return {int(std::ceil(text)) + 9, fontMetrics().height() + 4};
-}
-
-QSize TappableText::minimumSizeHint() const { return {24, fontMetrics().height() + 4}; }
-
-void TappableText::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || hasFocus()) {
-        QColor hover = palette().color(QPalette::WindowText);
-        hover.setAlphaF(hasFocus() ? 0.12f : 0.08f);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(hover);
-        painter.drawRoundedRect(QRectF(rect()), 6, 6);
-    }
-    const QRect area = rect().adjusted(4, 0, -4, 0);
-    painter.setPen(palette().color(QPalette::WindowText));
-    const double progress = fadeProgress();
-    if (progress < 1.0 && !fadingText().isEmpty()) {
-        painter.setOpacity(1.0 - progress);
-        ui::drawElidedLine(painter, area, fadingText(), layoutDirection(), textDirection());
-    }
-    painter.setOpacity(progress);
-    ui::drawElidedLine(painter, area, currentText(), layoutDirection(), textDirection());
-}
-
-void TappableText::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    _hold.press();
-}
-
-void TappableText::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-    const bool wasHolding = _hold.pending();
-    _hold.cancel();
-    if (wasHolding && rect().contains(event->position().toPoint()) && _onTap) _onTap();
-}
-
-void TappableText::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && _onTap) {
-        _onTap();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void TappableText::contextMenuEvent(QContextMenuEvent*) {
-    if (_onLongPress) _onLongPress();
-}
-
-// ---- IPText -------------------------------------------------------------------------------------
 
 IPText::IPText(state::Container& container, const QString& address, std::function<void()> onLongPress, QWidget* parent)
     : TappableText(parent), _container(container), _address(address) {
@@ -153,22 +71,6 @@ void IPText::display(bool revealed, bool animate) {
 void IPText::announce() {
     setAccessibleName(_addressName);
     setAccessibleDescription(_revealed ? _address : _hiddenName);
-}
-
-// ---- UnknownIPText ------------------------------------------------------------------------------
-
-UnknownIPText::UnknownIPText(const QString& text, std::function<void()> onTap, QWidget* parent)
-    : TappableText(parent), _text(text) {
-    setObjectName(QStringLiteral("unknownIpText"));
-    setOnTap(std::move(onTap));
-    setAccessibleName(QStringLiteral("IP address"));
-}
-
-void UnknownIPText::setText(const QString& text) {
-    if (text == _text) return;
-    _text = text;
-    updateGeometry();
-    update();
 }
 
 }  // namespace zarvo
