@@ -75,7 +75,8 @@ TEST_F(AppProxyDaoTest, TwoListsAppliedInQuickSuccessionEndInTheLastOnesStateAnd
         ASSERT_TRUE(r.has_value());
         seen.push_back(*r);
     });
-    ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 1; }));
+    // The seeding's own announcement may bring a second reading in the same turn.
+    ASSERT_TRUE(test::waitUntil([&] { return !seen.empty(); }));
     QSet<QString> many;
     for (int i = 0; i < 3'000; ++i) many.insert(QStringLiteral("p%1").arg(i));
     many.insert(QStringLiteral("b"));
@@ -141,10 +142,10 @@ TEST_F(AppProxyDaoTest, LiveRowsFollowCommitsAndAnEmptySetReadsNothing) {
                                                  seen.push_back(*r);
                                              });
     EXPECT_TRUE(seen.empty()) << "read on the database's thread, delivered on a later turn";
-    ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 1; }));
+    // The seeding's own announcement may bring a second reading in the same turn.
+    ASSERT_TRUE(test::waitUntil([&] { return !seen.empty(); }));
     EXPECT_EQ(seen[0].size(), 2u);
     ASSERT_TRUE(dao()->updatePkg(In, QStringLiteral("a")).has_value());
-    // The seeding's announcement may bring one more reading of the same rows first.
     const auto flagsOfA = [&] {
         const auto a = std::find_if(seen.back().begin(), seen.back().end(), [](const auto& row) { return row.pkgName == u"a"; });
         return a == seen.back().end() || a->mode != In ? qint64(-1) : a->flags;
