@@ -1,5 +1,7 @@
 #include "boot_error_screen.h"
 
+#include "ui/theme/theme.h"
+
 #include <QLabel>
 #include <QLocale>
 #include <QScrollArea>
@@ -8,8 +10,7 @@
 namespace zarvo {
 
 namespace {
-QLabel* makeText(const QString& text, const QString& objectName, const QString& color, int points, bool bold,
-                 QWidget* parent) {
+QLabel* makeText(const QString& text, const QString& objectName, int points, bool bold, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);
@@ -19,7 +20,6 @@ QLabel* makeText(const QString& text, const QString& objectName, const QString& 
     font.setPointSize(points);
     font.setBold(bold);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color));
     return label;
 }
 }  // namespace
@@ -29,7 +29,8 @@ BootErrorScreen::BootErrorScreen(const QString& error, const QString& stackTrace
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     setWindowTitle(QStringLiteral("Zarvo"));
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("#bootError, #bootErrorContent { background-color: #121212; }"));
+    // Shown when start-up failed, before or without the app's theme: its own fixed style sheet.
+    setStyleSheet(ui::bootErrorStyleSheet());
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -40,10 +41,9 @@ BootErrorScreen::BootErrorScreen(const QString& error, const QString& stackTrace
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(12);
-    layout->addWidget(makeText(QStringLiteral("Зарво — ошибка запуска"), QStringLiteral("bootErrorTitle"),
-                               QStringLiteral("#ffffff"), 20, true, content));
-    layout->addWidget(makeText(error, QStringLiteral("bootErrorText"), QStringLiteral("#ff8a80"), 14, false, content));
-    layout->addWidget(makeText(stackTrace, QStringLiteral("bootErrorStack"), QStringLiteral("#9e9e9e"), 11, false, content));
+    layout->addWidget(makeText(QStringLiteral("Зарво — ошибка запуска"), QStringLiteral("bootErrorTitle"), 20, true, content));
+    layout->addWidget(makeText(error, QStringLiteral("bootErrorText"), 14, false, content));
+    layout->addWidget(makeText(stackTrace, QStringLiteral("bootErrorStack"), 11, false, content));
     layout->addStretch();
     scroll->setWidget(content);
     outer->addWidget(scroll);

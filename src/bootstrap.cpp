@@ -35,6 +35,7 @@
 #include "features/app/widget/bottom_sheets_notifier.h"
 #include "features/per_app_proxy/notifier/per_app_proxy_notifier.h"
 #include "ui/notice_widgets.h"
+#include "ui/theme/color_scheme.h"
 #include "utils/detached_task.h"
 #include "utils/with_timeout.h"
 
@@ -506,10 +507,10 @@ int runApplication(int argc, char** argv) {
 
         // The launch splash stays until the first window replaces it.
         QPixmap picture(360, 200);
-        picture.fill(QColor(0x12, 0x12, 0x12));
+        picture.fill(QColor::fromRgba(ui::fixedColours::bootBackground));
         {
             QPainter painter(&picture);
-            painter.setPen(Qt::white);
+            painter.setPen(QColor::fromRgba(ui::fixedColours::bootTitle));
             QFont font = painter.font();
             font.setPointSize(28);
             font.setBold(true);

@@ -36,7 +36,6 @@ CustomTextFormField::CustomTextFormField(Options options, QWidget* parent) : QWi
     _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("fieldError"));
     _error->setTextFormat(Qt::PlainText);
-    _error->setStyleSheet(QStringLiteral("color: #d32f2f;"));
     if (_options.reserveErrorLine) {
         QSizePolicy keep = _error->sizePolicy();
         keep.setRetainSizeWhenHidden(true);

@@ -10,13 +10,14 @@ namespace {
 constexpr char16_t errorGlyph[] = u"\u26A0";
 constexpr char16_t successGlyph[] = u"\u2713";
 
-QString iconColour(AlertType type, const QPalette& palette) {
+// The icon's colour comes from the app's style sheet, by its kind.
+QString alertName(AlertType type) {
     switch (type) {
-    case AlertType::error: return QStringLiteral("#B3261E");
-    case AlertType::success: return palette.color(QPalette::Highlight).name();
+    case AlertType::error: return QStringLiteral("error");
+    case AlertType::success: return QStringLiteral("success");
     case AlertType::info: break;
     }
-    return palette.color(QPalette::WindowText).name();
+    return QStringLiteral("info");
 }
 }  // namespace
 
@@ -39,7 +40,7 @@ CustomToastView::CustomToastView(const CustomToast& toast, QWidget* parent) : QF
     _icon = new QLabel(toast.icon, this);
     _icon->setObjectName(QStringLiteral("customToastIcon"));
     _icon->setTextFormat(Qt::PlainText);
-    _icon->setStyleSheet(QStringLiteral("color: %1;").arg(iconColour(toast.type, palette())));
+    _icon->setProperty("alert", alertName(toast.type));
     _message = new QLabel(toast.message, this);
     _message->setObjectName(QStringLiteral("customToastMessage"));
     _message->setTextFormat(Qt::PlainText);

@@ -1,60 +1,13 @@
 #include "await_rule.h"
 
+#include "source_text.h"
+
 #include <cctype>
 #include <regex>
 
 namespace zarvo::tools {
 
 namespace {
-
-bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-// The text with comments, string and character literals blanked out (newlines kept), so that
-// positions and line numbers stay those of the original.
-std::string codeOnly(std::string_view src) {
-    std::string out(src);
-    auto blank = [&](std::size_t from, std::size_t to) {
-        for (std::size_t k = from; k < to && k < out.size(); ++k)
-            if (out[k] != '\n') out[k] = ' ';
-    };
-    std::size_t i = 0;
-    while (i < src.size()) {
-        const char c = src[i];
-        if (c == '/' && i + 1 < src.size() && src[i + 1] == '/') {
-            const std::size_t end = src.find('\n', i);
-            const std::size_t stop = end == std::string_view::npos ? src.size() : end;
-            blank(i, stop);
-            i = stop;
-        } else if (c == '/' && i + 1 < src.size() && src[i + 1] == '*') {
-            const std::size_t end = src.find("*/", i + 2);
-            const std::size_t stop = end == std::string_view::npos ? src.size() : end + 2;
-            blank(i, stop);
-            i = stop;
-        } else if (c == 'R' && i + 1 < src.size() && src[i + 1] == '"' && (i == 0 || !isWordChar(src[i - 1]) ||
-                                                                           src[i - 1] == '8' || src[i - 1] == 'u' ||
-                                                                           src[i - 1] == 'U' || src[i - 1] == 'L')) {
-            const std::size_t open = src.find('(', i + 2);
-            if (open == std::string_view::npos) break;
-            std::string close(1, ')');
-            close.append(src.substr(i + 2, open - i - 2));
-            close.push_back('"');
-            const std::size_t end = src.find(close, open);
-            const std::size_t stop = end == std::string_view::npos ? src.size() : end + close.size();
-            blank(i, stop);
-            i = stop;
-        } else if (c == '"' || (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(src[i - 1]))))) {
-            // A quote after a hex digit is a digit separator (1'000), not a character literal.
-            std::size_t k = i + 1;
-            while (k < src.size() && src[k] != c && src[k] != '\n') k += src[k] == '\\' ? 2 : 1;
-            const std::size_t stop = k < src.size() ? k + 1 : src.size();
-            blank(i, stop);
-            i = stop;
-        } else {
-            ++i;
-        }
-    }
-    return out;
-}
 
 // The operand of the `co_await` that ends at `from`: up to the first `;`, `,` or unmatched closing
 // bracket at its own nesting level.
@@ -100,7 +53,7 @@ bool isNamedLocal(const std::string& operand) {
 }  // namespace
 
 std::vector<AwaitFinding> findUnnamedAwaits(std::string_view source) {
-    const std::string code = codeOnly(source);
+    const std::string code = splitSource(source).code;
     static constexpr std::string_view keyword = "co_await";
     std::vector<AwaitFinding> findings;
     for (std::size_t at = code.find(keyword); at != std::string::npos; at = code.find(keyword, at + 1)) {

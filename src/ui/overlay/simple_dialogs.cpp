@@ -7,6 +7,7 @@
 #include "ui/overlay/overlay_panel.h"
 #include "ui/overlay/toolkit_labels.h"
 #include "ui/texts.h"
+#include "ui/theme/color_scheme.h"
 #include "ui/theme/icons.h"
 #include "ui/widget/link_text_view.h"
 #include "utils/detached_task.h"
@@ -180,11 +181,11 @@ QImage renderQrCode(const QString& data, int side) {
     // Four modules of quiet zone on every side.
     const int modules = code->width + 8;
     QImage image(side, side, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    image.fill(QColor::fromRgba(fixedColours::qrLight));
     QPainter painter(&image);
     const qreal unit = qreal(side) / modules;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
+    painter.setBrush(QColor::fromRgba(fixedColours::qrDark));
     for (int y = 0; y < code->width; ++y)
         for (int x = 0; x < code->width; ++x)
             if (code->data[y * code->width + x] & 1) {
@@ -207,7 +208,6 @@ QrCodeDialog::QrCodeDialog(const QString& data, const QString& message, QWidget*
     _code->setObjectName(QStringLiteral("qrCode"));
     _code->setFixedSize(kWidth, kWidth);
     _code->setAutoFillBackground(true);
-    _code->setStyleSheet(QStringLiteral("QLabel { background: white; }"));
     _code->setPixmap(QPixmap::fromImage(renderQrCode(data, kWidth)));
     column->addWidget(_code);
     auto* strip = new QWidget(this);

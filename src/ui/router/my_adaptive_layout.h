@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/localization/translations.h"
+#include "core/theme/app_theme.h"
 #include "ui/theme/color_scheme.h"
 
 #include <QPointer>
@@ -65,7 +66,7 @@ private:
     bool _hasAnyProfile = false;
     bool _filtering = false;
     std::shared_ptr<const Translations> _texts;
-    ColorScheme _scheme = ColorScheme::fromSeed(QColor(0x29, 0x3C, 0xA0), false);
+    ColorScheme _scheme = ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), false);
     const Translations* _lastTexts = nullptr;
 };
 

@@ -68,7 +68,30 @@ ColorScheme ColorScheme::fromSeed(QColor seed, bool dark) {
         c.*(r.role) = tone(errorTone ? 0.0 : h, r.chroma, dark ? r.dark : r.light);
     }
     c.background = c.surface;
+    c.setFixedRoles();
     return c;
+}
+
+void ColorScheme::setFixedRoles() {
+    auto rgb = [](QRgb value) { return QColor::fromRgba(value); };
+    fieldError = rgb(0xFFD32F2F);
+    toastError = rgb(0xFFB3261E);
+    link = rgb(dark ? 0xFF90CAF9 : 0xFF1565C0);
+    linkFocused = rgb(dark ? 0xFF81C784 : 0xFF1B6E2F);
+    logTrace = rgb(0xFF40C4FF);
+    logDebug = rgb(0xFF9E9E9E);
+    logInfo = rgb(0xFF8BC34A);
+    logWarn = rgb(0xFFFF9800);
+    logError = rgb(0xFFFF5252);
+    logPanic = rgb(0xFFF44336);
+    warning = rgb(0xFFFFC107);
+    pingFast = rgb(dark ? 0xFF76FF03 : 0xFF388E3C);
+    pingSlow = rgb(0xFFF57C00);
+    mapTint = dark ? QColor(255, 255, 255, 38) : rgb(0xFF9E9E9E);
+    connectionFace = rgb(0xFFFFFFFF);
+    connectionRing = rgb(0xFF9E9E9E);
+    shadow = rgb(0xFF000000);
+    scrim = rgb(0xFF000000);
 }
 
 ColorScheme ColorScheme::withBlackPage() const {
@@ -86,7 +109,12 @@ ColorScheme ColorScheme::lerp(const ColorScheme& o, double t) const {
                         &ColorScheme::surfaceContainer, &ColorScheme::surfaceContainerHigh, &ColorScheme::surfaceContainerHighest,
                         &ColorScheme::outline,
                         &ColorScheme::outlineVariant, &ColorScheme::error, &ColorScheme::onError, &ColorScheme::errorContainer,
-                        &ColorScheme::onErrorContainer, &ColorScheme::background})
+                        &ColorScheme::onErrorContainer, &ColorScheme::background, &ColorScheme::fieldError,
+                        &ColorScheme::toastError, &ColorScheme::link, &ColorScheme::linkFocused, &ColorScheme::logTrace,
+                        &ColorScheme::logDebug, &ColorScheme::logInfo, &ColorScheme::logWarn, &ColorScheme::logError,
+                        &ColorScheme::logPanic, &ColorScheme::warning, &ColorScheme::pingFast, &ColorScheme::pingSlow,
+                        &ColorScheme::mapTint, &ColorScheme::connectionFace, &ColorScheme::connectionRing,
+                        &ColorScheme::shadow, &ColorScheme::scrim})
         c.*member = mix(this->*member, o.*member, t);
     return c;
 }

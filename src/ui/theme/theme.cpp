@@ -1,5 +1,8 @@
 #include "ui/theme/theme.h"
 
+#include "core/theme/status_colours.h"
+#include "ui/theme/icons.h"
+
 namespace zarvo::ui {
 
 namespace {
@@ -169,7 +172,36 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
                         " padding: 0 16px; font-size: 16px; font-weight: 500; min-height: 56px; }\n").arg(css(c.onSurface));
     s += QStringLiteral("QPushButton[role=\"sheetEntry\"]:hover { background: %1; }\n").arg(css(c.surfaceContainer));
     s += QStringLiteral("QFrame[role=\"sheetGrip\"] { background: %1; border-radius: 2px; }\n").arg(css(c.onSurfaceVariant));
+    // Single views: a text field's error line, the toast's icon by kind, labels in a tone of the
+    // scheme, transparent views on a panel's surface, the QR code's white, the region picker's
+    // notice, the free profiles' icon glyphs, the add sheet's source buttons and the JSON menu.
+    s += QStringLiteral("QLabel#fieldError { color: %1; }\n").arg(css(c.fieldError));
+    s += QStringLiteral("QLabel#customToastIcon[alert=\"error\"] { color: %1; }\n").arg(css(c.toastError));
+    s += QStringLiteral("QLabel#customToastIcon[alert=\"success\"] { color: %1; }\n").arg(css(c.primary));
+    s += QStringLiteral("[tone=\"onPrimaryContainer\"] { color: %1; }\n").arg(css(c.onPrimaryContainer));
+    s += QStringLiteral("[tone=\"onSecondaryContainer\"] { color: %1; }\n").arg(css(c.onSecondaryContainer));
+    s += QStringLiteral("[tone=\"finalIp\"] { color: %1; }\n").arg(css(status_colours::finalIp(c.dark)));
+    s += QStringLiteral("zarvo--ui--LinkTextView { background: transparent; }\n");
+    s += QStringLiteral("QListView[onSheet=\"true\"] { background: transparent; }\n");
+    s += QStringLiteral("QLabel#qrCode { background: %1; }\n").arg(css(QColor::fromRgba(fixedColours::qrLight)));
+    s += QStringLiteral("QFrame#countryNotice { background: rgba(%1, %2, %3, 55%); border-radius: 12px; }\n")
+             .arg(c.primaryContainer.red())
+             .arg(c.primaryContainer.green())
+             .arg(c.primaryContainer.blue());
+    s += QStringLiteral("QLabel#featureGlyph { color: %1; font-family: \"%2\"; font-size: 12px; }\n")
+             .arg(css(c.primary), Icons::fontFamily());
+    s += QStringLiteral("zarvo--FixBtn { padding: 8px 4px; }\n");
+    s += QStringLiteral("QMenu#jsonOptions::item { padding: 6px 24px 6px 12px; }\n");  // rows 30 high
     return s;
+}
+
+QString bootErrorStyleSheet() {
+    const auto rgb = [](QRgb value) { return css(QColor::fromRgba(value)); };
+    return QStringLiteral("#bootError, #bootErrorContent { background-color: %1; }\n"
+                          "QLabel#bootErrorTitle { color: %2; }\nQLabel#bootErrorText { color: %3; }\n"
+                          "QLabel#bootErrorStack { color: %4; }\n")
+        .arg(rgb(fixedColours::bootBackground), rgb(fixedColours::bootTitle), rgb(fixedColours::bootText),
+             rgb(fixedColours::bootDetail));
 }
 
 QPalette palette(const ColorScheme& c) {

@@ -37,6 +37,9 @@ inline constexpr std::chrono::milliseconds kPageReverse{100};
 
 // The application stylesheet for a scheme and a font family (empty: the default font).
 QString styleSheet(const ColorScheme& scheme, const QString& fontFamily);
+// The style sheet of the boot error screen, shown when start-up failed: fixed colours, since the
+// preferences and the theme may not have loaded.
+QString bootErrorStyleSheet();
 // The palette of a scheme, for what the stylesheet does not reach.
 QPalette palette(const ColorScheme& scheme);
 

@@ -1,5 +1,7 @@
 #include "ui/widget/link_focus_stop.h"
 
+#include "ui/theme/palette_scheme.h"
+
 #include <QKeyEvent>
 
 namespace zarvo::ui {
@@ -42,8 +44,8 @@ void LinkFocusStop::keyReleaseEvent(QKeyEvent* event) {
 }
 
 QColor linkColour(bool focused, bool dark) {
-    if (focused) return dark ? QColor(0x81, 0xC7, 0x84) : QColor(0x1B, 0x6E, 0x2F);
-    return dark ? QColor(0x90, 0xCA, 0xF9) : QColor(0x15, 0x65, 0xC0);
+    const ColorScheme scheme = ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), dark);
+    return focused ? scheme.linkFocused : scheme.link;
 }
 
 }  // namespace zarvo::ui

@@ -24,7 +24,6 @@ LinkTextView::LinkTextView(std::function<void(QUrl)> open, int preferredWidth, Q
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setTextInteractionFlags(Qt::TextBrowserInteraction);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         if (_open) _open(url);
     });

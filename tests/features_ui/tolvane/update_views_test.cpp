@@ -9,6 +9,7 @@
 #include "support/overlay_kit.h"
 #include "support/test_env.h"
 #include "ui/theme/palette_scheme.h"
+#include "ui/theme/theme.h"
 #include "ui/widget/progress_ring.h"
 
 #include <QLabel>
@@ -128,9 +129,14 @@ TEST_F(UpdateViewsTest, TheHintShowsTheLastProblem) {
     set(Release::data(std::nullopt), std::nullopt, text);
     EXPECT_FALSE(hint.isHidden());
     EXPECT_EQ(textOf<QLabel>(hint, "updateHintText"), text);
-    EXPECT_TRUE(hint.findChild<QLabel*>(QStringLiteral("updateHintText"))
-                    ->styleSheet()
-                    .contains(ui::schemeOfPalette(hint.palette()).error.name()));
+    // In the error colour of the app's sheet, following a theme change.
+    auto* label = hint.findChild<QLabel*>(QStringLiteral("updateHintText"));
+    for (bool dark : {false, true}) {
+        const auto scheme = ui::ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), dark);
+        hint.setStyleSheet(ui::styleSheet(scheme, QString()));
+        label->ensurePolished();
+        EXPECT_EQ(label->palette().color(QPalette::WindowText).rgb(), scheme.error.rgb()) << dark;
+    }
     set(Release::data(std::nullopt));
     EXPECT_TRUE(hint.isHidden());
 }

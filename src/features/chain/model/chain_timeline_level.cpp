@@ -1,5 +1,7 @@
 #include "features/chain/model/chain_timeline_level.h"
 
+#include "core/theme/status_colours.h"
+
 namespace zarvo {
 
 QString chainTimelineLevelName(ChainTimelineLevel level) {
@@ -54,9 +56,9 @@ QString chainModeIconName(ChainMode mode) {
 
 QColor chainModeColor(ChainMode mode) {
     switch (mode) {
-    case ChainMode::psiphon: return QColor::fromRgba(0xFFD52027);
-    case ChainMode::warp: return QColor::fromRgba(0xFFF6821F);
-    case ChainMode::profile: return QColor::fromRgba(0xFF3282B8);
+    case ChainMode::psiphon: return QColor::fromRgba(status_colours::chainPsiphon);
+    case ChainMode::warp: return QColor::fromRgba(status_colours::chainWarp);
+    case ChainMode::profile: return QColor::fromRgba(status_colours::chainProfile);
     }
     return {};
 }

@@ -23,8 +23,6 @@ inline bool isDisable(ChainType type, ChainStatus status) { return !isEnable(typ
 
 // Constants of the chain views.
 struct ChainConst {
-    // The colour of the "Final IP" label.
-    static QColor finalIpColor(bool darkTheme) { return darkTheme ? QColor(0xFF99AD7A) : QColor(0xFF57880D); }
     // The Material icon of the app level of the chain diagram.
     static QString iconByPlatform() { return QStringLiteral("laptop"); }
 };

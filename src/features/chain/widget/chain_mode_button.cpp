@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 namespace zarvo {
 
@@ -77,7 +78,12 @@ void ChainModeButton::render(bool animate) {
     QPalette labelPalette = _label->palette();
     labelPalette.setColor(QPalette::WindowText, _ink);
     _label->setPalette(labelPalette);
-    _label->setStyleSheet(QStringLiteral("color: %1;").arg(_ink.name(QColor::HexArgb)));
+    const QString tone = _on ? QStringLiteral("onPrimaryContainer") : QStringLiteral("onSecondaryContainer");
+    if (_label->property("tone").toString() != tone) {
+        _label->setProperty("tone", tone);
+        _label->style()->unpolish(_label);
+        _label->style()->polish(_label);
+    }
     _arrow->setPixmap(ui::Icons::icon(QStringLiteral("arrow_drop_down"), _ink, kChainModeIconSize).pixmap(kChainModeIconSize, kChainModeIconSize));
 
     const int ms = ui::Animations::ms(kBackgroundChange);

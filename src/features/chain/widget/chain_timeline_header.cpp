@@ -47,6 +47,7 @@ ChainTimelineHeader::ChainTimelineHeader(state::Container& container, ChainTimel
     _finalIp = new QLabel(this);
     _finalIp->setObjectName(QStringLiteral("finalIp"));
     _finalIp->setProperty("role", QStringLiteral("labelMedium"));
+    _finalIp->setProperty("tone", QStringLiteral("finalIp"));
     _finalIp->setTextFormat(Qt::PlainText);
     _finalIpEffect = new QGraphicsOpacityEffect(_finalIp);
     _finalIpEffect->setOpacity(0.0);
@@ -81,8 +82,6 @@ void ChainTimelineHeader::retranslate() {
 void ChainTimelineHeader::restyle() {
     const ui::ColorScheme scheme = ui::schemeOfPalette(palette());
     _icon->setPixmap(ui::Icons::icon(chainTimelineLevelIcon(_level), scheme.onSurfaceVariant, 20).pixmap(20, 20));
-    _title->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.onSurface.name(QColor::HexArgb)));
-    _finalIp->setStyleSheet(QStringLiteral("color: %1;").arg(ChainConst::finalIpColor(scheme.dark).name(QColor::HexArgb)));
     update();
 }
 
@@ -111,7 +110,7 @@ void ChainTimelineHeader::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ui::ColorScheme scheme = ui::schemeOfPalette(palette());
-    const QColor fill = scheme.dark ? scheme.surfaceContainerHigh : QColor(0, 0, 0, 31);
+    const QColor fill = scheme.dark ? scheme.surfaceContainerHigh : ui::withAlpha(scheme.shadow, 31);
     // Square on the start side, fully round on the end side.
     const QRectF box(rect());
     const qreal r = box.height() / 2;

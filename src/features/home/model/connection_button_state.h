@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/async_value.h"
+#include "core/theme/status_colours.h"
 #include "features/connection/model/connection_status.h"
 
 #include <QRgb>
@@ -35,9 +36,9 @@ struct ConnectionButtonState {
     QString text(const Translations& texts) const;
     bool operator==(const ConnectionButtonState&) const = default;
 
-    static constexpr QRgb orange = 0xFFFF9800;
-    static constexpr QRgb green = 0xFF5CD65C;
-    static constexpr QRgb red = 0xFFE5484D;
+    static constexpr QRgb orange = status_colours::connectionBusy;
+    static constexpr QRgb green = status_colours::connectionOn;
+    static constexpr QRgb red = status_colours::connectionFailed;
 };
 
 // A connected core shows "Connected" only once its outbound has a delay from 1 to 64999 ms; until

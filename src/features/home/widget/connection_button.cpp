@@ -9,6 +9,7 @@
 #include "singbox/options/config_options.h"
 #include "ui/assets.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/palette_scheme.h"
 #include "ui/theme/theme.h"
 #include "ui/widget/animated_text.h"
 #include "utils/detached_task.h"
@@ -149,11 +150,12 @@ void ConnectionCircle::paintEvent(QPaintEvent*) {
     // The white surface, darkened a little while pressed.
     QPainterPath circle;
     circle.addEllipse(centre, radius, radius);
-    p.fillPath(circle, Qt::white);
-    if (isDown()) p.fillPath(circle, QColor(0, 0, 0, 24));
-    else if (underMouse() && isEnabled() && _pressable) p.fillPath(circle, QColor(0, 0, 0, 10));
+    const ui::ColorScheme scheme = ui::schemeOfPalette(palette());
+    p.fillPath(circle, scheme.connectionFace);
+    if (isDown()) p.fillPath(circle, ui::withAlpha(scheme.shadow, 24));
+    else if (underMouse() && isEnabled() && _pressable) p.fillPath(circle, ui::withAlpha(scheme.shadow, 10));
     if (hasFocus()) {
-        p.setPen(QPen(QColor(0x9E, 0x9E, 0x9E), 3));
+        p.setPen(QPen(scheme.connectionRing, 3));
         p.drawPath(circle);
     }
     const int side = kDiameter - 2 * kInset;

@@ -1,6 +1,7 @@
 #include "features/home/widget/world_map_backdrop.h"
 
 #include "ui/assets.h"
+#include "ui/theme/palette_scheme.h"
 
 #include <QFutureWatcher>
 #include <QPainter>
@@ -38,7 +39,7 @@ QThreadPool& mapWorker() {
 
 // The map, twice as wide as high, `width` wide and tinted for the theme. Safe on any thread.
 QImage renderMap(int width, bool dark) {
-    const QColor tint = dark ? QColor(255, 255, 255, 38) : QColor(0x9E, 0x9E, 0x9E);
+    const QColor tint = ui::ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), dark).mapTint;
     return ui::Assets::images::worldMap.image(width, width / 2, tint);
 }
 

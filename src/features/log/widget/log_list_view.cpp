@@ -1,5 +1,7 @@
 #include "features/log/widget/log_list_view.h"
 
+#include "ui/theme/palette_scheme.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -66,16 +68,18 @@ void LogListView::updateGeometries() {
 }
 
 QColor logLevelColor(LogLevel level) {
+    // The level colours are the same in every mode.
+    static const ui::ColorScheme scheme = ui::ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), false);
     switch (level) {
-        case LogLevel::trace: return QColor(0x40, 0xC4, 0xFF);
-        case LogLevel::debug: return QColor(0x9E, 0x9E, 0x9E);
-        case LogLevel::info: return QColor(0x8B, 0xC3, 0x4A);
-        case LogLevel::warn: return QColor(0xFF, 0x98, 0x00);
-        case LogLevel::error: return QColor(0xFF, 0x52, 0x52);
+        case LogLevel::trace: return scheme.logTrace;
+        case LogLevel::debug: return scheme.logDebug;
+        case LogLevel::info: return scheme.logInfo;
+        case LogLevel::warn: return scheme.logWarn;
+        case LogLevel::error: return scheme.logError;
         case LogLevel::fatal:
-        case LogLevel::panic: return QColor(0xF4, 0x43, 0x36);
+        case LogLevel::panic: return scheme.logPanic;
     }
-    return QColor(0x9E, 0x9E, 0x9E);
+    return scheme.logDebug;
 }
 
 QString logTimeText(const QDateTime& time) {

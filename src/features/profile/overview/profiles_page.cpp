@@ -129,7 +129,7 @@ ProfilesPage::ProfilesPage(state::Container& container, Navigation navigation, Q
     column->addWidget(_body, 1);
     if (sheet) {
         // On the sheet's own surface, without scroll bars or room for a floating button.
-        _list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+        _list->setProperty("onSheet", true);
         _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         // The title bar's actions become the sheet's two buttons under the list.
         title->hide();

@@ -81,7 +81,6 @@ FixBtn::FixBtn(int size, const QString& label, const QString& icon, bool mobile,
     paintIcon();
     setText(label);
     setAccessibleName(label);
-    setStyleSheet(QStringLiteral("padding: 8px 4px;"));
 }
 
 void FixBtn::paintIcon() {

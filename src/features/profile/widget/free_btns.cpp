@@ -7,7 +7,6 @@
 #include "core/state/view_subscription.h"
 #include "features/common/widget/custom_text_scroll.h"
 #include "features/profile/notifier/free_profiles_notifier.h"
-#include "ui/theme/icons.h"
 #include "ui/widget/elided_label.h"
 #include "utils/detached_task.h"
 
@@ -28,7 +27,6 @@ namespace {
 
 constexpr int kSpacing = 8;
 constexpr int kMargin = 16;
-constexpr int kBadgeIcon = 12;
 
 struct FeatureBadge {
     const char* feature;
@@ -51,10 +49,8 @@ QWidget* feature(const QString& label, const QString& icon, QWidget* parent) {
     row->setSpacing(4);
     // The icon font's glyph as text, so that it takes the primary colour of the theme of the moment.
     auto* glyph = new QLabel(icon, badge);
+    glyph->setObjectName(QStringLiteral("featureGlyph"));  // the icon font in the primary colour, by the app's style sheet
     glyph->setTextFormat(Qt::PlainText);
-    glyph->setStyleSheet(QStringLiteral("QLabel { color: palette(highlight); font-family: \"%1\"; font-size: %2px; }")
-                             .arg(ui::Icons::fontFamily())
-                             .arg(kBadgeIcon));
     row->addWidget(glyph);
     auto* text = new QLabel(label, badge);
     text->setTextFormat(Qt::PlainText);

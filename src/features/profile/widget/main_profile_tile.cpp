@@ -152,8 +152,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor ink = scheme.onSurface;
-        if (isDown()) p.fillRect(rect(), QColor(ink.red(), ink.green(), ink.blue(), 30));
-        else if (underMouse()) p.fillRect(rect(), QColor(ink.red(), ink.green(), ink.blue(), 14));
+        if (isDown()) p.fillRect(rect(), ui::withAlpha(ink, 30));
+        else if (underMouse()) p.fillRect(rect(), ui::withAlpha(ink, 14));
         if (hasFocus()) {
             p.setPen(QPen(scheme.primary, 2));
             p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
@@ -321,7 +321,7 @@ void MainProfileTile::paintEvent(QPaintEvent*) {
         p.setPen(QPen(scheme.outline, 1));
         p.drawPath(shape);
     } else {
-        p.fillPath(shape.translated(0, 1), QColor(0, 0, 0, scheme.dark ? 90 : 28));
+        p.fillPath(shape.translated(0, 1), ui::withAlpha(scheme.shadow, scheme.dark ? 90 : 28));
         p.fillPath(shape, scheme.surfaceContainerLow);
     }
 }

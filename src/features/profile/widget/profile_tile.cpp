@@ -98,15 +98,14 @@ void ProfileTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QPainterPath shape;
     shape.addRoundedRect(card, radius, radius);
     if (!active) {  // elevation 1: a soft shadow under a raised surface
-        painter->fillPath(shape.translated(0, 1), QColor(0, 0, 0, scheme.dark ? 90 : 28));
+        painter->fillPath(shape.translated(0, 1), ui::withAlpha(scheme.shadow, scheme.dark ? 90 : 28));
         painter->fillPath(shape, scheme.surfaceContainerLow);
     } else {
         painter->fillPath(shape, scheme.surface);
         painter->setPen(QPen(scheme.outline, 1));
         painter->drawPath(shape);
     }
-    if (option.state & QStyle::State_MouseOver) painter->fillPath(shape, QColor(scheme.onSurface.red(), scheme.onSurface.green(),
-                                                                                 scheme.onSurface.blue(), 14));
+    if (option.state & QStyle::State_MouseOver) painter->fillPath(shape, ui::withAlpha(scheme.onSurface, 14));
     if (option.state & QStyle::State_HasFocus) {
         painter->setPen(QPen(scheme.primary, 2));
         painter->drawPath(shape);

@@ -1,5 +1,7 @@
 #include "features/proxy/model/proxies_sort.h"
 
+#include "core/theme/status_colours.h"
+
 #include <QStringView>
 
 #include <algorithm>
@@ -77,10 +79,9 @@ QString delayText(int delay) {
 }
 
 QColor delayColor(int delay, bool dark) {
-    // The standard material palette: green / light green, deep orange accent / orange, red / red accent.
-    if (delay < 800) return dark ? QColor(0xFF8BC34A) : QColor(0xFF4CAF50);
-    if (delay < 1500) return dark ? QColor(0xFFFF9800) : QColor(0xFFFF6E40);
-    return dark ? QColor(0xFFFF5252) : QColor(0xFFF44336);
+    if (delay < 800) return status_colours::delayFast(dark);
+    if (delay < 1500) return status_colours::delaySlow(dark);
+    return status_colours::delayBad(dark);
 }
 
 }  // namespace zarvo

@@ -13,6 +13,7 @@
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/texts.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/palette_scheme.h"
 #include "ui/theme/theme.h"
 #include "ui/widget/page_frame.h"
 #include "utils/detached_task.h"
@@ -302,7 +303,7 @@ void ExpandableFab::relayout() {
 void ExpandableFab::paintEvent(QPaintEvent*) {
     if (_value <= 0) return;
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, int(std::lround(255 * 0.5 * _value))));
+    painter.fillRect(rect(), ui::withAlpha(ui::schemeOfPalette(palette()).scrim, int(std::lround(255 * 0.5 * _value))));
 }
 
 void ExpandableFab::mousePressEvent(QMouseEvent* event) {

@@ -152,7 +152,7 @@ void RuleTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     shape.addRoundedRect(QRectF(tile).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     painter->fillPath(shape, scheme.surfaceContainerLow);
     if (option.state & QStyle::State_MouseOver)
-        painter->fillPath(shape, QColor(scheme.onSurface.red(), scheme.onSurface.green(), scheme.onSurface.blue(), 14));
+        painter->fillPath(shape, ui::withAlpha(scheme.onSurface, 14));
     if (option.state & QStyle::State_HasFocus) {
         painter->setPen(QPen(scheme.primary, 2));
         painter->drawPath(shape);
@@ -230,7 +230,7 @@ void RuleTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         QPainterPath square;
         square.addRect(roundedAtLeft ? r.adjusted(r.width() / 2, 0, 0, 0) : r.adjusted(0, 0, -r.width() / 2, 0));
         button = button.united(square);
-        painter->fillPath(button.translated(0, 2), QColor(0, 0, 0, 40));
+        painter->fillPath(button.translated(0, 2), ui::withAlpha(scheme.shadow, 40));
         painter->fillPath(button, scheme.primaryContainer);
         const bool pointsLeft = back != rtl;
         ui::Icons::icon(pointsLeft ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), scheme.onPrimaryContainer, 18)

@@ -2,6 +2,7 @@
 
 #include "features/route_rules/widget/setting_row_parts.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/palette_scheme.h"
 #include "ui/theme/theme.h"
 
 #include <QEasingCurve>
@@ -44,7 +45,7 @@ SettingDivider::SettingDivider(const QString& title, QWidget* parent) : QWidget(
     row->addWidget(line(), 1);
     row->addSpacing(8);
     auto* icon = new QLabel(this);
-    icon->setPixmap(ui::Icons::icon(QStringLiteral("warning"), QColor(0xFF, 0xC1, 0x07), 16).pixmap(16, 16));
+    icon->setPixmap(ui::Icons::icon(QStringLiteral("warning"), ui::schemeOfPalette(icon->palette()).warning, 16).pixmap(16, 16));
     row->addWidget(icon);
     row->addSpacing(2);
     auto* label = setting_rows::plainLabel(this);

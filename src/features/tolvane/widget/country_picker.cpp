@@ -55,7 +55,6 @@ CountryPickerSheet::CountryPickerSheet(state::Container& container, QWidget* par
     setObjectName(QStringLiteral("countryPickerSheet"));
     setLayoutDirection(Qt::LeftToRight);
     setMaximumWidth(kMaxWidth);
-    const auto scheme = ui::schemeOfPalette(palette());
     QVBoxLayout* column = content();
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(0);
@@ -94,10 +93,6 @@ CountryPickerSheet::CountryPickerSheet(state::Container& container, QWidget* par
 
     auto* notice = new QFrame(body);
     notice->setObjectName(QStringLiteral("countryNotice"));
-    notice->setStyleSheet(QStringLiteral("QFrame#countryNotice { background: rgba(%1, %2, %3, 55%); border-radius: 12px; }")
-                              .arg(scheme.primaryContainer.red())
-                              .arg(scheme.primaryContainer.green())
-                              .arg(scheme.primaryContainer.blue()));
     auto* noticeRow = new QHBoxLayout(notice);
     noticeRow->setContentsMargins(12, 10, 12, 10);
     noticeRow->setSpacing(10);

@@ -65,7 +65,7 @@ void LandmarkCard::paintEvent(QPaintEvent*) {
     // A soft shadow under the raised card.
     for (int i = kShadow; i > 0; --i) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 6));
+        painter.setBrush(ui::withAlpha(scheme.shadow, 6));
         painter.drawRoundedRect(card.adjusted(-i, -i + 3, i, i + 3).intersected(QRectF(rect())), kCardRadius + i, kCardRadius + i);
     }
     QPainterPath shape;

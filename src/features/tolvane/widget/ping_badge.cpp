@@ -13,8 +13,8 @@ namespace zarvo {
 QColor pingColor(const QPalette& palette, int ms) {
     const auto scheme = ui::schemeOfPalette(palette);
     if (ms <= 0) return scheme.onSurfaceVariant;
-    if (ms < 150) return scheme.dark ? QColor(0x76, 0xFF, 0x03) : QColor(0x38, 0x8E, 0x3C);
-    if (ms < 400) return QColor(0xF5, 0x7C, 0x00);
+    if (ms < 150) return scheme.pingFast;
+    if (ms < 400) return scheme.pingSlow;
     return scheme.error;
 }
 

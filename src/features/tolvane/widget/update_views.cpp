@@ -144,23 +144,14 @@ UpdateHint::UpdateHint(state::Container& container, QWidget* parent) : QWidget(p
     box->setContentsMargins(16, 0, 16, 8);
     _text = wrappingLabel(this, QStringLiteral("updateHintText"));
     scaleFont(_text, 0.85);
+    // The app's style sheet colours labels: the error tone follows a theme change.
+    _text->setProperty("tone", QStringLiteral("error"));
     box->addWidget(_text);
-    paintText();
     QWidget::hide();
     state::observe(this, container, zarvoUpdateProvider, [this](const auto&, const ZarvoUpdateState& update) {
         _text->setText(update.error.value_or(QString()));
         setVisible(update.error.has_value());
     });
-}
-
-void UpdateHint::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (_text && event->type() == QEvent::PaletteChange) paintText();
-}
-
-// The app's style sheet colours labels, so the error colour is set the same way.
-void UpdateHint::paintText() {
-    _text->setStyleSheet(QStringLiteral("color: %1;").arg(ui::schemeOfPalette(palette()).error.name()));
 }
 
 UpdateSettingsTile::UpdateSettingsTile(state::Container& container, QWidget* parent) : PrefTile(container, QString(), parent) {

@@ -51,12 +51,7 @@ class UpdateHint final : public QWidget {
 public:
     explicit UpdateHint(state::Container& container, QWidget* parent = nullptr);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void paintText();
-
     QLabel* _text = nullptr;
 };
 

@@ -394,7 +394,6 @@ void JsonEditor::openOptionsMenu(const QModelIndex& index) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("jsonOptions"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 6px 24px 6px 12px; }"));  // rows 30 high
     const QColor ink = palette().color(QPalette::Text);
     const QPersistentModelIndex at(node);
     for (const MenuEntry& entry : entries) {
