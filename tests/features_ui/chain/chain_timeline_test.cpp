@@ -2,6 +2,7 @@
 // status, what the mode menus write and in which order, and the levels' connectors and texts.
 
 #include "core/localization/translations_provider.h"
+#include "core/theme/status_colours.h"
 #include "features/chain/model/chain_timeline_level.h"
 #include "features/chain/widget/chain_mode_button.h"
 #include "features/chain/widget/chain_mode_menu.h"
@@ -14,6 +15,7 @@
 #include "ui/widget/adaptive_menu.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -99,6 +101,26 @@ TEST_F(ChainTimelineTest, TheButtonsAndTheFinalIpFollowTheChainStatus) {
         }
         EXPECT_EQ(finalIpShown(), row.finalIp);
     }
+}
+
+TEST_F(ChainTimelineTest, TheLabelsTakeTheirInkFromTheAppSheetInEitherTheme) {
+    setStatus(ChainStatus::extraSecurity);
+    auto ink = [](QWidget* w) { return w->palette().color(QPalette::WindowText).rgb(); };
+    QWidget* onLabel = button(ChainType::extraSecurity)->findChild<QWidget*>(QStringLiteral("chainModeLabel"));
+    QWidget* offLabel = button(ChainType::unblocker)->findChild<QWidget*>(QStringLiteral("chainModeLabel"));
+    QLabel* finalIp = view->level(L::extraSecurity)->header()->findChild<QLabel*>(QStringLiteral("finalIp"));
+    ASSERT_TRUE(onLabel && offLabel && finalIp);
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        const auto scheme = ui::ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), dark);
+        at.window.setStyleSheet(ui::styleSheet(scheme, QString()));
+        EXPECT_TRUE(waitUntil([&] { return ink(finalIp) == status_colours::finalIp(dark).rgb(); }));
+        EXPECT_EQ(ink(onLabel), scheme.onPrimaryContainer.rgb());
+        EXPECT_EQ(ink(offLabel), scheme.onSecondaryContainer.rgb());
+    }
+    // A layer switched off takes the other tone at once.
+    setStatus(ChainStatus::unblocker);
+    EXPECT_EQ(ink(onLabel), ui::ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), true).onSecondaryContainer.rgb());
 }
 
 TEST_F(ChainTimelineTest, TheMenusWriteTheStatusThenTheModeAndDisableOnAnOffLayerWritesNothing) {
