@@ -6,6 +6,8 @@
 #include "ui/custom_toast.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/overlay/in_app_notification_controller.h"
+#include "ui/theme/palette_scheme.h"
+#include "ui/theme/theme.h"
 
 #include <QLabel>
 
@@ -95,6 +97,28 @@ TEST_F(InAppNotificationTest, TheToastStandsAtTheBottomCentreAboveAnOpenDialog) 
     EXPECT_LE(wideBox.right(), 900 - 16);
     at.layer->dismissTop();
     ASSERT_TRUE(test::waitUntil([&] { return open->done; }));
+}
+
+TEST_F(InAppNotificationTest, TheIconTakesItsKindsColourFromTheAppSheetInEitherTheme) {
+    auto toasts = controller();
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        const ColorScheme scheme = ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), dark);
+        at.window.setStyleSheet(styleSheet(scheme, QString()));
+        const struct {
+            QPointer<CustomToastView> toast;
+            QColor ink;
+        } kinds[] = {{toasts.showError(QStringLiteral("failed")), scheme.toastError},
+                     {toasts.showSuccess(QStringLiteral("saved")), scheme.primary}};
+        for (const auto& kind : kinds) {
+            ASSERT_NE(kind.toast, nullptr);
+            auto* icon = kind.toast->findChild<QLabel*>(QStringLiteral("customToastIcon"));
+            ASSERT_NE(icon, nullptr);
+            icon->ensurePolished();
+            EXPECT_EQ(icon->palette().color(QPalette::WindowText).rgb(), kind.ink.rgb()) << icon->property("alert").toString().toStdString();
+        }
+        test::drainEvents();
+    }
 }
 
 TEST_F(InAppNotificationTest, WithoutANoticeLayerItWarnsAndShowsNothing) {
