@@ -15,6 +15,7 @@
 #include "core/router/single_instance.h"
 #include "features/app/widget/app_view.h"
 #include "features/chain/notifier/chain_profile_notifier.h"
+#include "features/connection/notifier/profile_connection.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/profile_stream_providers.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
@@ -242,6 +243,8 @@ QCoro::Task<StartupOutcome> Bootstrap::runSteps() {
             [](state::Ref& ref) -> std::shared_ptr<ForeignVpnGuard> { return ref.read(zarvoVpnGuardProvider); }));
         for (const auto& o : noticeWidgetOverrides()) overrides.push_back(o);
         for (const auto& o : overlayFeatureOverrides()) overrides.push_back(o);
+        // The profiles' reconnect and abort, through the connection.
+        overrides.push_back(profileReconnectorOverride());
         // The edition's parts of the pages and its crash recorder for the connection.
         for (const auto& o : editionOverrides()) overrides.push_back(o);
         _container = std::make_unique<state::Container>(std::move(overrides), _options.scheduler);

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include "features/connection/notifier/connection_notifier.h"
+#include "features/connection/notifier/profile_connection.h"
 #include "features/profile/notifier/profile_stream_providers.h"
 #include "features/connection/notifier/service_running.h"
 #include "features/proxy/data/proxy_repository.h"
@@ -185,8 +186,10 @@ struct Scene {
         overrides.push_back(logRepositoryProvider.overrideWithValue(sampleLogs()));
         // No edition service: the pictures ask nothing outside the machine.
         overrides.push_back(tolvaneEndpointsProvider.overrideWithValue(TolvaneEndpoints{}));
-        // As the start-up does: the features' sheets and the edition's parts of the pages.
+        // As the start-up does: the features' sheets, the profiles' reconnector and the edition's
+        // parts of the pages.
         overrides.push_back(appSheetsOverride());
+        overrides.push_back(profileReconnectorOverride());
         for (const auto& o : editionOverrides()) overrides.push_back(o);
         container = std::make_unique<state::Container>(std::move(overrides));
         while (!container->read(translationsProvider).hasValue()) settle(10);

@@ -18,6 +18,7 @@
 #include "features/app/widget/app_view.h"
 #include "features/app/widget/bottom_sheets_notifier.h"
 #include "features/common/widget/general_pref_tiles.h"
+#include "features/connection/notifier/profile_connection.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/route_rules/overview/routing_options_page.h"
 #include "features/tolvane/widget/edition_places.h"
@@ -140,8 +141,10 @@ protected:
         overrides.push_back(sharedPreferencesProvider.overrideWithValue(store));
         overrides.push_back(environmentProvider.overrideWithValue(Environment::dev));
         overrides.push_back(platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.subdir(QStringLiteral("folders")))));
-        // As the start-up binds them: the features' sheets and the edition's parts of the pages.
+        // As the start-up binds them: the features' sheets, the profiles' reconnector and the
+        // edition's parts of the pages.
         overrides.push_back(appSheetsOverride());
+        overrides.push_back(profileReconnectorOverride());
         for (const auto& o : editionOverrides()) overrides.push_back(o);
         container = std::make_unique<state::Container>(std::move(overrides));
         ASSERT_TRUE(test::waitUntil([&] { return container->read(translationsProvider).hasValue(); }));

@@ -23,7 +23,11 @@ public:
     }
     fs::path root() const { return fs::path(_home.path().toStdString()) / "src"; }
     std::vector<Violation> check() const { return includes::check(root(), rules()); }
-    static Rules rules() { return Rules{{fs::path(ZARVO_QT_WIDGETS_HEADERS)}}; }
+    static Rules rules() {
+        Rules rules;
+        rules.widgetHeaderDirs = {fs::path(ZARVO_QT_WIDGETS_HEADERS)};
+        return rules;
+    }
 
 private:
     test::TempHome _home;
@@ -112,6 +116,100 @@ TEST(IncludeDirection, LayersFollowTheFolders) {
     EXPECT_TRUE(mustStayWidgetFree("features/profile/notifier/x.cpp"));
     EXPECT_TRUE(mustStayWidgetFree("ui/model/list_model.h"));
     EXPECT_FALSE(mustStayWidgetFree("ui/custom_toast.h"));
+}
+
+// A feature tree of three features, each with logic and views: home uses profile, which uses
+// settings; settings uses nothing.
+void plantFeatures(PlantedTree& tree) {
+    for (const char* header : {"features/settings/data/settings_store.h", "features/settings/widget/settings_row.h",
+                               "features/profile/data/profile_dao.h", "features/profile/widget/profile_tile.h",
+                               "features/home/notifier/home_notifier.h", "features/home/overview/home_page.h"})
+        tree.add(header, "#pragma once\n");
+}
+
+Rules featureRules(std::string_view declarations) {
+    auto uses = parseFeatureUses(declarations);
+    EXPECT_TRUE(uses.has_value()) << uses.error();
+    Rules rules = PlantedTree::rules();
+    rules.featureUses = uses.value_or(FeatureUses{});
+    return rules;
+}
+
+constexpr std::string_view kDeclarations = "settings:\nprofile: settings\nhome: profile\n";
+
+TEST(IncludeDirection, AFeatureIncludesWhatItDeclaresAndIsNamedAtTheLineOfAnythingElse) {
+    PlantedTree tree;
+    plantFeatures(tree);
+    // Declared: logic from logic, views from the used feature's logic and views, a file of its own.
+    tree.add("features/profile/data/profile_dao.cpp",
+             "#include \"features/profile/data/profile_dao.h\"\n#include \"features/settings/data/settings_store.h\"\n");
+    tree.add("features/home/overview/home_page.cpp",
+             "#include \"features/home/notifier/home_notifier.h\"\n#include \"features/profile/data/profile_dao.h\"\n"
+             "#include \"features/profile/widget/profile_tile.h\"\n");
+    // Not declared: a feature used by a used feature, and a feature upwards.
+    tree.add("features/home/notifier/home_notifier.cpp",
+             "#include \"features/home/notifier/home_notifier.h\"\n\n#include \"features/settings/data/settings_store.h\"\n");
+    tree.add("features/settings/widget/settings_row.cpp",
+             "#include \"features/settings/widget/settings_row.h\"\n#include \"features/profile/widget/profile_tile.h\"\n");
+
+    const auto found = includes::check(tree.root(), featureRules(kDeclarations));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].file, "features/home/notifier/home_notifier.cpp");
+    EXPECT_EQ(found[0].line, 3);
+    EXPECT_EQ(found[0].header, "features/settings/data/settings_store.h");
+    EXPECT_EQ(found[0].reason, "features/home does not declare that it uses features/settings");
+    EXPECT_EQ(found[1].file, "features/settings/widget/settings_row.cpp");
+    EXPECT_EQ(found[1].line, 2);
+    EXPECT_EQ(found[1].reason, "features/settings does not declare that it uses features/profile");
+
+    // Without declarations only the layers count.
+    EXPECT_TRUE(tree.check().empty());
+}
+
+TEST(IncludeDirection, LogicIncludingADeclaredFeaturesViewsIsReportedOnce) {
+    PlantedTree tree;
+    plantFeatures(tree);
+    tree.add("features/home/notifier/bad.cpp", "#include \"features/profile/widget/profile_tile.h\"\n");
+    const auto found = includes::check(tree.root(), featureRules(kDeclarations));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].line, 1);
+    EXPECT_EQ(found[0].reason, "the features' logic must not include the features' views (widget, overview)");
+}
+
+TEST(IncludeDirection, DeclarationsAreReadAndTheirMistakesNamed) {
+    const auto uses = parseFeatureUses("# what each feature uses\n\ncommon:\nsettings:   common\napp: settings common\n");
+    ASSERT_TRUE(uses.has_value()) << uses.error();
+    EXPECT_EQ(*uses, (FeatureUses{{"common", {}}, {"settings", {"common"}}, {"app", {"common", "settings"}}}));
+
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"common:\nsettings common\n", "line 2: expected \"<feature>: <used feature>...\""},
+             {"common:\n: common\n", "line 2: expected \"<feature>: <used feature>...\""},
+             {"common:\nsettings: common\ncommon: settings\n", "line 3: common is declared twice"},
+             {"common:\nsettings: common\napp: settings routing\n", "line 3: routing is used but not declared"},
+         }) {
+        const auto parsed = parseFeatureUses(c.text);
+        ASSERT_FALSE(parsed.has_value()) << c.text;
+        EXPECT_EQ(parsed.error(), c.error) << c.text;
+    }
+}
+
+TEST(IncludeDirection, ALoopAmongTheDeclaredFeaturesIsNamed) {
+    const auto loopOf = [](std::string_view text) {
+        const auto uses = parseFeatureUses(text);
+        EXPECT_TRUE(uses.has_value()) << uses.error();
+        return featureLoop(uses.value_or(FeatureUses{}));
+    };
+    using Loop = std::vector<std::string>;
+    // A graph with shared features but no loop.
+    EXPECT_EQ(loopOf("common:\nsettings: common\nprofile: common settings\napp: common profile settings\n"), Loop{});
+    EXPECT_EQ(loopOf("a: a\n"), (Loop{"a", "a"}));
+    // The loop alone, without the way into it.
+    EXPECT_EQ(loopOf("app: profile\nconnection: profile\nprofile: settings\nsettings: connection\n"),
+              (Loop{"profile", "settings", "connection", "profile"}));
 }
 
 }  // namespace

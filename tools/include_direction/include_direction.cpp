@@ -56,8 +56,22 @@ std::string resolve(const fs::path& srcRoot, const std::string& includer, const 
     return fs::path(header).lexically_normal().generic_string();
 }
 
+// The feature folder of a path relative to src/ ("features/profile/data/x.h" -> "profile"); empty
+// outside the features.
+std::string_view featureOf(std::string_view relativePath) {
+    const auto parts = componentsOf(relativePath);
+    if (parts.size() < 3 || parts.front() != "features") return {};
+    return parts[1];
+}
+
 bool widgetFreeLayer(Layer layer) {
     return layer == Layer::foundation || layer == Layer::corebridge || layer == Layer::features;
+}
+
+bool mayUseFeature(const FeatureUses& uses, std::string_view from, std::string_view to) {
+    if (from.empty() || to.empty() || from == to) return true;
+    const auto declared = uses.find(from);
+    return declared != uses.end() && declared->second.contains(std::string(to));
 }
 
 std::vector<Violation> checkFile(const fs::path& srcRoot, const std::string& file, const Rules& rules) {
@@ -79,6 +93,9 @@ std::vector<Violation> checkFile(const fs::path& srcRoot, const std::string& fil
             report(std::string(layerName(from)) + " must not include " + std::string(layerName(to)));
         else if (widgetFree && (to == Layer::ui || to == Layer::featuresUi))
             report("a header of " + std::string(layerName(to)) + " in a data, model or notifier folder");
+        else if (rules.featureUses && !mayUseFeature(*rules.featureUses, featureOf(file), featureOf(target)))
+            report("features/" + std::string(featureOf(file)) + " does not declare that it uses features/" +
+                   std::string(featureOf(target)));
     }
     return found;
 }
@@ -177,6 +194,66 @@ std::vector<Include> includesOf(std::string_view text) {
         found.push_back({lineNumber, std::string(line.substr(1, stop - 1)), close == '>'});
     }
     return found;
+}
+
+std::expected<FeatureUses, std::string> parseFeatureUses(std::string_view text) {
+    FeatureUses uses;
+    std::map<std::string, int, std::less<>> firstUse;  // a used feature -> the first line naming it
+    std::istringstream lines{std::string(text)};
+    int lineNumber = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++lineNumber;
+        const auto at = "line " + std::to_string(lineNumber) + ": ";
+        const auto colon = line.find(':');
+        std::istringstream head(line.substr(0, colon));
+        std::string name;
+        std::string extra;
+        head >> name >> extra;
+        if (name.starts_with('#') || (name.empty() && colon == std::string::npos)) continue;  // a comment, a blank line
+        if (colon == std::string::npos || name.empty() || !extra.empty())
+            return std::unexpected(at + "expected \"<feature>: <used feature>...\"");
+        if (uses.contains(name)) return std::unexpected(at + name + " is declared twice");
+        auto& used = uses[name];
+        std::istringstream rest(line.substr(colon + 1));
+        for (std::string feature; rest >> feature;) {
+            firstUse.try_emplace(feature, lineNumber);
+            used.insert(std::move(feature));
+        }
+    }
+    for (const auto& [feature, line] : firstUse) {
+        if (!uses.contains(feature))
+            return std::unexpected("line " + std::to_string(line) + ": " + feature + " is used but not declared");
+    }
+    return uses;
+}
+
+std::vector<std::string> featureLoop(const FeatureUses& uses) {
+    // Depth first; the path from the start to the feature at hand is the loop when it comes back.
+    enum class Mark { unseen, onPath, done };
+    std::map<std::string_view, Mark> marks;
+    std::vector<std::string> path;
+    std::vector<std::string> loop;
+    const auto visit = [&](const auto& self, const std::string& feature) -> bool {
+        auto& mark = marks[feature];
+        if (mark == Mark::done) return false;
+        if (mark == Mark::onPath) {
+            loop.assign(std::find(path.begin(), path.end(), feature), path.end());
+            loop.push_back(feature);
+            return true;
+        }
+        mark = Mark::onPath;
+        path.push_back(feature);
+        if (const auto declared = uses.find(feature); declared != uses.end()) {
+            for (const auto& used : declared->second)
+                if (self(self, used)) return true;
+        }
+        path.pop_back();
+        marks[feature] = Mark::done;
+        return false;
+    };
+    for (const auto& [feature, used] : uses)
+        if (visit(visit, feature)) break;
+    return loop;
 }
 
 std::vector<Violation> check(const fs::path& srcRoot, const Rules& rules) {

@@ -1,9 +1,14 @@
 #pragma once
 
-// The include direction of the libraries in src/: which folder may include which, and which
-// folders stay free of widget headers. Used by include_direction_check and its test.
+// The include direction of the libraries in src/: which folder may include which, which folders
+// stay free of widget headers, and which feature may include which. Used by include_direction_check
+// and its test.
 
+#include <expected>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,11 +45,26 @@ struct Violation {
     std::string reason;
 };
 
+// What each feature (a folder of src/features) declares it uses: folder -> the folders it uses.
+using FeatureUses = std::map<std::string, std::set<std::string>, std::less<>>;
+
+// Reads the features' declarations, one feature a line: "<folder>: <used> <used>..." (blank lines
+// and lines starting with '#' are skipped). Fails, naming the line, on a line without a colon, a
+// feature declared twice, or a used feature that has no line of its own.
+std::expected<FeatureUses, std::string> parseFeatureUses(std::string_view text);
+
+// A loop among the declared features, as the features along it with the first again at the end
+// ({"a", "b", "a"}); empty when there is none.
+std::vector<std::string> featureLoop(const FeatureUses& uses);
+
 struct Rules {
     // Folders of the widget modules' headers (…/qt6/QtWidgets): <QLabel> is a widget header when
     // one of them holds a file of that name; <QtWidgets/…> and <QtWidgets> when the module folder
     // is named so.
     std::vector<std::filesystem::path> widgetHeaderDirs;
+    // When given, a file of a feature includes only its own feature and those it declares (the
+    // views of a used feature only from views: the layers already keep logic off the views).
+    std::optional<FeatureUses> featureUses;
 };
 
 // Every include in the sources under `srcRoot` that goes against the direction, in file and line

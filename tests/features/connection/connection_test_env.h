@@ -9,6 +9,7 @@
 #include "features/connection/data/connection_data_providers.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/connection/notifier/connection_services.h"
+#include "features/connection/notifier/profile_connection.h"
 #include "features/profile/notifier/profile_stream_providers.h"
 #include "features/profile/profile_test_env.h"
 #include "support/log_capture.h"
@@ -93,6 +94,8 @@ protected:
             connectionCrashRecorderProvider.overrideWithValue(std::static_pointer_cast<ConnectionCrashRecorder>(crash)),
             connectionHapticsProvider.overrideWithValue(std::static_pointer_cast<ConnectionHaptics>(haptics)),
             appInfoProvider.overrideWithValue(appInfo()),
+            // The profiles reach the real connection, as the start-up binds it.
+            profileReconnectorOverride(),
             // The core's set-up fails while `failingSetUps` counts down.
             tavrikCoreServiceProvider.overrideWith([this](state::Ref& ref) {
                 auto deps = tavrikCoreServiceDeps(ref);

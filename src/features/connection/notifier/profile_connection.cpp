@@ -1,5 +1,4 @@
-// The connection as the profiles reach it: the profiles declare the entry
-// (features/profile/notifier/profile_action_services.h), the connection defines it here.
+#include "features/connection/notifier/profile_connection.h"
 
 #include "core/state/entry_link.h"
 #include "features/connection/notifier/connection_notifier.h"
@@ -30,10 +29,10 @@ private:
 
 }  // namespace
 
-const state::Provider<std::shared_ptr<ProfileReconnector>> profileReconnectorProvider(
-    QStringLiteral("profileReconnectorProvider"), state::Lifetime::keepAlive,
-    [](state::Ref& ref) -> std::shared_ptr<ProfileReconnector> {
+state::Override profileReconnectorOverride() {
+    return profileReconnectorProvider.overrideWith([](state::Ref& ref) -> std::shared_ptr<ProfileReconnector> {
         return std::make_shared<ConnectionForProfiles>(state::EntryLink(ref));
     });
+}
 
 }  // namespace zarvo

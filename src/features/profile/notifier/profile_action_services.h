@@ -1,10 +1,10 @@
 #pragma once
 
 // What the profile actions ask of other areas: the connection's reconnect and abort, and the
-// haptic tap. Their owners provide them: `profileReconnectorProvider` is defined by the connection
-// area (features/connection/notifier/profile_connection.cpp), so the profiles never include the
-// connection; the haptic entry holds a form that does nothing (this desktop build gives no haptic
-// feedback).
+// haptic tap. The profiles define both entries with forms that do nothing; the shell binds the
+// reconnector to the connection with `profileReconnectorOverride()`
+// (features/connection/notifier/profile_connection.h), so the profiles never include the connection
+// (this desktop build gives no haptic feedback).
 
 #include "core/state/providers.h"
 #include "features/profile/model/profile_entity.h"
@@ -34,6 +34,7 @@ public:
     virtual QCoro::Task<> lightImpact() = 0;
 };
 
+// Unbound, there is no connection to reconnect or abort: both do nothing.
 extern const state::Provider<std::shared_ptr<ProfileReconnector>> profileReconnectorProvider;
 extern const state::Provider<std::shared_ptr<ProfileHaptics>> profileHapticsProvider;
 
