@@ -17,7 +17,7 @@
 #include "singbox/options/config_options.h"
 #include "support/overlay_kit.h"
 #include "ui/overlay/setting_dialogs.h"
-#include "ui/overlay/simple_dialogs.h"
+#include "ui/overlay/ok_dialog.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -14,7 +14,8 @@
 #include "support/overlay_kit.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
 #include "ui/overlay/setting_dialogs.h"
-#include "ui/overlay/simple_dialogs.h"
+#include "ui/overlay/confirmation_dialog.h"
+#include "ui/overlay/qr_code_dialog.h"
 #include "ui/widget/elided_label.h"
 #include "utils/validators.h"
 
