@@ -4,7 +4,7 @@
 
 #include "features/common/widget/ip_country_flag.h"
 #include "features/route_rules/overview/routing_options_page.h"
-#include "features/route_rules/widget/rule_tile.h"
+#include "features/route_rules/widget/rule_list_view.h"
 
 #include "core/preferences/config_options.h"
 #include "core/preferences/preferences.h"
