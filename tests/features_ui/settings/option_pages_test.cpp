@@ -14,6 +14,7 @@
 #include "features/settings/overview/general_page.h"
 #include "features/settings/overview/inbound_options_page.h"
 #include "features/settings/overview/tls_tricks_page.h"
+#include "features/settings/widget/switch_tile.h"
 #include "singbox/options/config_options.h"
 #include "support/overlay_kit.h"
 #include "ui/overlay/setting_dialogs.h"

@@ -4,6 +4,7 @@
 
 #include "core/localization/translations_provider.h"
 #include "features/settings/widget/settings_list_page.h"
+#include "features/settings/widget/bound_switch_tile.h"
 #include "features/settings/widget/settings_rows.h"
 #include "singbox/options/config_options.h"
 #include "support/overlay_kit.h"
