@@ -12,7 +12,7 @@
 #include "features/route_rules/data/rule_exchange.h"
 #include "features/settings/widget/routing_sheets.h"
 #include "routing_view_env.h"
-#include "ui/overlay/setting_dialogs.h"
+#include "ui/overlay/setting_picker_dialog.h"
 #include "utils/detached_task.h"
 
 #include <QAbstractButton>

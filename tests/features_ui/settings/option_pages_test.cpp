@@ -17,7 +17,9 @@
 #include "features/settings/widget/switch_tile.h"
 #include "singbox/options/config_options.h"
 #include "support/overlay_kit.h"
-#include "ui/overlay/setting_dialogs.h"
+#include "ui/overlay/setting_input_dialog.h"
+#include "ui/overlay/setting_picker_dialog.h"
+#include "ui/overlay/settings_slider_dialog.h"
 #include "ui/overlay/ok_dialog.h"
 
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "features/settings/widget/settings_rows.h"
 #include "singbox/options/config_options.h"
 #include "support/overlay_kit.h"
-#include "ui/overlay/setting_dialogs.h"
+#include "ui/overlay/setting_input_dialog.h"
 
 #include <QCheckBox>
 #include <QLabel>
