@@ -16,7 +16,8 @@
 #include "features/per_app_proxy/data/app_proxy_dao.h"
 #include "features/per_app_proxy/data/installed_apps_source.h"
 #include "features/per_app_proxy/overview/per_app_proxy_page.h"
-#include "features/per_app_proxy/widget/app_list.h"
+#include "features/per_app_proxy/widget/app_list_model.h"
+#include "features/per_app_proxy/widget/app_list_view.h"
 #include "ui/theme/theme.h"
 
 #include <QTemporaryDir>

@@ -23,7 +23,7 @@
 #include "features/auto_start/notifier/auto_start_notifier.h"
 #include "features/log/data/log_path_resolver.h"
 #include "features/window/notifier/window_notifier.h"
-#include "features/window/widget/window_wrapper.h"
+#include "features/window/widget/qt_window_manager.h"
 #include "features/tolvane/crash/zarvo_crash.h"
 #include "core/notification/notice_services.h"
 #include "features/tolvane/edition_defaults.h"

@@ -15,7 +15,7 @@
 #include "features/tolvane/crash/zarvo_crash.h"
 #include "features/tolvane/crash_server.h"
 #include "features/tolvane/data/tolvane_files.h"
-#include "features/tolvane/widget/crash_report_views.h"
+#include "features/tolvane/widget/crash_report_banner.h"
 #include "features/tolvane/notifier/tolvane_providers.h"
 #include "features/tolvane/widget/zarvo_access.h"
 #include "support/startup_options.h"

@@ -15,7 +15,7 @@
 #include "support/overlay_kit.h"
 #include "ui/notice_widgets.h"
 #include "ui/overlay/dialog_notifier.h"
-#include "ui/overlay/simple_dialogs.h"
+#include "ui/overlay/confirmation_dialog.h"
 #include "ui/router/router.h"
 #include "ui/theme/theme.h"
 

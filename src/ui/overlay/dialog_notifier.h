@@ -12,7 +12,7 @@
 #include "core/preferences/actions_at_closing.h"
 #include "core/preferences/preferences_notifier.h"
 #include "core/state/container.h"
-#include "ui/overlay/app_dialogs.h"
+#include "ui/overlay/window_closing_dialog.h"
 #include "ui/overlay/overlay_layer.h"
 
 #include <QStringList>

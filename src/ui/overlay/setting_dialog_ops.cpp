@@ -1,5 +1,9 @@
 #include "ui/overlay/dialog_notifier.h"
 
+#include "ui/overlay/setting_checkbox_dialog.h"
+#include "ui/overlay/setting_text_dialog.h"
+#include "ui/overlay/settings_slider_dialog.h"
+
 namespace zarvo::ui {
 
 std::optional<int> closedPosition(const std::optional<QVariant>& closed) {

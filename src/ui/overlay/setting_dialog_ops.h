@@ -4,7 +4,9 @@
 // work on texts and positions; these turn what they close with into the caller's value type.
 
 #include "ui/overlay/setting_dialog_values.h"
-#include "ui/overlay/setting_dialogs.h"
+#include "ui/overlay/setting_input_dialog.h"
+#include "ui/overlay/setting_picker_dialog.h"
+#include "ui/overlay/setting_radio_dialog.h"
 
 #include <type_traits>
 

@@ -29,36 +29,4 @@ private:
     QVariantAnimation* _animation = nullptr;
 };
 
-// A loading placeholder: a rounded bar 48 by 18 (radius 8) in the hint colour at 16 %.
-class Skeleton : public QWidget {
-    Q_OBJECT
-public:
-    explicit Skeleton(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {48, 18}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    // Paints the bar; the shimmer paints over it.
-    void paintBar(class QPainter& painter);
-};
-
-// The placeholder with a sweep of the secondary colour across it, repeating while it is shown.
-class ShimmerSkeleton : public Skeleton {
-    Q_OBJECT
-public:
-    explicit ShimmerSkeleton(int width = 48, int height = 18, int durationMs = 1000, QWidget* parent = nullptr);
-    QSize sizeHint() const override { return _size; }
-    double phase() const { return _phase; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    QSize _size;
-    double _phase = 0;
-    class QVariantAnimation* _sweep;
-};
-
 }  // namespace zarvo::ui

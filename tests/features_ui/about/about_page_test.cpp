@@ -10,7 +10,7 @@
 #include "features/app_update/data/app_update_repository.h"
 #include "features/app_update/notifier/app_update_notifier.h"
 #include "support/overlay_kit.h"
-#include "ui/overlay/app_dialogs.h"
+#include "ui/overlay/new_version_dialog.h"
 
 #include <QAction>
 #include <QApplication>

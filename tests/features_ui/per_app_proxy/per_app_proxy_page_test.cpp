@@ -3,7 +3,8 @@
 
 #include "features/per_app_proxy/overview/per_app_proxy_page.h"
 #include "features/per_app_proxy/per_app_test_env.h"
-#include "features/per_app_proxy/widget/app_list.h"
+#include "features/per_app_proxy/widget/app_list_model.h"
+#include "features/per_app_proxy/widget/app_list_view.h"
 #include "features/per_app_proxy/widget/auto_apps_selection_modal.h"
 #include "ui/theme/theme.h"
 

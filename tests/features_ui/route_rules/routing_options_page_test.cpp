@@ -4,7 +4,7 @@
 
 #include "features/common/widget/ip_country_flag.h"
 #include "features/route_rules/overview/routing_options_page.h"
-#include "features/route_rules/widget/rule_tile.h"
+#include "features/route_rules/widget/rule_list_view.h"
 
 #include "core/preferences/config_options.h"
 #include "core/preferences/preferences.h"
@@ -12,7 +12,7 @@
 #include "features/route_rules/data/rule_exchange.h"
 #include "features/settings/widget/routing_sheets.h"
 #include "routing_view_env.h"
-#include "ui/overlay/setting_dialogs.h"
+#include "ui/overlay/setting_picker_dialog.h"
 #include "utils/detached_task.h"
 
 #include <QAbstractButton>

@@ -13,7 +13,7 @@
 #include "support/overlay_kit.h"
 #include "support/test_env.h"
 #include "ui/overlay/dialog_frame.h"
-#include "ui/overlay/simple_dialogs.h"
+#include "ui/overlay/confirmation_dialog.h"
 #include "ui/theme/theme.h"
 
 #include <QPushButton>

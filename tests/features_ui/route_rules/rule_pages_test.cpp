@@ -10,7 +10,8 @@
 #include "features/app/notifier/go_router_notifier.h"
 #include "routing_view_env.h"
 #include "ui/custom_text_form_field.h"
-#include "ui/overlay/setting_dialogs.h"
+#include "ui/overlay/setting_radio_dialog.h"
+#include "ui/overlay/setting_text_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The chips of a rule (which fields become chips, and their texts), the shortening of chip texts,
 // the strip's scroll arrows, and the subtitle of a set of protocols.
 
-#include "features/route_rules/widget/rule_tile.h"
+#include "features/route_rules/widget/rule_tile_delegate.h"
 #include "features/route_rules/widget/setting_checkbox.h"
 #include "features/route_rules/widget/setting_detail_chips.h"
 

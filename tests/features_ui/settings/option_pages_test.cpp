@@ -14,10 +14,13 @@
 #include "features/settings/overview/general_page.h"
 #include "features/settings/overview/inbound_options_page.h"
 #include "features/settings/overview/tls_tricks_page.h"
+#include "features/settings/widget/switch_tile.h"
 #include "singbox/options/config_options.h"
 #include "support/overlay_kit.h"
-#include "ui/overlay/setting_dialogs.h"
-#include "ui/overlay/simple_dialogs.h"
+#include "ui/overlay/setting_input_dialog.h"
+#include "ui/overlay/setting_picker_dialog.h"
+#include "ui/overlay/settings_slider_dialog.h"
+#include "ui/overlay/ok_dialog.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

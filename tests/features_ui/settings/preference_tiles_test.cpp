@@ -13,8 +13,10 @@
 #include "support/core_control.h"
 #include "support/overlay_kit.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
-#include "ui/overlay/setting_dialogs.h"
-#include "ui/overlay/simple_dialogs.h"
+#include "ui/overlay/setting_input_dialog.h"
+#include "ui/overlay/setting_picker_dialog.h"
+#include "ui/overlay/confirmation_dialog.h"
+#include "ui/overlay/qr_code_dialog.h"
 #include "ui/widget/elided_label.h"
 #include "utils/validators.h"
 

@@ -11,7 +11,7 @@
 #include "singbox/options/config_options.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/overlay/notice_layer.h"
-#include "ui/overlay/simple_dialogs.h"
+#include "ui/overlay/confirmation_dialog.h"
 #include "ui/theme/theme.h"
 
 #include <QAction>

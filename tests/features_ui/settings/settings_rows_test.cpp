@@ -4,10 +4,11 @@
 
 #include "core/localization/translations_provider.h"
 #include "features/settings/widget/settings_list_page.h"
+#include "features/settings/widget/bound_switch_tile.h"
 #include "features/settings/widget/settings_rows.h"
 #include "singbox/options/config_options.h"
 #include "support/overlay_kit.h"
-#include "ui/overlay/setting_dialogs.h"
+#include "ui/overlay/setting_input_dialog.h"
 
 #include <QCheckBox>
 #include <QLabel>

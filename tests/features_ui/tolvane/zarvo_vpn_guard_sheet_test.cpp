@@ -1,6 +1,7 @@
 // The foreign-VPN sheet offscreen over the real connection stack (the stand-in core, the connection
 // state machine) with the guard reading a table of interfaces.
 
+#include "features/tolvane/widget/zarvo_vpn_guard_listener.h"
 #include "features/tolvane/widget/zarvo_vpn_guard_sheet.h"
 
 #include "features/connection/connection_test_env.h"

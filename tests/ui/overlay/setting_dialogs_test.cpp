@@ -2,7 +2,12 @@
 #include "support/dialog_fixture.h"
 #include "ui/custom_text_form_field.h"
 #include "ui/overlay/choice_list.h"
-#include "ui/overlay/setting_dialogs.h"
+#include "ui/overlay/setting_checkbox_dialog.h"
+#include "ui/overlay/setting_input_dialog.h"
+#include "ui/overlay/setting_picker_dialog.h"
+#include "ui/overlay/setting_radio_dialog.h"
+#include "ui/overlay/setting_text_dialog.h"
+#include "ui/overlay/settings_slider_dialog.h"
 #include "ui/overlay/toolkit_labels.h"
 
 #include <QCheckBox>

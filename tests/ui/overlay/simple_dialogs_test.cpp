@@ -3,7 +3,12 @@
 #include "support/log_capture.h"
 #include "support/overlay_kit.h"
 #include "ui/overlay/dialog_notifier.h"
-#include "ui/overlay/simple_dialogs.h"
+#include "ui/overlay/confirmation_dialog.h"
+#include "ui/overlay/custom_alert_dialog.h"
+#include "ui/overlay/experimental_feature_notice_dialog.h"
+#include "ui/overlay/free_profile_consent_dialog.h"
+#include "ui/overlay/no_active_profile_dialog.h"
+#include "ui/overlay/qr_code_dialog.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

@@ -10,6 +10,7 @@
 #include "ui/widget/elided_label.h"
 #include "ui/widget/menu_placement.h"
 #include "ui/widget/page_frame.h"
+#include "ui/widget/shimmer_skeleton.h"
 
 #include <QImage>
 #include <QMenu>

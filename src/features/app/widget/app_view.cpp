@@ -22,6 +22,7 @@
 #include "features/shortcut/widget/shortcut_wrapper.h"
 #include "features/system_tray/widget/system_tray.h"
 #include "features/window/notifier/window_notifier.h"
+#include "features/window/widget/qt_window_manager.h"
 #include "features/window/widget/window_wrapper.h"
 #include "features/app/widget/bottom_sheets_notifier.h"
 #include "features/profile/overview/profile_details_page.h"

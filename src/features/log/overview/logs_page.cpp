@@ -4,7 +4,7 @@
 #include "core/state/view_subscription.h"
 #include "features/log/data/log_path_resolver.h"
 #include "features/log/widget/log_list_view.h"
-#include "ui/placeholders.h"
+#include "ui/sliver_loading_body_placeholder.h"
 #include "ui/texts.h"
 #include "ui/theme/icons.h"
 #include "ui/widget/menu_placement.h"

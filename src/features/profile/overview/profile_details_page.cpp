@@ -6,7 +6,7 @@
 #include "core/state/view_subscription.h"
 #include "features/profile/widget/json_editor/json_editor.h"
 #include "ui/custom_text_form_field.h"
-#include "ui/placeholders.h"
+#include "ui/sliver_loading_body_placeholder.h"
 #include "ui/widget/page_frame.h"
 #include "ui/texts.h"
 #include "ui/theme/icons.h"

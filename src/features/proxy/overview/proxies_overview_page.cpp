@@ -5,7 +5,7 @@
 #include "features/proxy/model/proxies_sort.h"
 #include "features/proxy/notifier/proxies_overview_notifier.h"
 #include "features/proxy/widget/proxy_tile.h"
-#include "ui/placeholders.h"
+#include "ui/sliver_loading_body_placeholder.h"
 #include "ui/texts.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/palette_scheme.h"

@@ -4,7 +4,7 @@
 #include "core/state/view_subscription.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
 #include "ui/theme/icons.h"
-#include "ui/widget/animated_text.h"
+#include "ui/widget/shimmer_skeleton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

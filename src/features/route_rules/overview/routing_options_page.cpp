@@ -7,7 +7,7 @@
 #include "features/common/widget/preference_tiles.h"
 #include "features/route_rules/notifier/region_choice.h"
 #include "features/route_rules/overview/rule_page.h"
-#include "features/route_rules/widget/rule_tile.h"
+#include "features/route_rules/widget/rule_list_view.h"
 #include "features/route_rules/widget/tinted_button.h"
 #include "singbox/options/config_options.h"
 #include "ui/overlay/dialog_notifier.h"

@@ -4,6 +4,7 @@
 #include "core/preferences/preferences.h"
 #include "core/state/view_subscription.h"
 #include "features/auto_start/notifier/auto_start_notifier.h"
+#include "features/settings/widget/bound_switch_tile.h"
 #include "singbox/options/config_options.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/texts.h"

@@ -1,10 +1,6 @@
 #pragma once
 
 // Rows shared by the settings pages, over the preference tiles:
-// - `SwitchTile`: an icon, a title, an optional subtitle and a switch at the end; the row takes
-//   the tap and hands the wanted value on;
-// - `BoundSwitchTile`: a `SwitchTile` bound to a truth-valued preference (optionally shown and
-//   written inverted);
 // - the port tile: a whole-number `ValuePreferenceWidget` that accepts ports only, typed in digits,
 //   with the port's enable switch at its end;
 // - the range tile: an `OptionalRange` `ValuePreferenceWidget` prefilled with the range text.
@@ -15,8 +11,6 @@
 
 #include <functional>
 #include <optional>
-
-class QCheckBox;
 
 namespace zarvo {
 
@@ -31,48 +25,6 @@ ValuePresenter<E> optionLabel() {
 
 // The whole number a text spells in decimal digits; none for any other text.
 std::optional<int> parseWholeNumber(const QString& text);
-
-// A settings row with a switch at the end. A tap on the row (or Space, Enter) calls `onChanged`
-// with the opposite of the shown value; what the switch shows changes only through `setValue`, so
-// it follows its source and a refused write leaves it as it was.
-class SwitchTile : public PrefTile {
-    Q_OBJECT
-public:
-    struct Options {
-        QString titleKey;
-        // A text shown as it stands, for a row whose title is no key of the text tree.
-        QString title;
-        // No subtitle line when empty (and no `subtitle`).
-        QString subtitleKey;
-        QString subtitle;
-        QString icon;
-    };
-
-    SwitchTile(state::Container& container, Options options, std::function<void(bool)> onChanged,
-               QWidget* parent = nullptr);
-
-    void setValue(bool on);
-    bool value() const;
-    QCheckBox* toggle() const { return _switch; }
-
-protected:
-    void refresh() override;
-
-private:
-    Options _options;
-    std::function<void(bool)> _onChanged;
-    QCheckBox* _switch = nullptr;
-};
-
-// A switch row bound to a truth-valued preference: it shows the stored value and a change writes
-// the new one at once with the preference's `update`. `inverted` shows and writes the negation
-// (a "disable ..." preference behind an "enable ..." row).
-class BoundSwitchTile final : public SwitchTile {
-    Q_OBJECT
-public:
-    BoundSwitchTile(state::Container& container, const PreferenceProvider<bool>& preference, Options options,
-                    QWidget* parent = nullptr, bool inverted = false);
-};
 
 // The options of a port tile: the hub icon, the port check, a whole-number parse, digits only and
 // `trailing` (the port's enable switch, or none) at its end.

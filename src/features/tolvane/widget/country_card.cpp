@@ -5,6 +5,7 @@
 #include "features/tolvane/widget/ai_chip.h"
 #include "features/tolvane/widget/auto_circle.h"
 #include "features/tolvane/widget/country_picker.h"
+#include "features/tolvane/widget/country_view_parts.h"
 #include "features/tolvane/widget/landmark_flag.h"
 #include "features/tolvane/widget/ping_badge.h"
 #include "ui/theme/icons.h"
@@ -14,7 +15,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace zarvo {
@@ -96,23 +96,14 @@ void CountryCard::present() {
     _badge->setVisible(_shown.badgeDelay.has_value());
 }
 
-QSize CountryCard::sizeHint() const {
-    const QSize hint = layout()->sizeHint();
-    return {hint.width(), std::max(64, hint.height())};
-}
+QSize CountryCard::sizeHint() const { return country_views::tileSizeHint(layout()); }
 
 QSize CountryCard::minimumSizeHint() const { return {160, std::max(64, layout()->minimumSize().height())}; }
 
 void CountryCard::paintEvent(QPaintEvent*) {
     const auto scheme = ui::schemeOfPalette(palette());
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(hasFocus() ? QPen(scheme.primary, 2) : QPen(scheme.outlineVariant, 1));
-    QColor fill = scheme.surfaceContainerLow;
-    if (isDown()) fill = fill.darker(scheme.dark ? 80 : 106);
-    else if (underMouse()) fill = scheme.dark ? fill.lighter(112) : fill.darker(103);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+    country_views::paintTileCard(*this, scheme, hasFocus() ? QPen(scheme.primary, 2) : QPen(scheme.outlineVariant, 1),
+                                 scheme.surfaceContainerLow);
 }
 
 }  // namespace zarvo

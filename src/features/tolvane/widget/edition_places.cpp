@@ -5,10 +5,11 @@
 #include "features/tolvane/notifier/zarvo_crash_report.h"
 #include "features/tolvane/widget/country_card.h"
 #include "features/tolvane/widget/country_settings_tile.h"
-#include "features/tolvane/widget/crash_report_views.h"
+#include "features/tolvane/widget/crash_report_banner.h"
+#include "features/tolvane/widget/report_problem_tile.h"
 #include "features/tolvane/widget/update_views.h"
 #include "features/tolvane/widget/zarvo_access.h"
-#include "features/tolvane/widget/zarvo_vpn_guard_sheet.h"
+#include "features/tolvane/widget/zarvo_vpn_guard_listener.h"
 
 namespace zarvo {
 

@@ -9,7 +9,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
 #include <QTimer>
@@ -138,23 +137,14 @@ void SelectableTile::resizeEvent(QResizeEvent* event) {
     QTimer::singleShot(0, this, [this] { elideSubtitle(); });
 }
 
-QSize SelectableTile::sizeHint() const {
-    const QSize hint = layout()->sizeHint();
-    return {hint.width(), std::max(64, hint.height())};
-}
+QSize SelectableTile::sizeHint() const { return country_views::tileSizeHint(layout()); }
 
 QSize SelectableTile::minimumSizeHint() const { return {120, std::max(64, layout()->minimumSize().height())}; }
 
 void SelectableTile::paintEvent(QPaintEvent*) {
     const auto scheme = ui::schemeOfPalette(palette());
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(hasFocus() ? QPen(scheme.primary, 2) : Qt::NoPen);
-    QColor fill = _selected ? scheme.primaryContainer : scheme.surfaceContainer;
-    if (isDown()) fill = fill.darker(scheme.dark ? 80 : 106);
-    else if (underMouse()) fill = scheme.dark ? fill.lighter(112) : fill.darker(103);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+    country_views::paintTileCard(*this, scheme, hasFocus() ? QPen(scheme.primary, 2) : QPen(Qt::NoPen),
+                                 _selected ? scheme.primaryContainer : scheme.surfaceContainer);
 }
 
 }  // namespace zarvo

@@ -6,7 +6,7 @@
 #include "features/tolvane/notifier/tolvane_providers.h"
 #include "features/tolvane/widget/tolvane_no_server_notice.h"
 #include "features/tolvane/widget/tolvane_widgets.h"
-#include "ui/overlay/simple_dialogs.h"
+#include "ui/overlay/qr_code_dialog.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/palette_scheme.h"
 #include "ui/widget/progress_ring.h"

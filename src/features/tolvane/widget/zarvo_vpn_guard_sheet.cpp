@@ -110,34 +110,6 @@ QCoro::Task<> showForeignVpnSheet(state::Container& container, ZarvoForeignVpnIn
     co_await shown;
 }
 
-ZarvoVpnGuardListener::ZarvoVpnGuardListener(state::Container& container, QWidget* child, QWidget* parent)
-    : QWidget(parent), _child(child) {
-    setObjectName(QStringLiteral("zarvoVpnGuardListener"));
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(0);
-    if (child) box->addWidget(child);
-
-    // Taken up on the next turn, never while the signal is being published.
-    state::observe(this, container, zarvoForeignVpnSignalProvider,
-                   [this, &container](const auto&, const std::optional<ZarvoForeignVpnBlock>& block) {
-                       if (!block) return;
-                       QTimer::singleShot(0, this, [&container, block = *block] {
-                           container.notifier(zarvoForeignVpnSignalProvider)->clear();
-                           startDetached(showForeignVpnSheet(container, block.info, ZarvoGuardReason::preflight));
-                       });
-                   });
-    state::observe(this, container, zarvoRevokedEventsProvider,
-                   [this, &container](const auto&, const state::AsyncValue<QVariantMap>& event) {
-                       const QVariantMap* data = event.isData() ? event.valueOrNull() : nullptr;
-                       if (!data || data->value(QStringLiteral("event")) != QStringLiteral("revoked")) return;
-                       QTimer::singleShot(0, this, [&container, map = *data] {
-                           startDetached(showForeignVpnSheet(container, ZarvoForeignVpnInfo::fromMap(map),
-                                                             ZarvoGuardReason::revoked));
-                       });
-                   });
-}
-
 ForeignVpnSheet::ForeignVpnSheet(state::Container& container, ZarvoForeignVpnInfo info, ZarvoGuardReason reason,
                                  QWidget* parent)
     : ui::BottomSheet(false, parent),

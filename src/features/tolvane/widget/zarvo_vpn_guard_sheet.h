@@ -1,7 +1,6 @@
 #pragma once
 
-// The sheet that explains why connecting was refused while another VPN holds the network, and the
-// listener the home page wraps around its body to open it.
+// The sheet that explains why connecting was refused while another VPN holds the network.
 
 #include "core/model/foreign_vpn.h"
 #include "core/state/container.h"
@@ -30,19 +29,6 @@ QString toString(ZarvoGuardReason reason);
 QCoro::Task<> showForeignVpnSheet(state::Container& container, ZarvoForeignVpnInfo info, ZarvoGuardReason reason);
 // Whether a foreign-VPN sheet is on screen.
 bool foreignVpnSheetOpen();
-
-// Holds `child` unchanged and, while it lives, opens the sheet when a connect is refused because of
-// another VPN (the refusal is taken up at once, so the next one is seen too) or another VPN took
-// the connection over.
-class ZarvoVpnGuardListener final : public QWidget {
-    Q_OBJECT
-public:
-    ZarvoVpnGuardListener(state::Container& container, QWidget* child, QWidget* parent = nullptr);
-    QWidget* child() const { return _child; }
-
-private:
-    QWidget* _child;
-};
 
 // The sheet. It checks again when it opens and each time the app becomes active again.
 class ForeignVpnSheet final : public ui::BottomSheet {

@@ -5,13 +5,6 @@
 
 namespace zarvo {
 
-// Fills the rest of a scrolling page with a centred busy indicator.
-class SliverLoadingBodyPlaceholder : public QWidget {
-    Q_OBJECT
-public:
-    explicit SliverLoadingBodyPlaceholder(QWidget* parent = nullptr);
-};
-
 // Fills the rest of a scrolling page with a centred icon, a gap of 16 and the message.
 class SliverErrorBodyPlaceholder : public QWidget {
     Q_OBJECT

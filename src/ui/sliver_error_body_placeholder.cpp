@@ -1,23 +1,9 @@
-#include "ui/placeholders.h"
+#include "ui/sliver_error_body_placeholder.h"
 
 #include <QLabel>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace zarvo {
-
-SliverLoadingBodyPlaceholder::SliverLoadingBodyPlaceholder(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("loadingPlaceholder"));
-    auto* layout = new QVBoxLayout(this);
-    auto* busy = new QProgressBar(this);
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setMaximumWidth(160);
-    layout->addStretch();
-    layout->addWidget(busy, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-}
 
 SliverErrorBodyPlaceholder::SliverErrorBodyPlaceholder(const QString& message, const QIcon& icon, QWidget* parent)
     : QWidget(parent) {

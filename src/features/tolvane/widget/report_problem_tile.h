@@ -1,12 +1,11 @@
 #pragma once
 
-// The crash report views: the note on the home page about the start-up report, and the settings
-// tile that sends a report by hand.
+// The settings tile that sends a crash report by hand.
 
 #include "core/state/container.h"
 #include "features/common/widget/general_pref_tiles.h"
 
-#include <QWidget>
+#include <QString>
 
 #include <optional>
 
@@ -17,21 +16,6 @@ namespace zarvo {
 namespace ui {
 class ProgressRing;
 }
-
-// Follows the start-up report: while it is under way with something pending, once it was sent,
-// and once it failed; nothing otherwise, taking no room.
-class CrashReportBanner final : public QWidget {
-    Q_OBJECT
-public:
-    explicit CrashReportBanner(state::Container& container, QWidget* parent = nullptr);
-    // The text shown; empty while the banner is hidden.
-    QString text() const;
-
-private:
-    void present(const QString& text);
-
-    QLabel* _text = nullptr;
-};
 
 // "Сообщить о проблеме": sends a report with the logs on a tap; busy until it ends, then tells how
 // it went.
