@@ -67,11 +67,16 @@ std::vector<ColourFinding> findColourLiterals(std::string_view source) {
         if (end == std::string::npos) end = code.size();
         const std::string codeLine = code.substr(start, end - start);
         const std::string textLine = text.substr(start, end - start);
-        for (const Pattern& p : codePatterns())
-            if (std::regex_search(codeLine, p.regex)) found.push_back({line, p.what});
-        for (const Pattern& p : textPatterns())
-            if (std::regex_search(textLine, p.regex)) found.push_back({line, p.what});
-        if (std::regex_search(codeLine, styleSheetCall())) found.push_back({line, "a style sheet set on one widget"});
+        // Every code pattern names a Qt type; every text pattern holds '#', "rgb" or a ':'. Lines
+        // without them are skipped before the (slow) regular expressions.
+        if (codeLine.find('Q') != std::string::npos)
+            for (const Pattern& p : codePatterns())
+                if (std::regex_search(codeLine, p.regex)) found.push_back({line, p.what});
+        if (textLine.find_first_of("#:") != std::string::npos || textLine.find("rgb") != std::string::npos)
+            for (const Pattern& p : textPatterns())
+                if (std::regex_search(textLine, p.regex)) found.push_back({line, p.what});
+        if (codeLine.find("setStyleSheet") != std::string::npos && std::regex_search(codeLine, styleSheetCall()))
+            found.push_back({line, "a style sheet set on one widget"});
         start = end + 1;
         ++line;
     }
