@@ -17,7 +17,7 @@
 #include "features/proxy/overview/proxies_overview_page.h"
 #include "features/proxy/widget/active_proxy_delay_indicator.h"
 #include "features/proxy/widget/active_proxy_footer.h"
-#include "features/proxy/widget/proxy_tile.h"
+#include "features/proxy/widget/proxy_grid_model.h"
 #include "features/tolvane/widget/zarvo_vpn_guard_sheet.h"
 #include "support/interface_table.h"
 #include "support/startup_options.h"
