@@ -11,6 +11,7 @@
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/home/overview/home_page.h"
 #include "features/home/widget/connection_button.h"
+#include "features/home/widget/connection_circle.h"
 #include "features/profile/widget/add_profile_modal.h"
 #include "features/profile/widget/main_profile_tile.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
