@@ -8,7 +8,7 @@
 #include "core_bench_support.h"
 #include "core/logger/logger_controller.h"
 #include "features/log/overview/logs_page.h"
-#include "features/log/widget/log_list_view.h"
+#include "features/log/widget/log_list_model.h"
 #include "singbox/options/config_options.h"
 
 #include <QApplication>

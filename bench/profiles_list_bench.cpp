@@ -3,7 +3,8 @@
 // through the whole list. Goals: rows on screen within 100 ms, no frame over 16 ms.
 
 #include "core/localization/translations_loader.h"
-#include "features/profile/widget/profile_tile.h"
+#include "features/profile/widget/profile_tile_delegate.h"
+#include "features/profile/widget/profiles_list_model.h"
 #include "profile_bench_store.h"
 #include "bench_support.h"
 

@@ -16,7 +16,7 @@
 #include "features/connection/notifier/service_running.h"
 #include "features/proxy/notifier/proxies_overview_notifier.h"
 #include "features/proxy/overview/proxies_overview_page.h"
-#include "features/proxy/widget/proxy_tile.h"
+#include "features/proxy/widget/proxy_grid_model.h"
 #include "utils/detached_task.h"
 
 #include <QPushButton>

@@ -27,7 +27,7 @@
 #include "features/profile/notifier/free_profiles_notifier.h"
 #include "features/profile/overview/profiles_page.h"
 #include "features/profile/widget/profile_sheets.h"
-#include "features/profile/widget/profile_tile.h"
+#include "features/profile/widget/profiles_list_model.h"
 #include "features/profile/widget/json_editor/json_editor.h"
 #include "core/model/environment.h"
 

@@ -9,7 +9,7 @@
 #include "features/app/widget/app_view.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/home/overview/home_page.h"
-#include "features/home/widget/connection_button.h"
+#include "features/home/widget/connection_circle.h"
 #include "features/profile/subscription_server.h"
 #include "features/profile/widget/main_profile_tile.h"
 #include "features/tolvane/crash/zarvo_crash.h"

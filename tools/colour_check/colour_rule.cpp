@@ -49,7 +49,7 @@ struct Allowed {
 };
 constexpr Allowed kAllowed[] = {
     {"features/common/widget/organisation_flag.cpp", "the companies' own brand colours, and the white glyph on them"},
-    {"features/proxy/widget/proxy_tile.cpp", "the white glyph on a company's brand badge"},
+    {"features/proxy/widget/proxy_tile_delegate.cpp", "the white glyph on a company's brand badge"},
     {"features/common/widget/ip_country_flag.cpp", "a flag's own colours in its picture"},
     {"boot_error_screen.cpp", "shown when start-up failed, without the app's sheet: sets the theme's boot sheet itself"},
     {"features/app/widget/app_view.cpp", "sets the generated style sheet of the whole app"},

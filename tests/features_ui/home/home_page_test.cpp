@@ -9,6 +9,7 @@
 #include "features/home/overview/home_page.h"
 #include "features/home/widget/app_version_label.h"
 #include "features/home/widget/connection_button.h"
+#include "features/home/widget/connection_circle.h"
 #include "features/home/widget/world_map_backdrop.h"
 #include "features/profile/widget/main_profile_tile.h"
 #include "features/proxy/data/proxy_repository.h"

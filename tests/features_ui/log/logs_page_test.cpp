@@ -2,6 +2,7 @@
 // choices, the filter reaching the holder, pause and resume, and the error placeholder.
 
 #include "features/log/overview/logs_page.h"
+#include "features/log/widget/log_list_model.h"
 #include "features/log/widget/log_list_view.h"
 #include "support/fake_log_repository.h"
 #include "support/overlay_kit.h"

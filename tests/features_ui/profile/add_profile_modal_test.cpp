@@ -2,6 +2,7 @@
 // clipboard, a chosen file (UTF-8 or not), the manual form, Cancel during a download, a URL given
 // to the sheet, and closing once a profile has been added.
 
+#include "features/profile/widget/add_profile_manual.h"
 #include "features/profile/widget/add_profile_modal.h"
 #include "features/profile/widget/free_btns.h"
 

@@ -2,7 +2,7 @@
 // profile kind, deleting through the confirmation, and going home when the last profile is gone.
 
 #include "features/profile/overview/profiles_page.h"
-#include "features/profile/widget/profile_tile.h"
+#include "features/profile/widget/profiles_list_model.h"
 
 #include "features/profile/profile_test_env.h"
 #include "support/log_capture.h"

@@ -8,7 +8,8 @@
 #include "features/proxy/notifier/proxies_overview_notifier.h"
 #include "features/proxy/overview/proxies_overview_page.h"
 #include "features/proxy/proxy_test_env.h"
-#include "features/proxy/widget/proxy_tile.h"
+#include "features/proxy/widget/proxy_grid_model.h"
+#include "features/proxy/widget/proxy_tile_delegate.h"
 #include "ui/theme/theme.h"
 #include "utils/detached_task.h"
 

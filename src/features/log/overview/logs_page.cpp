@@ -3,6 +3,8 @@
 #include "core/localization/translations_provider.h"
 #include "core/state/view_subscription.h"
 #include "features/log/data/log_path_resolver.h"
+#include "features/log/widget/log_entry_delegate.h"
+#include "features/log/widget/log_list_model.h"
 #include "features/log/widget/log_list_view.h"
 #include "ui/sliver_loading_body_placeholder.h"
 #include "ui/texts.h"

@@ -2,17 +2,15 @@
 
 // The outbound grid of the proxies page: a table model that lays the group's items out in rows of
 // as many tiles as the width allows, followed by one row without tiles (the space the page keeps
-// under the last tiles), and the delegate that paints one tile (`ProxyTile`). A new group is
-// compared with the one shown by tag: an update signals only the rows whose tiles changed, a new
-// order moves the tiles without a reset (the current tile and the scroll position stay). One
-// widget for any number of outbounds.
+// under the last tiles). A new group is compared with the one shown by tag: an update signals only
+// the rows whose tiles changed, a new order moves the tiles without a reset (the current tile and
+// the scroll position stay).
 
 #include "features/proxy/model/outbound_group_change.h"
 
 #include "v2/tcore/core.pb.h"
 
 #include <QAbstractTableModel>
-#include <QStyledItemDelegate>
 
 #include <memory>
 #include <optional>
@@ -72,24 +70,6 @@ private:
 
     std::shared_ptr<const tcore::OutboundGroup> _group;
     int _columns = 1;
-};
-
-// Paints a tile: the country flag (with the company badge), the display name, the type (and the
-// member group's choice), the delay in its colour and the traffic mark; filled with the primary
-// container colour when selected.
-class ProxyTileDelegate final : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    static constexpr int kTileHeight = 72;
-    static constexpr int kFlagSize = 40;
-
-    using QStyledItemDelegate::QStyledItemDelegate;
-    // One step of drawing what the first tiles need once per process, each well under a frame:
-    // the faces and glyphs of the tile fonts made from `font`, then the icon of a tile without
-    // a country. Whether a later step is left.
-    bool warmUp(int step, const QFont& font, const QPalette& palette, qreal pixelRatio) const;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 }  // namespace zarvo

@@ -1,47 +1,22 @@
 #pragma once
 
-// The profile list's rows: a model of the profiles (diffed by id) and the delegate that paints each
-// row as a profile tile (name, the subscription's traffic bar and figures, the actions area at the
-// start side). One widget for the whole list, so that thousands of profiles stay smooth.
+// The profile list's rows: the delegate that paints each row as a profile tile (name, the
+// subscription's traffic bar and figures, the actions area at the start side). One widget for the
+// whole list, so that thousands of profiles stay smooth.
 
 #include "core/localization/translations.h"
-#include "features/profile/model/profile_entity.h"
 
-#include <QAbstractListModel>
 #include <QDateTime>
-#include <QSet>
 #include <QStyledItemDelegate>
 
 class QListView;
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace zarvo {
 
-class ProfilesListModel final : public QAbstractListModel {
-    Q_OBJECT
-public:
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_profiles.size()); }
-    QVariant data(const QModelIndex& index, int role) const override;
-
-    // Takes the new list: rows whose ids and order are unchanged are repainted only when their
-    // record changed; a changed order or membership resets the rows.
-    void setProfiles(std::vector<ProfileEntity> profiles);
-    const ProfileEntity* profileAt(int row) const;
-    const std::vector<ProfileEntity>& profiles() const { return _profiles; }
-
-    // Whether the profile `id` is being updated (its tile shows it); repaints its row.
-    void setUpdating(const QString& id, bool updating);
-    bool isUpdating(const QString& id) const { return _updating.contains(id); }
-
-private:
-    std::vector<ProfileEntity> _profiles;
-    QSet<QString> _updating;
-};
+class ProfilesListModel;
 
 // Paints a list-form profile tile: the card (outlined when active, raised otherwise, radius 16),
 // the 48-pixel actions area at the start side (ringed while the profile is being updated), the

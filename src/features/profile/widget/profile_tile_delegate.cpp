@@ -1,7 +1,8 @@
-#include "features/profile/widget/profile_tile.h"
+#include "features/profile/widget/profile_tile_delegate.h"
 
 #include "core/theme/app_theme.h"
 #include "features/profile/model/subscription_figures.h"
+#include "features/profile/widget/profiles_list_model.h"
 #include "ui/theme/color_scheme.h"
 #include "ui/theme/icons.h"
 
@@ -26,47 +27,6 @@ ui::ColorScheme schemeOf(const QPalette& palette) {
 }
 
 }  // namespace
-
-QVariant ProfilesListModel::data(const QModelIndex& index, int role) const {
-    const ProfileEntity* profile = profileAt(index.row());
-    if (!profile || !index.isValid()) return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return profile->name();
-    if (role == Qt::UserRole) return profile->id();
-    return {};
-}
-
-const ProfileEntity* ProfilesListModel::profileAt(int row) const {
-    return row >= 0 && row < int(_profiles.size()) ? &_profiles[std::size_t(row)] : nullptr;
-}
-
-void ProfilesListModel::setProfiles(std::vector<ProfileEntity> profiles) {
-    bool sameRows = profiles.size() == _profiles.size();
-    for (std::size_t i = 0; sameRows && i < profiles.size(); ++i) sameRows = profiles[i].id() == _profiles[i].id();
-    if (!sameRows) {
-        beginResetModel();
-        _profiles = std::move(profiles);
-        endResetModel();
-        return;
-    }
-    for (std::size_t i = 0; i < profiles.size(); ++i) {
-        if (profiles[i] == _profiles[i]) continue;
-        _profiles[i] = std::move(profiles[i]);
-        emit dataChanged(index(int(i)), index(int(i)));
-    }
-}
-
-void ProfilesListModel::setUpdating(const QString& id, bool updating) {
-    if (updating == _updating.contains(id)) return;
-    if (updating)
-        _updating.insert(id);
-    else
-        _updating.remove(id);
-    for (std::size_t i = 0; i < _profiles.size(); ++i) {
-        if (_profiles[i].id() != id) continue;
-        emit dataChanged(index(int(i)), index(int(i)));
-        return;
-    }
-}
 
 ProfileTileDelegate::ProfileTileDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
