@@ -12,6 +12,7 @@
 #include "features/auto_start/notifier/auto_start_notifier.h"
 #include "features/settings/overview/dns_options_page.h"
 #include "features/settings/overview/general_page.h"
+#include "features/settings/widget/url_test_interval_tile.h"
 #include "features/settings/overview/inbound_options_page.h"
 #include "features/settings/overview/tls_tricks_page.h"
 #include "features/settings/widget/switch_tile.h"
