@@ -8,6 +8,7 @@
 #include "features/tolvane/notifier/pairing_poller.h"
 #include "features/tolvane/notifier/tolvane_providers.h"
 #include "features/tolvane/widget/edition_places.h"
+#include "features/tolvane/widget/profile_step_button.h"
 #include "features/tolvane/widget/tolvane_no_server_notice.h"
 #include "features/tolvane/widget/zarvo_access.h"
 #include "support/overlay_kit.h"

@@ -4,6 +4,7 @@
 #include "features/tolvane/notifier/pairing_poller.h"
 #include "features/tolvane/notifier/tolvane_profile.h"
 #include "features/tolvane/notifier/tolvane_providers.h"
+#include "features/tolvane/widget/profile_step_button.h"
 #include "features/tolvane/widget/tolvane_no_server_notice.h"
 #include "features/tolvane/widget/tolvane_widgets.h"
 #include "ui/overlay/qr_code_dialog.h"
