@@ -10,7 +10,11 @@
 #include "features/tolvane/widget/edition_places.h"
 #include "features/tolvane/widget/profile_step_button.h"
 #include "features/tolvane/widget/tolvane_no_server_notice.h"
-#include "features/tolvane/widget/zarvo_access.h"
+#include "features/tolvane/widget/expired_card.h"
+#include "features/tolvane/widget/pair_card.h"
+#include "features/tolvane/widget/pay_in_bot_tile.h"
+#include "features/tolvane/widget/zarvo_access_banner.h"
+#include "features/tolvane/widget/zarvo_access_notice.h"
 #include "support/overlay_kit.h"
 #include "ui/theme/theme.h"
 
