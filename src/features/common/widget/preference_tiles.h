@@ -11,7 +11,7 @@
 #include "core/localization/translations.h"
 #include "core/preferences/preferences_notifier.h"
 #include "core/state/view_subscription.h"
-#include "features/common/widget/general_pref_tiles.h"
+#include "features/common/widget/pref_tile.h"
 #include "features/common/widget/ip_country_flag.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/texts.h"

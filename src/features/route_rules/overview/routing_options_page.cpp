@@ -3,7 +3,7 @@
 #include "core/localization/translations_provider.h"
 #include "core/preferences/preferences.h"
 #include "core/state/view_subscription.h"
-#include "features/common/widget/general_pref_tiles.h"
+#include "features/common/widget/pref_tile.h"
 #include "features/common/widget/preference_tiles.h"
 #include "features/route_rules/notifier/region_choice.h"
 #include "features/route_rules/overview/rule_page.h"

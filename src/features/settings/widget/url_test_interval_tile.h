@@ -2,7 +2,7 @@
 
 // The URL-test interval row of the general settings, and the approximate duration it shows.
 
-#include "features/common/widget/general_pref_tiles.h"
+#include "features/common/widget/pref_tile.h"
 
 #include <QCoro/QCoroTask>
 

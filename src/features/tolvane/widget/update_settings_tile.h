@@ -3,7 +3,7 @@
 // The updater's settings tile: the last check, and the way to run one.
 
 #include "core/state/container.h"
-#include "features/common/widget/general_pref_tiles.h"
+#include "features/common/widget/pref_tile.h"
 #include "features/tolvane/update/zarvo_update.h"
 
 
