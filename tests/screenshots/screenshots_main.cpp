@@ -43,6 +43,7 @@
 #include "features/proxy/overview/proxies_overview_page.h"
 #include "features/chain/widget/chain_timeline_view.h"
 #include "features/settings/overview/general_page.h"
+#include "features/settings/widget/url_test_interval_tile.h"
 #include "singbox/options/config_options.h"
 #include "features/system_tray/widget/system_tray.h"
 #include "ui/router/router.h"

@@ -17,7 +17,7 @@
 #include "features/app/notifier/go_router_notifier.h"
 #include "features/app/widget/app_view.h"
 #include "features/app/widget/bottom_sheets_notifier.h"
-#include "features/common/widget/general_pref_tiles.h"
+#include "features/common/widget/pref_tile.h"
 #include "features/connection/notifier/profile_connection.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/route_rules/overview/routing_options_page.h"

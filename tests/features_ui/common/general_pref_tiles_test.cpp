@@ -4,7 +4,10 @@
 #include "core/localization/locale_preferences.h"
 #include "core/localization/translations_provider.h"
 #include "core/preferences/preferences.h"
-#include "features/common/widget/general_pref_tiles.h"
+#include "features/common/widget/closing_pref_tile.h"
+#include "features/common/widget/locale_pref_tile.h"
+#include "features/common/widget/pref_tile.h"
+#include "features/common/widget/theme_mode_pref_tile.h"
 #include "support/overlay_kit.h"
 #include "ui/overlay/overlay_panel.h"
 

@@ -6,6 +6,7 @@
 #include "core/localization/translations_provider.h"
 #include "core/preferences/config_options.h"
 #include "core/preferences/preferences.h"
+#include "features/common/widget/locale_pref_tile.h"
 #include "features/intro/overview/intro_page.h"
 #include "support/overlay_kit.h"
 #include "ui/widget/progress_ring.h"

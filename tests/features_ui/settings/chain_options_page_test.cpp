@@ -7,7 +7,7 @@
 #include "features/chain/overview/chain_options_page.h"
 #include "features/chain/widget/chain_mode_menu.h"
 #include "features/chain/widget/chain_timeline.h"
-#include "features/common/widget/general_pref_tiles.h"
+#include "features/common/widget/pref_tile.h"
 #include "features/common/widget/ip_country_flag.h"
 #include "features/profile/profile_test_env.h"
 #include "singbox/options/config_options.h"

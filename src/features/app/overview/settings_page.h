@@ -9,7 +9,7 @@
 // holds the connection country's tile, "updateSettingsTileSlot" the updater's tile,
 // "payInBotTileSlot" the edition's payment tile and "reportProblemTileSlot" the problem report's tile.
 
-#include "features/common/widget/general_pref_tiles.h"
+#include "features/common/widget/pref_tile.h"
 
 #include <QWidget>
 

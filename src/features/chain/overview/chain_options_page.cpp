@@ -4,6 +4,7 @@
 #include "core/state/view_subscription.h"
 #include "features/chain/notifier/chain_profile_notifier.h"
 #include "features/chain/widget/chain_timeline.h"
+#include "features/common/widget/choice_preference_widget.h"
 #include "features/profile/notifier/profile_stream_providers.h"
 #include "features/profile/notifier/profiles_notifier.h"
 #include "features/settings/widget/settings_rows.h"

@@ -1,5 +1,6 @@
 #include "features/settings/overview/dns_options_page.h"
 
+#include "features/common/widget/choice_preference_widget.h"
 #include "features/settings/widget/bound_switch_tile.h"
 #include "features/settings/widget/settings_rows.h"
 #include "singbox/options/config_options.h"

@@ -1,5 +1,6 @@
 #include "features/settings/overview/inbound_options_page.h"
 
+#include "features/common/widget/choice_preference_widget.h"
 #include "features/settings/widget/lan_sharing_preference_widget.h"
 #include "features/settings/widget/bound_switch_tile.h"
 #include "features/settings/widget/settings_rows.h"

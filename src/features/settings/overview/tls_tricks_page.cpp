@@ -1,6 +1,7 @@
 #include "features/settings/overview/tls_tricks_page.h"
 
 #include "core/state/view_subscription.h"
+#include "features/common/widget/choice_preference_widget.h"
 #include "features/settings/widget/bound_switch_tile.h"
 #include "features/settings/widget/settings_rows.h"
 #include "singbox/options/config_options.h"

@@ -8,7 +8,7 @@
 // Switching LAN access on while no password is set asks first: the proxy would be open to every
 // device on the network.
 
-#include "features/common/widget/general_pref_tiles.h"
+#include "features/common/widget/pref_tile.h"
 
 #include <QCoro/QCoroTask>
 

@@ -7,6 +7,8 @@
 
 #include "core/model/optional_range.h"
 #include "features/common/widget/preference_tiles.h"
+#include "features/common/widget/switch_preference_widget.h"
+#include "features/common/widget/value_preference_widget.h"
 #include "singbox/model/option_enums.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/common/widget/general_pref_tiles.h"
+#include "features/common/widget/pref_tile.h"
 
 #include <QString>
 

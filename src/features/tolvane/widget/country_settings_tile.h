@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/container.h"
-#include "features/common/widget/general_pref_tiles.h"
+#include "features/common/widget/pref_tile.h"
 
 class QLabel;
 

@@ -7,8 +7,12 @@
 #include "features/tolvane/widget/country_settings_tile.h"
 #include "features/tolvane/widget/crash_report_banner.h"
 #include "features/tolvane/widget/report_problem_tile.h"
-#include "features/tolvane/widget/update_views.h"
-#include "features/tolvane/widget/zarvo_access.h"
+#include "features/tolvane/widget/update_banner.h"
+#include "features/tolvane/widget/update_hint.h"
+#include "features/tolvane/widget/update_settings_tile.h"
+#include "features/tolvane/widget/pay_in_bot_tile.h"
+#include "features/tolvane/widget/zarvo_access_banner.h"
+#include "features/tolvane/widget/zarvo_access_notice.h"
 #include "features/tolvane/widget/zarvo_vpn_guard_listener.h"
 
 namespace zarvo {

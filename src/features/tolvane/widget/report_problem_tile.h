@@ -3,7 +3,7 @@
 // The settings tile that sends a crash report by hand.
 
 #include "core/state/container.h"
-#include "features/common/widget/general_pref_tiles.h"
+#include "features/common/widget/pref_tile.h"
 
 #include <QString>
 

@@ -2,12 +2,9 @@
 
 #include "core/state/container.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -71,54 +68,6 @@ private:
     QLabel* _subtitle = nullptr;
     ui::ElidedLabel* _value = nullptr;  // the subtitle's one line, for a row that shows a value
     QVBoxLayout* _column = nullptr;
-};
-
-// "Language": the current language's own name; opens the language picker (reset: English).
-class LocalePrefTile final : public PrefTile {
-    Q_OBJECT
-public:
-    explicit LocalePrefTile(state::Container& container, QWidget* parent = nullptr);
-    QCoro::Task<> pick();
-
-protected:
-    void refresh() override;
-};
-
-// "Theme mode": the mode's name and icon; opens the mode picker (reset: system).
-class ThemeModePrefTile final : public PrefTile {
-    Q_OBJECT
-public:
-    explicit ThemeModePrefTile(state::Container& container, QWidget* parent = nullptr);
-    QCoro::Task<> pick();
-
-protected:
-    void refresh() override;
-};
-
-// "Action at closing": the stored closing action; opens the closing picker and stores a choice.
-class ClosingPrefTile final : public PrefTile {
-    Q_OBJECT
-public:
-    explicit ClosingPrefTile(state::Container& container, QWidget* parent = nullptr);
-    QCoro::Task<> pick();
-
-protected:
-    void refresh() override;
-};
-
-// "Enable analytics" with a switch that follows the analytics controller.
-class EnableAnalyticsPrefTile final : public PrefTile {
-    Q_OBJECT
-public:
-    explicit EnableAnalyticsPrefTile(state::Container& container, QWidget* parent = nullptr);
-    QCheckBox* toggle() const { return _switch; }
-    QCoro::Task<> flip();
-
-protected:
-    void refresh() override;
-
-private:
-    QCheckBox* _switch = nullptr;
 };
 
 }  // namespace zarvo
