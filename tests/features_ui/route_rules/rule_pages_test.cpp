@@ -1,6 +1,7 @@
 // The rule editor pages over the real rule store and the window's real dialogs: the rule page's
 // rows and its check mark, the exit hook, and the list editor's additions, refusals and clearing.
 
+#include "features/route_rules/overview/generic_list_page.h"
 #include "features/route_rules/overview/rule_page.h"
 #include "features/route_rules/widget/setting_radio.h"
 #include "features/route_rules/widget/setting_row.h"

@@ -2,6 +2,7 @@
 
 #include "core/dialog/app_sheets.h"
 #include "features/per_app_proxy/overview/per_app_proxy_page.h"
+#include "features/route_rules/overview/generic_list_page.h"
 #include "features/route_rules/overview/routing_options_page.h"
 #include "features/route_rules/overview/rule_page.h"
 #include "ui/router/router.h"
