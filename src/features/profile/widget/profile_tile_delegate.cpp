@@ -1,10 +1,10 @@
 #include "features/profile/widget/profile_tile_delegate.h"
 
-#include "core/theme/app_theme.h"
 #include "features/profile/model/subscription_figures.h"
 #include "features/profile/widget/profiles_list_model.h"
 #include "ui/theme/color_scheme.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/palette_scheme.h"
 
 #include <QListView>
 #include <QPainter>
@@ -19,11 +19,6 @@ namespace {
 const SubscriptionInfo* figuresOf(const ProfileEntity& profile) {
     const auto* remote = profile.asRemote();
     return remote && remote->subInfo ? &*remote->subInfo : nullptr;
-}
-
-ui::ColorScheme schemeOf(const QPalette& palette) {
-    // Light text on the page means the dark scheme.
-    return ui::ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), palette.color(QPalette::Text).lightness() > 128);
 }
 
 }  // namespace
@@ -48,7 +43,7 @@ void ProfileTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const auto* model = qobject_cast<const ProfilesListModel*>(index.model());
     const ProfileEntity* profile = model ? model->profileAt(index.row()) : nullptr;
     if (!profile) return;
-    const ui::ColorScheme scheme = schemeOf(option.palette);
+    const ui::ColorScheme scheme = ui::schemeOfPalette(option.palette);
     const Qt::LayoutDirection direction = option.direction;
     const bool active = profile->active();
     const QRectF card = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);

@@ -1,11 +1,11 @@
 #include "features/route_rules/widget/rule_tile_delegate.h"
 
-#include "core/theme/app_theme.h"
 #include "features/route_rules/model/rule_enum.h"
 #include "features/route_rules/model/rules_list_model.h"
 #include "features/route_rules/notifier/rules_notifier.h"
 #include "ui/theme/color_scheme.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/palette_scheme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -21,10 +21,6 @@ constexpr int kStripInset = 16;
 constexpr int kScrollBtnWidth = 48;
 constexpr int kScrollBtnHeight = 24;
 constexpr int kTopRow = 56;
-
-ui::ColorScheme tileScheme(const QPalette& palette) {
-    return ui::ColorScheme::fromSeed(QColor::fromRgba(kThemeSeedColor), palette.color(QPalette::Text).lightness() > 128);
-}
 
 QFont chipFont(QFont font) {
     font.setPixelSize(12);
@@ -133,7 +129,7 @@ void RuleTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const auto* model = qobject_cast<const RulesListModel*>(index.model());
     const config::Rule* rule = model ? model->ruleAt(index.row()) : nullptr;
     if (!rule) return;
-    const ui::ColorScheme scheme = tileScheme(option.palette);
+    const ui::ColorScheme scheme = ui::schemeOfPalette(option.palette);
     const Qt::LayoutDirection direction = option.direction;
     const bool rtl = direction == Qt::RightToLeft;
     const QRect tile = option.rect;
