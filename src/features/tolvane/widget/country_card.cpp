@@ -20,14 +20,7 @@
 namespace zarvo {
 
 CountryCard::CountryCard(state::Container& container, QWidget* parent) : QAbstractButton(parent), _container(container) {
-    setObjectName(QStringLiteral("countryCard"));
-    setLayoutDirection(Qt::LeftToRight);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(12);
+    auto* row = country_views::setUpTileButton(*this, QStringLiteral("countryCard"));
     _flag = new LandmarkFlag(ZarvoCountry{}, 44, this);
     connect(_flag, &LandmarkFlag::tapped, this, &QAbstractButton::click);
     row->addWidget(_flag, 0, Qt::AlignVCenter);

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
@@ -33,6 +34,20 @@ inline QLabel* plainLabel(QWidget* parent, const QString& objectName, const QStr
 
 inline QPixmap iconPixmap(const QString& name, const QColor& color, int size) {
     return ui::Icons::icon(name, color, size).pixmap(size, size);
+}
+
+// A tile as a button: its object name, left to right whatever the language, focusable, as high as
+// its content; gives its row (margins 12/10, spacing 12).
+inline QHBoxLayout* setUpTileButton(QAbstractButton& tile, const QString& objectName) {
+    tile.setObjectName(objectName);
+    tile.setLayoutDirection(Qt::LeftToRight);
+    tile.setCursor(Qt::PointingHandCursor);
+    tile.setFocusPolicy(Qt::StrongFocus);
+    tile.setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    auto* row = new QHBoxLayout(&tile);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(12);
+    return row;
 }
 
 // A tile's size: its layout's, at least 64 high.

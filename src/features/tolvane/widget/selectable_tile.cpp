@@ -19,14 +19,7 @@
 namespace zarvo {
 
 SelectableTile::SelectableTile(QWidget* leading, QWidget* parent) : QAbstractButton(parent), _leading(leading) {
-    setObjectName(QStringLiteral("selectableTile"));
-    setLayoutDirection(Qt::LeftToRight);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(12);
+    auto* row = country_views::setUpTileButton(*this, QStringLiteral("selectableTile"));
     if (leading) {
         leading->setParent(this);
         row->addWidget(leading, 0, Qt::AlignVCenter);
