@@ -235,18 +235,7 @@ QCoro::Task<StartupOutcome> Bootstrap::runSteps() {
 
         // The container, with the production environment and, unless given, the widget notices.
         _stopwatch.start();
-        std::vector<state::Override> overrides{environmentProvider.overrideWithValue(Environment::prod)};
-        for (const auto& o : _options.overrides) overrides.push_back(o);
-        overrides.push_back(windowManagerProvider.overrideWithValue(std::make_shared<QtWindowManager>()));
-        // The edition's guard against other VPNs, asked before every start of the core.
-        overrides.push_back(foreignVpnGuardProvider.overrideWith(
-            [](state::Ref& ref) -> std::shared_ptr<ForeignVpnGuard> { return ref.read(zarvoVpnGuardProvider); }));
-        for (const auto& o : noticeWidgetOverrides()) overrides.push_back(o);
-        for (const auto& o : overlayFeatureOverrides()) overrides.push_back(o);
-        // The profiles' reconnect and abort, through the connection.
-        overrides.push_back(profileReconnectorOverride());
-        // The edition's parts of the pages and its crash recorder for the connection.
-        for (const auto& o : editionOverrides()) overrides.push_back(o);
+        std::vector<state::Override> overrides = appOverrides(_options.overrides);
         _container = std::make_unique<state::Container>(std::move(overrides), _options.scheduler);
 
         auto running = runStartupSteps(steps(), *_container, QPointer<const QObject>(this));
@@ -358,6 +347,22 @@ QCoro::Task<StartupOutcome> runStartupStep(StartupStep step, state::Container& c
 }
 
 }  // namespace
+
+std::vector<state::Override> appOverrides(const std::vector<state::Override>& given) {
+    std::vector<state::Override> overrides{environmentProvider.overrideWithValue(Environment::prod)};
+    for (const auto& o : given) overrides.push_back(o);
+    overrides.push_back(windowManagerProvider.overrideWithValue(std::make_shared<QtWindowManager>()));
+    // The edition's guard against other VPNs, asked before every start of the core.
+    overrides.push_back(foreignVpnGuardProvider.overrideWith(
+        [](state::Ref& ref) -> std::shared_ptr<ForeignVpnGuard> { return ref.read(zarvoVpnGuardProvider); }));
+    for (const auto& o : noticeWidgetOverrides()) overrides.push_back(o);
+    for (const auto& o : overlayFeatureOverrides()) overrides.push_back(o);
+    // The profiles' reconnect and abort, through the connection.
+    overrides.push_back(profileReconnectorOverride());
+    // The edition's parts of the pages and its crash recorder for the connection.
+    for (const auto& o : editionOverrides()) overrides.push_back(o);
+    return overrides;
+}
 
 QCoro::Task<StartupOutcome> runStartupSteps(std::vector<StartupStep> steps, state::Container& container,
                                             QPointer<const QObject> owner) {

@@ -69,6 +69,12 @@ struct StartupOutcome {
     std::exception_ptr failure;
 };
 
+// The container's overrides of the running app: the production environment, then `given` (a
+// test's or benchmark's folders, ports and fakes), then the window manager, the edition's guard,
+// the widget notices, the app's sheets, the profiles' reconnector and the edition's places. Of two
+// overrides of one entry the earlier wins, so `given` replaces any of the later ones.
+std::vector<state::Override> appOverrides(const std::vector<state::Override>& given);
+
 // Runs `steps` in order against `container` and stops at the first strict failure. Stops with no
 // failure as soon as `owner` is gone after a step.
 QCoro::Task<StartupOutcome> runStartupSteps(std::vector<StartupStep> steps, state::Container& container,
