@@ -39,7 +39,7 @@ public:
     }
     bool anyContains(const QString& text) const {
         for (const auto& r : _recorder->records)
-            if (r.message.contains(text) || (r.error && r.error->contains(text))) return true;
+            if (r.message.contains(text) || (r.error && r.error->toString().contains(text))) return true;
         return false;
     }
     // Records of one logger with this message.

@@ -32,7 +32,7 @@ ReportBreadcrumb toBreadcrumb(const log::LogRecord& record) {
     breadcrumb.type = QStringLiteral("debug");
     breadcrumb.timestamp = record.time.toUTC();
     breadcrumb.level = toReportLevel(record.level).value_or(ReportLevel::info);
-    if (record.error) breadcrumb.data.insert(QStringLiteral("LogRecord.error"), *record.error);
+    if (record.error) breadcrumb.data.insert(QStringLiteral("LogRecord.error"), record.error->toString());
     if (record.stackTrace) breadcrumb.data.insert(QStringLiteral("LogRecord.stackTrace"), *record.stackTrace);
     breadcrumb.data.insert(QStringLiteral("LogRecord.loggerName"), record.loggerName);
     breadcrumb.data.insert(QStringLiteral("LogRecord.sequenceNumber"), record.sequenceNumber);

@@ -11,16 +11,8 @@ namespace zarvo {
 // All and Debug give debug, Info info, Warning warning, Error error; Off gives none.
 std::optional<ReportLevel> toReportLevel(log::Level level);
 
-// The error object a log record carries: the object itself when records carry one, else the
-// record's error text.
-template <class Record>
-std::optional<ErrorObject> recordError(const Record& record) {
-    if constexpr (requires { record.errorObject; }) {
-        if (record.errorObject) return ErrorObject(*record.errorObject);
-    }
-    if (record.error) return ErrorObject(*record.error);
-    return std::nullopt;
-}
+// The error object a log record carries, with its kind, or none.
+inline std::optional<ErrorObject> recordError(const log::LogRecord& record) { return record.error; }
 
 // The event of a record: its error, time in UTC, logger, level, message and sequence number.
 ReportEvent toEvent(const log::LogRecord& record);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/error_object.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -17,7 +19,9 @@ struct LogRecord {
     Level level = Level::Info;
     QString message;
     QString loggerName;
-    std::optional<QString> error;
+    // The error itself (a failure value, a caught exception, a text): error reporting judges it by
+    // its kind; the log files show its text.
+    std::optional<ErrorObject> error;
     std::optional<QString> stackTrace;
     QDateTime time;
     qint64 sequenceNumber = 0;

@@ -41,7 +41,7 @@ void LogRoot::setLevel(Level level) { root().level = level; }
 
 Level LogRoot::level() { return root().level; }
 
-void LogRoot::dispatch(Level level, const QString& loggerName, const QString& message, std::optional<QString> error,
+void LogRoot::dispatch(Level level, const QString& loggerName, const QString& message, std::optional<ErrorObject> error,
                        std::optional<QString> stackTrace) {
     auto& r = root();
     if (static_cast<int>(level) < static_cast<int>(r.level) || level == Level::Off) return;
@@ -56,16 +56,9 @@ void LogRoot::dispatch(Level level, const QString& loggerName, const QString& me
     if (auto printer = r.printer) printer->onLog(record);
 }
 
-void Logger::log(Level level, const QString& message, std::optional<QString> error, std::optional<QString> stackTrace) const {
+void Logger::log(Level level, const QString& message, std::optional<ErrorObject> error,
+                 std::optional<QString> stackTrace) const {
     LogRoot::dispatch(level, _name, message, std::move(error), std::move(stackTrace));
-}
-
-void Logger::error(const QString& m, const std::exception_ptr& e, std::optional<QString> s) const {
-    log(Level::Error, m, state::exceptionText(e), std::move(s));
-}
-
-void Logger::warning(const QString& m, const std::exception_ptr& e, std::optional<QString> s) const {
-    log(Level::Warning, m, state::exceptionText(e), std::move(s));
 }
 
 const Logger& Logger::app() {

@@ -2,6 +2,7 @@
 
 #include "core/logger/log_record.h"
 #include "core/logger/printer.h"
+#include "core/model/error_object.h"
 #include "core/state/describe.h"
 
 #include <QString>
@@ -9,10 +10,36 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace zarvo::log {
 
 enum class Category { infrastructure, application, presentation };
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+// The error a record carries: none for std::nullopt or an empty optional, else the error object of
+// the value (a failure, an error of the HTTP client, a caught exception, a text), keeping its kind.
+template <class E>
+std::optional<ErrorObject> loggedError(E&& error) {
+    using V = std::decay_t<E>;
+    if constexpr (std::is_same_v<V, std::nullopt_t>) {
+        return std::nullopt;
+    } else if constexpr (std::is_same_v<V, std::optional<ErrorObject>>) {
+        return std::forward<E>(error);
+    } else if constexpr (IsOptional<V>::value) {
+        if (!error) return std::nullopt;
+        return loggedError(*std::forward<E>(error));
+    } else if constexpr (std::is_same_v<V, ErrorObject>) {
+        return std::forward<E>(error);
+    } else {
+        return ErrorObject(std::forward<E>(error));
+    }
+}
 
 // The logging facility's root: one printer and a minimum level. Before any printer is set,
 // records go nowhere.
@@ -23,10 +50,11 @@ public:
     static void setLevel(Level level);
     static Level level();
     static void dispatch(Level level, const QString& loggerName, const QString& message,
-                         std::optional<QString> error, std::optional<QString> stackTrace);
+                         std::optional<ErrorObject> error, std::optional<QString> stackTrace);
 };
 
-// A named logger.
+// A named logger. A record's error may be any error value (see loggedError): records keep the
+// object, so error reporting sees what kind of failure was logged.
 class Logger {
 public:
     explicit Logger(QString name, Category category = Category::application)
@@ -35,23 +63,28 @@ public:
     const QString& name() const { return _name; }
     Category category() const { return _category; }
 
-    void log(Level level, const QString& message, std::optional<QString> error = std::nullopt,
+    void log(Level level, const QString& message, std::optional<ErrorObject> error = std::nullopt,
              std::optional<QString> stackTrace = std::nullopt) const;
-    void debug(const QString& m, std::optional<QString> e = std::nullopt, std::optional<QString> s = std::nullopt) const {
-        log(Level::Debug, m, std::move(e), std::move(s));
+    void debug(const QString& m) const { log(Level::Debug, m); }
+    void info(const QString& m) const { log(Level::Info, m); }
+    void warning(const QString& m) const { log(Level::Warning, m); }
+    void error(const QString& m) const { log(Level::Error, m); }
+    template <class E>
+    void debug(const QString& m, E&& e, std::optional<QString> s = std::nullopt) const {
+        log(Level::Debug, m, loggedError(std::forward<E>(e)), std::move(s));
     }
-    void info(const QString& m, std::optional<QString> e = std::nullopt, std::optional<QString> s = std::nullopt) const {
-        log(Level::Info, m, std::move(e), std::move(s));
+    template <class E>
+    void info(const QString& m, E&& e, std::optional<QString> s = std::nullopt) const {
+        log(Level::Info, m, loggedError(std::forward<E>(e)), std::move(s));
     }
-    void warning(const QString& m, std::optional<QString> e = std::nullopt, std::optional<QString> s = std::nullopt) const {
-        log(Level::Warning, m, std::move(e), std::move(s));
+    template <class E>
+    void warning(const QString& m, E&& e, std::optional<QString> s = std::nullopt) const {
+        log(Level::Warning, m, loggedError(std::forward<E>(e)), std::move(s));
     }
-    void error(const QString& m, std::optional<QString> e = std::nullopt, std::optional<QString> s = std::nullopt) const {
-        log(Level::Error, m, std::move(e), std::move(s));
+    template <class E>
+    void error(const QString& m, E&& e, std::optional<QString> s = std::nullopt) const {
+        log(Level::Error, m, loggedError(std::forward<E>(e)), std::move(s));
     }
-    // Logs the text of a caught exception as the record's error.
-    void error(const QString& m, const std::exception_ptr& e, std::optional<QString> s = std::nullopt) const;
-    void warning(const QString& m, const std::exception_ptr& e, std::optional<QString> s = std::nullopt) const;
 
     // The two static loggers and the error handlers installed at start-up.
     static const Logger& app();

@@ -125,7 +125,7 @@ bool FileLogPrinter::open() {
 void FileLogPrinter::onLog(const LogRecord& record) {
     if (!open()) return;
     QString text = isoTimeOfDay(record.time) + QStringLiteral(" - ") + record.toString() + QLatin1Char('\n');
-    if (record.error) text += *record.error + QLatin1Char('\n');
+    if (record.error) text += record.error->toString() + QLatin1Char('\n');
     if (record.stackTrace) {
         text += *record.stackTrace;
         if (!record.stackTrace->endsWith(QLatin1Char('\n'))) text += QLatin1Char('\n');

@@ -10,6 +10,7 @@
 #include "support/test_env.h"
 
 #include <QAbstractSocket>
+#include <QFile>
 #include <QNetworkReply>
 
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ TEST(LogRecordReportTest, LevelsEventsAndBreadcrumbs) {
     record.level = log::Level::Off;
     record.message = QStringLiteral("msg");
     record.loggerName = QStringLiteral("ProfileRepository");
-    record.error = QStringLiteral("oops");
+    record.error = ErrorObject(QStringLiteral("oops"));
     record.time = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::OffsetFromUTC, 3600);
     record.sequenceNumber = 42;
 
@@ -117,13 +118,6 @@ TEST(LogRecordReportTest, LevelsEventsAndBreadcrumbs) {
     EXPECT_FALSE(crumb.data.contains(QStringLiteral("LogRecord.stackTrace")));
     EXPECT_EQ(crumb.data.value(QStringLiteral("LogRecord.loggerName")).toString(), QStringLiteral("ProfileRepository"));
 
-    // Records that carry the error object itself are judged by it.
-    struct RecordWithObject {
-        std::optional<QString> error;
-        std::optional<ErrorObject> errorObject;
-    };
-    const RecordWithObject measured{QStringLiteral("text"), ErrorObject(ConnectionFailure::invalidConfig())};
-    EXPECT_TRUE(recordError(measured)->isExpectedMeasured());
 }
 
 class RecordingTransport final : public ReportTransport {
@@ -142,7 +136,7 @@ struct RecordingClient {
         });
 };
 
-log::LogRecord recordAt(log::Level level, const QString& message, std::optional<QString> error = std::nullopt) {
+log::LogRecord recordAt(log::Level level, const QString& message, std::optional<ErrorObject> error = std::nullopt) {
     log::LogRecord record;
     record.level = level;
     record.message = message;
@@ -163,7 +157,7 @@ TEST(AnalyticsLogIntegrationTest, ErrorsBecomeEventsAndInfoBecomesBreadcrumbs) {
     integration->onLog(recordAt(log::Level::Info, QStringLiteral("info line")));
     integration->onLog(recordAt(log::Level::Warning, QStringLiteral("warning line")));
     EXPECT_TRUE(r.transport->events.empty());
-    integration->onLog(recordAt(log::Level::Error, QStringLiteral("error line"), QStringLiteral("crash")));
+    integration->onLog(recordAt(log::Level::Error, QStringLiteral("error line"), ErrorObject(QStringLiteral("crash"))));
     test::waitUntil([&] { return !r.transport->events.empty(); });
 
     ASSERT_EQ(r.transport->events.size(), 1u);
@@ -233,6 +227,41 @@ TEST_F(AnalyticsControllerTest, OnUntilTurnedOffAndRemembered) {
     bool sawEnabling = false;
     for (const auto& line : console) sawEnabling |= line.contains(QStringLiteral("[AnalyticsController] enabling analytics"));
     EXPECT_TRUE(sawEnabling);
+}
+
+// What the logger is given reaches error reporting with its kind: a failure of the HTTP client
+// becomes neither event nor breadcrumb, a measured connection failure only a breadcrumb (its event
+// is dropped by the filter), a caught exception is judged by the failure it carries.
+TEST_F(AnalyticsControllerTest, LoggedFailuresAreJudgedByTheirKind) {
+    auto c = container();
+    ASSERT_TRUE(loaded(*c));
+    ASSERT_TRUE(QCoro::waitFor(c->notifier(analyticsControllerProvider)->enableAnalytics()).has_value());
+    const auto crumbs = [&] {
+        QStringList out;
+        for (const auto& b : reporting.client->breadcrumbs())
+            if (b.data.value(QStringLiteral("LogRecord.loggerName")) == QStringLiteral("Somewhere")) out << b.message;
+        return out;
+    };
+    const log::Logger logger(QStringLiteral("Somewhere"));
+    const auto http = HttpFailure::of(HttpFailureKind::receiveTimeout);
+    logger.error(QStringLiteral("request failed"), http);
+    logger.error(QStringLiteral("request thrown"), std::make_exception_ptr(ErrorObject(http)));
+    logger.warning(QStringLiteral("refused options"), ConnectionFailure::invalidConfig());
+    logger.error(QStringLiteral("refused options again"), std::optional<ConnectionFailure>(ConnectionFailure::invalidConfig()));
+    logger.error(QStringLiteral("unexpected"), ConnectionFailure::unexpected(QStringLiteral("bad state")));
+    test::waitUntil([&] { return !reporting.transport->events.empty(); });
+    test::drainEvents();
+
+    ASSERT_EQ(reporting.transport->events.size(), 1u);
+    EXPECT_EQ(reporting.transport->events[0].message, QStringLiteral("unexpected"));
+    ASSERT_TRUE(reporting.transport->events[0].error.has_value());
+    EXPECT_TRUE(reporting.transport->events[0].error->isUnexpected());
+    EXPECT_EQ(crumbs(), (QStringList{QStringLiteral("refused options"), QStringLiteral("refused options again"),
+                                     QStringLiteral("unexpected")}));
+    // The log file still shows the error's text.
+    QFile file(home.file("app.log"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(http.toString()));
 }
 
 }  // namespace

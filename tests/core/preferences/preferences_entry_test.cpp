@@ -141,7 +141,7 @@ TEST_F(StoredFormsTest, EachKindReadsItsStoredFormAndFallsBackToItsDefault) {
             EXPECT_TRUE(r.message.startsWith(QStringLiteral("error getting preference[k]: "))) << r.message.toStdString();
             // The key is named; the stored value is not.
             if (const auto* stored = std::get_if<QString>(&*c.stored); stored && !stored->isEmpty()) {
-                EXPECT_FALSE(r.message.contains(*stored) || r.error->contains(*stored)) << r.message.toStdString();
+                EXPECT_FALSE(r.message.contains(*stored) || r.error->toString().contains(*stored)) << r.message.toStdString();
             }
         }
         // Reading never changes what is stored.

@@ -99,7 +99,7 @@ TEST_F(ConnectionRepositoryTest, ARefusedDocumentIsLoggedAndNotRecordedAndTheSta
     bool logged = false;
     for (const auto& r : logs.records())
         logged = logged || (r.loggerName == u"ConnectionRepositoryImpl" && r.level == log::Level::Warning &&
-                            r.error && r.error->contains(QStringLiteral("bad options")));
+                            r.error && r.error->toString().contains(QStringLiteral("bad options")));
     EXPECT_TRUE(logged);
 }
 

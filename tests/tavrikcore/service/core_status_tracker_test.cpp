@@ -28,7 +28,7 @@ protected:
     int logged(const QString& message, const QString& error) const {
         int n = 0;
         for (const auto& r : logs.records())
-            n += r.loggerName == QStringLiteral("TavrikCoreService") && r.message == message && r.error == error;
+            n += r.loggerName == QStringLiteral("TavrikCoreService") && r.message == message && r.error && r.error->toString() == error;
         return n;
     }
 

@@ -8,7 +8,7 @@ namespace zarvo::test {
 int RecordedLog::count(const QString& message, std::optional<QString> error, const QString& logger) const {
     int n = 0;
     for (const auto& r : _capture.records())
-        n += r.loggerName == logger && r.message == message && (!error || r.error == error);
+        n += r.loggerName == logger && r.message == message && (!error || (r.error && r.error->toString() == *error));
     return n;
 }
 

@@ -45,7 +45,7 @@ QCoro::Task<AppUpdateState> AppUpdateNotifier::check() {
     if (!mounted()) co_return app_update::Checking{};
     AppUpdateState next = app_update::NotAvailable{};
     if (!latest) {
-        logger().warning(QStringLiteral("failed to get latest version"), latest.error().toString());
+        logger().warning(QStringLiteral("failed to get latest version"), latest.error());
         next = app_update::Error{latest.error()};
     } else {
         const auto remote = SemanticVersion::parse(latest->version);

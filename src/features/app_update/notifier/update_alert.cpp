@@ -45,7 +45,7 @@ QCoro::Task<> UpdateAlert::run(state::Container& container, Show show) {
     auto fetching = client->get<QByteArray>(addresses.appcast.toString());
     const auto response = co_await fetching;
     if (!response) {
-        alertLogger().warning(QStringLiteral("could not read the update feed"), response.error().toString());
+        alertLogger().warning(QStringLiteral("could not read the update feed"), response.error());
         co_return;
     }
     const auto items = Appcast::parse(response->data);

@@ -149,7 +149,7 @@ QCoro::Task<> ConnectionRepositoryImpl::send(SingboxConfigOption options) {
     auto changing = core->changeOptions(options);
     const auto changed = co_await changing;
     if (!changed) {
-        logger().warning(QStringLiteral("the core refused the options"), changed.error().toString());
+        logger().warning(QStringLiteral("the core refused the options"), changed.error());
         co_return;
     }
     _lastAppliedOptions = std::move(options);

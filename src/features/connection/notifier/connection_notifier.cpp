@@ -188,7 +188,7 @@ QCoro::Task<> ConnectionNotifier::connectAttempt() {
 QCoro::Task<> ConnectionNotifier::connectFailed(ConnectionFailure failure) {
     auto self = shared_from_this();
     const QString text = failure.toString();
-    logger().warning(QStringLiteral("error connecting"), text);
+    logger().warning(QStringLiteral("error connecting"), failure);
     if (const auto error = failure.unexpectedError(); error && error->is<ZarvoForeignVpnBlock>()) {
         setStartedByUser(false);
         ref().container().notifier(zarvoForeignVpnSignalProvider)->raise(*error->as<ZarvoForeignVpnBlock>());
@@ -252,7 +252,7 @@ QCoro::Task<> ConnectionNotifier::disconnect() {
     auto stopping = repository->disconnect();
     const auto stopped = co_await stopping;
     if (stopped || !mounted()) co_return;
-    logger().warning(QStringLiteral("error disconnecting"), stopped.error().toString());
+    logger().warning(QStringLiteral("error disconnecting"), stopped.error());
     startDetached(showAlert(stopped.error()));
     setFailure(stopped.error());
 }
@@ -274,7 +274,7 @@ QCoro::Task<> ConnectionNotifier::reconnect(std::optional<ProfileEntity> profile
     auto restarting = repository->reconnect(*profile, container.read(Preferences::disableMemoryLimit));
     const auto restarted = co_await restarting;
     if (restarted || !mounted()) co_return;
-    logger().warning(QStringLiteral("error reconnecting"), restarted.error().toString());
+    logger().warning(QStringLiteral("error reconnecting"), restarted.error());
     setFailure(restarted.error());
     startDetached(showAlert(restarted.error()));
 }

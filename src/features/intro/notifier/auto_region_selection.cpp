@@ -49,7 +49,7 @@ QCoro::Task<> askLookup(state::EntryLink container, AutoRegionSelection::Deps de
             introLogger().warning(QStringLiteral("Request failed with status: ") + QString::number(*status));
         else
             introLogger().warning(QStringLiteral("Could not get the local country code from ip"),
-                                  response.error().toString());
+                                  response.error());
         co_return;
     }
     if (response->statusCode != 200) {

@@ -58,10 +58,10 @@ QCoro::Task<AutoSelectionFetch> AutoSelectionRepositoryImpl::getByAppProxyMode(s
         }
         const auto& failure = response.error();
         if (failure.statusCode() == 404) {
-            log.error(QStringLiteral("Auto selection region not found. region : ") + EnumInfo<Region>::name(r), failure.toString());
+            log.error(QStringLiteral("Auto selection region not found. region : ") + EnumInfo<Region>::name(r), failure);
             co_return AutoSelectionFetch{std::nullopt, AutoSelectionResult::notFound};
         }
-        log.error(QStringLiteral("Failed to fetch auto selection"), failure.toString());
+        log.error(QStringLiteral("Failed to fetch auto selection"), failure);
         co_return AutoSelectionFetch{std::nullopt, AutoSelectionResult::failure};
     } catch (...) {
         log.error(QStringLiteral("Failed to fetch auto selection with unexpected error"), std::current_exception());

@@ -36,7 +36,7 @@ QCoro::Task<> TavrikProfileCore::restoreRunningOptions() {
     if (!options) co_return;
     auto call = service->changeOptions(std::move(*options));
     const auto changed = co_await call;
-    if (!changed) logger().warning(QStringLiteral("failed to restore the running options"), changed.error().toString());
+    if (!changed) logger().warning(QStringLiteral("failed to restore the running options"), changed.error());
 }
 
 }  // namespace zarvo

@@ -66,7 +66,7 @@ QCoro::Task<ProfileResult<void>> AddProfileNotifier::addClipboardBody(QString ra
         result = co_await adding;
     }
     if (!result) {
-        logger().warning(QStringLiteral("failed to add profile"), result.error().toString());
+        logger().warning(QStringLiteral("failed to add profile"), result.error());
     } else {
         logger().info(QStringLiteral("successfully added profile"));
     }
@@ -79,7 +79,7 @@ QCoro::Task<ProfileResult<void>> AddProfileNotifier::addManualBody(QString url, 
     auto adding = repository->upsertRemote(url, std::move(userOverride));
     auto result = co_await adding;
     if (!result) {
-        logger().warning(QStringLiteral("failed to add profile"), result.error().toString());
+        logger().warning(QStringLiteral("failed to add profile"), result.error());
     } else {
         logger().info(QStringLiteral("successfully added profile, mark as active? [true]"));
     }

@@ -101,7 +101,7 @@ QCoro::Task<> ForegroundProfilesUpdateNotifier::updateProfiles() {
             auto profiles = co_await listing;
             if (!mounted()) throw ErrorObject(QStringLiteral("the update was released"));
             if (!profiles) {
-                logger().error(QStringLiteral("error getting profiles"), profiles.error().toString());
+                logger().error(QStringLiteral("error getting profiles"), profiles.error());
                 throw ErrorObject(profiles.error());
             }
             for (const ProfileEntity& profile : *profiles) {

@@ -110,7 +110,7 @@ QCoro::Task<ProfileResult<void>> ProfilesNotifier::deleteProfile(state::Containe
     auto deleting = repository->deleteById(profile.id(), active);
     auto result = co_await deleting;
     if (!result) {
-        logger().warning(QStringLiteral("failed to delete profile"), result.error().toString());
+        logger().warning(QStringLiteral("failed to delete profile"), result.error());
         auto toast = showErrorToast(container, result.error());
         co_await toast;
         co_return result;
@@ -134,7 +134,7 @@ QCoro::Task<ProfileResult<void>> ProfilesNotifier::exportConfigToClipboard(state
     auto generating = repository->generateConfig(profile.id());
     auto config = co_await generating;
     if (!config) {
-        logger().warning(QStringLiteral("error generating config"), config.error().toString());
+        logger().warning(QStringLiteral("error generating config"), config.error());
         auto toast = showErrorToast(container, config.error());
         co_await toast;
         co_return std::unexpected(config.error());

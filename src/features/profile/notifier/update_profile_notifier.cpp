@@ -31,7 +31,7 @@ QCoro::Task<ProfileResult<void>> UpdateProfileNotifier::updateBody(RemoteProfile
     auto updating = repository->upsertRemote(profile.url);
     auto result = co_await updating;
     if (!result) {
-        logger().warning(QStringLiteral("failed to update profile"), result.error().toString());
+        logger().warning(QStringLiteral("failed to update profile"), result.error());
         co_return result;
     }
     logger().info(QStringLiteral("successfully updated profile"));

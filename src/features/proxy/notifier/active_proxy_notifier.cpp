@@ -80,7 +80,7 @@ QCoro::Task<> ActiveProxyNotifier::runTest() {
     co_await tap;
     auto test = repository->urlTest(QString());
     const auto outcome = co_await test;
-    if (!outcome) log.warning(QStringLiteral("error testing group"), outcome.error().toString());
+    if (!outcome) log.warning(QStringLiteral("error testing group"), outcome.error());
 }
 
 const state::NotifierProvider<ActiveProxyNotifier> activeProxyNotifierProvider(QStringLiteral("activeProxyNotifierProvider"),

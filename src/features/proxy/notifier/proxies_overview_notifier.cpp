@@ -79,7 +79,7 @@ void ProxiesOverviewNotifier::receive(Received group) {
 
 void ProxiesOverviewNotifier::take(Received group) {
     if (!group) {
-        logger().warning(QStringLiteral("error receiving proxies"), group.error().toString());
+        logger().warning(QStringLiteral("error receiving proxies"), group.error());
         publish(State::error(proxyAsyncError(group.error())));
         return;
     }
@@ -141,7 +141,7 @@ QCoro::Task<ProxyResult<void>> ProxiesOverviewNotifier::changeProxy(QString grou
     auto selecting = repository->selectProxy(groupTag, outboundTag);
     auto outcome = co_await selecting;
     if (!outcome) {
-        log.warning(QStringLiteral("error selecting outbound"), outcome.error().toString());
+        log.warning(QStringLiteral("error selecting outbound"), outcome.error());
         co_return outcome;
     }
     // The holder may have gone while the core answered.
@@ -190,7 +190,7 @@ QCoro::Task<ProxyResult<void>> ProxiesOverviewNotifier::urlTest() {
     co_await tap;
     auto testing = repository->urlTest(QStringLiteral("select"));
     auto outcome = co_await testing;
-    if (!outcome) log.error(QStringLiteral("error testing group"), outcome.error().toString());
+    if (!outcome) log.error(QStringLiteral("error testing group"), outcome.error());
     co_return outcome;
 }
 
