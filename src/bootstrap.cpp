@@ -9,6 +9,7 @@
 #include "core/logger/logger_controller.h"
 #include "core/model/environment.h"
 #include "core/localization/translations_provider.h"
+#include "core/preferences/preferences.h"
 #include "core/preferences/preferences_migration.h"
 #include "core/preferences/shared_preferences_provider.h"
 #include "core/router/app_links.h"
@@ -183,6 +184,15 @@ void tellAboutSetAsideFiles(state::Container& c) {
     }
 }
 
+// The silent-start lines. The window itself stays hidden (reachable from the tray) when it is set up.
+void logSilentStart(state::Container& c) {
+    const log::Logger& logger = log::Logger::bootstrap();
+    const bool silent = c.read(Preferences::silentStart);
+    logger.debug(QStringLiteral("silent start [") + (silent ? QStringLiteral("Enabled") : QStringLiteral("Disabled")) +
+                 QStringLiteral("]"));
+    if (silent) logger.debug(QStringLiteral("silent start, remain hidden accessible via tray"));
+}
+
 void prepareLogFiles(state::Container& c) { c.read(logPathResolverProvider).prepareFiles(); }
 
 void logAppInfo(state::Container& c) {
@@ -215,9 +225,12 @@ Bootstrap::~Bootstrap() {
 }
 
 QCoro::Task<void> Bootstrap::lazyBootstrap() {
+    QPointer<Bootstrap> self(this);
     auto running = runSteps();
     StartupOutcome outcome = co_await running;
-    if (outcome.failure) std::rethrow_exception(outcome.failure);
+    if (!outcome.failure) co_return;
+    if (self) self->_failureStackTrace = outcome.stackTrace;
+    std::rethrow_exception(outcome.failure);
 }
 
 QCoro::Task<StartupOutcome> Bootstrap::runSteps() {
@@ -265,7 +278,7 @@ QCoro::Task<StartupOutcome> Bootstrap::runSteps() {
     } catch (...) {
         failure = std::current_exception();
     }
-    StartupOutcome outcome{failure};
+    StartupOutcome outcome{failure, failure ? ZarvoCrash::stackTrace() : QString()};
     co_return outcome;
 }
 
@@ -283,6 +296,9 @@ std::vector<StartupStep> Bootstrap::steps() const {
         Step::strict(QStringLiteral("analytics"), enableAnalytics).onlyWhen(analyticsEnabled),
         Step::strict(QStringLiteral("preferences migration"),
                      now([migrationUnsaved](state::Container& c) { *migrationUnsaved = migratePreferences(c); })),
+        Step::setUp(now(logSilentStart)),
+        // Tolerant: a login-item switch that cannot be read must not keep the app from starting.
+        Step::tolerant(QStringLiteral("auto start service"), loadEntry<autoStartNotifierProvider>),
         Step::strict(QStringLiteral("logs repository"), now(prepareLogFiles)),
         Step::strict(QStringLiteral("logger controller"), now([](state::Container&) { log::LoggerController::postInit(); })),
         Step::setUp(now(logAppInfo)),
@@ -298,7 +314,6 @@ std::vector<StartupStep> Bootstrap::steps() const {
         Step::tolerant(QStringLiteral("chain profile extra security"), loadChainProfile<ChainType::extraSecurity>),
         Step::tolerant(QStringLiteral("chain profile unblocker"), loadChainProfile<ChainType::unblocker>),
         Step::setUp(now(keepActiveProxyFollowed)),
-        Step::tolerant(QStringLiteral("auto start service"), loadEntry<autoStartNotifierProvider>),
         // The automatic per-app list, fetched again in the background once its interval has passed.
         Step::tolerant(QStringLiteral("per-app auto selection"), now(startAutoSelectionRefresh)),
     };
@@ -315,10 +330,11 @@ void logStepStart(const QString& label) {
     log::Logger::bootstrap().info(QStringLiteral("initializing [") + label + QStringLiteral("]"));
 }
 
-void logStepEnd(const QString& label, const std::exception_ptr& error, qint64 elapsedMs) {
+void logStepEnd(const QString& label, const StartupOutcome& outcome, qint64 elapsedMs) {
     const log::Logger& logger = log::Logger::bootstrap();
-    if (error)
-        logger.error(QStringLiteral("[") + label + QStringLiteral("] error initializing"), error);
+    if (outcome.failure)
+        logger.error(QStringLiteral("[") + label + QStringLiteral("] error initializing"), outcome.failure,
+                     outcome.stackTrace);
     else
         logger.debug(QStringLiteral("[") + label + QStringLiteral("] initialized in ") + QString::number(elapsedMs) +
                      QStringLiteral("ms"));
@@ -341,8 +357,9 @@ QCoro::Task<StartupOutcome> runStartupStep(StartupStep step, state::Container& c
         }
     } catch (...) {
         outcome.failure = std::current_exception();
+        outcome.stackTrace = ZarvoCrash::stackTrace();
     }
-    if (logged) logStepEnd(step.label, outcome.failure, stopwatch.elapsed());
+    if (logged) logStepEnd(step.label, outcome, stopwatch.elapsed());
     co_return outcome;
 }
 
@@ -442,18 +459,22 @@ void StartupController::start() {
     // The runner takes what it needs by value; the controller may die first.
     auto run = [](QPointer<StartupController> self, Bootstrap* bootstrap, milliseconds limit) -> QCoro::Task<> {
         QString error;
+        QString stackTrace;
         try {
             auto limited = withTimeout(bootstrap->lazyBootstrap(), limit);
             co_await limited;
             co_return;
         } catch (...) {
             error = currentExceptionText();
+            stackTrace = ZarvoCrash::stackTrace();
         }
         if (!self || (self->_shown && self->_shown->objectName() != QStringLiteral("bootError") && !self->_bootErrorShown))
             co_return;
+        // The trace of where the failing step was caught; for a time-out, where the wait ended.
+        if (!bootstrap->failureStackTrace().isEmpty()) stackTrace = bootstrap->failureStackTrace();
         // A start-up that completes later still mounts the app view over this screen.
         self->_bootErrorShown = true;
-        self->show(new BootErrorScreen(error, QString()));
+        self->show(new BootErrorScreen(error, stackTrace));
     };
     startDetached(run(QPointer<StartupController>(this), _bootstrap, _limit));
 }

@@ -64,9 +64,11 @@ struct StartupStep {
     }
 };
 
-// What a run of steps ended with: the failure of the first strict step that failed, or none.
+// What a run of steps ended with: the failure of the first strict step that failed, or none, and
+// the stack trace taken where it was caught.
 struct StartupOutcome {
     std::exception_ptr failure;
+    QString stackTrace;
 };
 
 // The container's overrides of the running app: the production environment, then `given` (a
@@ -92,6 +94,8 @@ public:
 
     state::Container* container() const { return _container.get(); }
     QWidget* appView() const { return _appView; }
+    // The stack trace of the failure that ended the start-up; empty until one did.
+    const QString& failureStackTrace() const { return _failureStackTrace; }
 
 signals:
     void mounted(QWidget* appView);
@@ -106,6 +110,7 @@ private:
     std::unique_ptr<ProviderLogObserver> _observer;
     QPointer<QWidget> _appView;
     QElapsedTimer _stopwatch;
+    QString _failureStackTrace;
 };
 
 // Builds the shown window from the start-up: the app view, or the boot error screen when the

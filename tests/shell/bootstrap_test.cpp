@@ -99,6 +99,16 @@ TEST_F(BootstrapTest, StepsRunInOrderAndDebugLinesStopAfterLoggerController) {
     };
     const int loggerController = at(QStringLiteral("initializing [logger controller]"));
     ASSERT_GE(loggerController, 0);
+    // After the migration: the silent-start line, then whether the app starts at login (with its
+    // time, as every step before the logger controller's), then the log files.
+    const int silentStart = at(QStringLiteral("[bootstrap] silent start ["));
+    ASSERT_GE(silentStart, 0);
+    EXPECT_EQ(lines[silentStart], QStringLiteral("[DEBUG]    [bootstrap] silent start [Disabled]"));
+    EXPECT_EQ(at(QStringLiteral("remain hidden")), -1);
+    EXPECT_LT(at(QStringLiteral("initializing [preferences migration]")), silentStart);
+    EXPECT_EQ(at(QStringLiteral("initializing [auto start service]")), silentStart + 1);
+    EXPECT_TRUE(lines[silentStart + 2].startsWith(QStringLiteral("[DEBUG]    [bootstrap] [auto start service] initialized in ")));
+    EXPECT_EQ(at(QStringLiteral("initializing [logs repository]")), silentStart + 3);
     EXPECT_LT(at(QStringLiteral("initializing [logs repository]")), loggerController);
     EXPECT_LT(loggerController, at(QStringLiteral("initializing [profile repository]")));
     EXPECT_LT(at(QStringLiteral("initializing [profile repository]")), at(QStringLiteral("initializing [tavrik-core]")));
@@ -135,7 +145,12 @@ TEST_F(BootstrapTest, StrictStepFailureShowsTheBootErrorScreen) {
     EXPECT_EQ(shown->objectName(), QStringLiteral("bootError"));
     EXPECT_EQ(shown->findChild<QLabel*>(QStringLiteral("bootErrorTitle"))->text(), QStringLiteral("Зарво — ошибка запуска"));
     EXPECT_TRUE(shown->findChild<QLabel*>(QStringLiteral("bootErrorText"))->text().contains(QStringLiteral("cannot create folder")));
+    // The stack trace shows on the screen and follows the step's error line.
+    const QString trace = shown->findChild<QLabel*>(QStringLiteral("bootErrorStack"))->text();
+    EXPECT_TRUE(trace.startsWith(QStringLiteral("#0 "))) << trace.toStdString();
     EXPECT_EQ(messages()[1], QStringLiteral("[ERROR]    [bootstrap] [directories] error initializing"));
+    ASSERT_GE(console.size(), 3u);
+    EXPECT_EQ(console[2], trace);
 }
 
 TEST_F(BootstrapTest, LateStartupReplacesTheBootErrorScreen) {
@@ -151,6 +166,7 @@ TEST_F(BootstrapTest, LateStartupReplacesTheBootErrorScreen) {
     EXPECT_EQ(controller.shownWindow()->objectName(), QStringLiteral("bootError"));
     EXPECT_TRUE(controller.shownWindow()->findChild<QLabel*>(QStringLiteral("bootErrorText"))->text().startsWith(
         QStringLiteral("TimeoutException after 50ms")));
+    EXPECT_FALSE(controller.shownWindow()->findChild<QLabel*>(QStringLiteral("bootErrorStack"))->text().isEmpty());
     ASSERT_TRUE(test::waitUntil([&] { return controller.shownWindow()->objectName() == QStringLiteral("app"); }));
 }
 
@@ -232,6 +248,20 @@ TEST_F(BootstrapTest, StepTableStopsWhenItsOwnerIsGone) {
     ASSERT_TRUE(test::waitUntil([&] { return failure.has_value(); }));
     EXPECT_EQ(*failure, nullptr);
     EXPECT_FALSE(lastStepRan);
+}
+
+TEST_F(BootstrapTest, ASilentStartWritesBothOfItsLines) {
+    {
+        QFile file(home.file(QStringLiteral("prefs.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"silent_start": true})");
+    }
+    EXPECT_EQ(shownAfterStartUp(options(home.path())), QStringLiteral("app"));
+    const auto lines = messages();
+    const auto found = std::find(lines.begin(), lines.end(), QStringLiteral("[DEBUG]    [bootstrap] silent start [Enabled]"));
+    ASSERT_NE(found, lines.end());
+    ASSERT_NE(found + 1, lines.end());
+    EXPECT_EQ(found[1], QStringLiteral("[DEBUG]    [bootstrap] silent start, remain hidden accessible via tray"));
 }
 
 TEST_F(BootstrapTest, FirstStartSetsTheEditionDefaultsAndLaterStartsSkipThem) {
