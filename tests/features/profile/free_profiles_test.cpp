@@ -128,5 +128,39 @@ TEST_F(FreeProfilesTest, AnEntryIsAddedOnlyAfterItsConsentWithItsOverride) {
               (UserOverride{.version = 1, .name = QStringLiteral("Plain"), .updateInterval = 12}));
 }
 
+// The records give back the document they were read from (an absent "needed_features" as null),
+// compare and hash by value, and name their fields in their text forms.
+TEST(FreeProfilesModelTest, ReadsAndWritesTheSameDocumentAndComparesByValue) {
+    auto plain = freeEntry("Plain", {"ir", "cn"});
+    const nlohmann::json document{{"profiles", {freeEntry("Frag", {}, std::vector<std::string>{"fragment"}), plain}}};
+    const auto model = FreeProfilesModel::fromJson(document);
+    ASSERT_TRUE(model) << model.error().toStdString();
+    plain["needed_features"] = nullptr;
+    const nlohmann::json written = nlohmann::json::parse(model->toJson().dump());
+    EXPECT_EQ(written, (nlohmann::json{{"profiles", {document["profiles"][0], plain}}}));
+    EXPECT_EQ(model->toJson()["profiles"][1].begin().key(), "region") << "keys in the order of the fields";
+    EXPECT_EQ(FreeProfilesModel::fromJson(written).value(), *model);
+    EXPECT_FALSE(FreeProfilesModel::fromJson(nlohmann::json{{"profiles", 1}}).has_value());
+
+    const FreeProfile& entry = model->profiles[1];
+    EXPECT_EQ(entry.toString(),
+              "FreeProfile(region: [ir, cn], title: StringByLocale(en: Plain, fa: fa Plain), "
+              "sublink: https://sub.example.com/Plain, tags: ListOfStringByLocale(en: [fast, free], fa: [fa tag]), "
+              "consent: StringByLocale(en: Agree to [terms](https://terms.example.com), fa: fa consent), neededFeatures: null)");
+    EXPECT_TRUE(model->toString().startsWith("FreeProfilesModel(profiles: [FreeProfile(region: [], title: StringByLocale(en: Frag"));
+
+    FreeProfilesModel copy = *model;
+    EXPECT_EQ(qHash(copy), qHash(*model));
+    copy.profiles[1].tags.fa = QStringList{QStringLiteral("other")};
+    EXPECT_NE(copy, *model);
+    EXPECT_NE(qHash(copy), qHash(*model));
+    copy = *model;
+    copy.profiles[1].neededFeatures = QStringList{};
+    EXPECT_NE(copy, *model) << "an empty list is not an absent one";
+    EXPECT_NE(qHash(copy.profiles[1]), qHash(model->profiles[1]));
+    std::swap(copy.profiles[0], copy.profiles[1]);
+    EXPECT_NE(qHash(copy), qHash(*model)) << "in order";
+}
+
 }  // namespace
 }  // namespace zarvo

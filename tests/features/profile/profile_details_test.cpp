@@ -137,6 +137,14 @@ TEST_F(ProfileDetailsTest, LoadsTheReducedConfigurationOfTheCore) {
     EXPECT_EQ(tagsOf(shown), (QStringList{"a", "b"}));
     EXPECT_EQ(shown["endpoints"], Json::array());
     EXPECT_TRUE(state.configContent.startsWith(QStringLiteral("{\"outbounds\": [")));
+
+    // The hash follows the four fields.
+    EXPECT_EQ(qHash(state), qHash(ProfileDetailsState(state)));
+    for (auto changed : {ProfileDetailsState{true, state.profile, state.configContent, false},
+                         ProfileDetailsState{false, state.profile.copyWith({.name = QStringLiteral("x")}), state.configContent, false},
+                         ProfileDetailsState{false, state.profile, state.configContent + QLatin1Char(' '), false},
+                         ProfileDetailsState{false, state.profile, state.configContent, true}})
+        EXPECT_NE(qHash(state), qHash(changed)) << changed.toString().toStdString();
 }
 
 TEST_F(ProfileDetailsTest, SavingOnlyTheNameLeavesTheStoredConfigurationAsItIs) {

@@ -53,6 +53,15 @@ TEST(ProfileFailureTest, EqualityMarkersAndTextForms) {
     EXPECT_TRUE(wrapped.unexpectedError()->isExpected());
     EXPECT_EQ(wrapped.unexpectedError()->present(test::englishLookup())->type, "Invalid configs");
 
+    // The hash follows equality.
+    EXPECT_EQ(qHash(ProfileFailure::unexpected(ErrorObject(QString("a")), "trace")),
+              qHash(ProfileFailure::unexpected(ErrorObject(QString("a")), "trace")));
+    EXPECT_NE(qHash(ProfileFailure::unexpected(ErrorObject(QString("a")))), qHash(ProfileFailure::unexpected(ErrorObject(QString("b")))));
+    EXPECT_NE(qHash(ProfileFailure::unexpected(ErrorObject(QString("a")))), qHash(ProfileFailure::unexpected(ErrorObject(QString("a")), "t")));
+    EXPECT_EQ(qHash(ProfileFailure::cancelByUser()), qHash(ProfileFailure::cancelByUser()));
+    EXPECT_NE(qHash(ProfileFailure::notFound()), qHash(ProfileFailure::cancelByUser()));
+    EXPECT_NE(qHash(ProfileFailure::invalidConfig("a")), qHash(ProfileFailure::invalidConfig("b")));
+
     EXPECT_EQ(ProfileFailure::notFound().toString(), "ProfileFailure.notFound()");
     EXPECT_EQ(ProfileFailure::unexpected().toString(), "ProfileFailure.unexpected(error: null, stackTrace: null)");
     EXPECT_EQ(ProfileFailure::invalidConfig("m").toString(), "ProfileFailure.invalidConfig(message: m, configOptionFailure: null)");

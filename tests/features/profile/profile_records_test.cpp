@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <cmath>
 
 using namespace zarvo;
@@ -76,6 +78,41 @@ TEST(ProfileEntityTest, EqualityComparesVariantAndContent) {
     const LocalProfileEntity local{.id = "1", .active = true, .name = "n", .lastUpdate = kNow,
                                    .populatedHeaders = remote.populatedHeaders};
     EXPECT_NE(ProfileEntity(remote), ProfileEntity(local));
+}
+
+// Equal records hash alike (headers whatever their order); a changed field changes the hash.
+TEST(ProfileEntityTest, HashesFollowEquality) {
+    auto headers = [](const char* text) { return nlohmann::ordered_json::parse(text); };
+    const SubscriptionInfo info{.upload = 5, .download = 5, .total = 20, .expire = kNow};
+    const UserOverride override{.name = QStringLiteral("Mine"), .updateInterval = 6};
+    RemoteProfileEntity remote{.id = "1", .active = true, .name = "n", .url = "u", .lastUpdate = kNow,
+                               .options = ProfileOptions{std::chrono::hours(6)}, .subInfo = info,
+                               .populatedHeaders = headers(R"({"a":1,"b":{"c":[1,2],"d":"x"}})"),
+                               .userOverride = override};
+    RemoteProfileEntity reordered = remote;
+    reordered.populatedHeaders = headers(R"({"b":{"d":"x","c":[1,2]},"a":1})");
+    EXPECT_EQ(qHash(ProfileEntity(remote)), qHash(ProfileEntity(reordered)));
+
+    const LocalProfileEntity local{.id = "1", .active = true, .name = "n", .lastUpdate = kNow,
+                                   .populatedHeaders = remote.populatedHeaders, .userOverride = override};
+    RemoteProfileEntity otherInfo = remote;
+    otherInfo.subInfo->download = 6;
+    RemoteProfileEntity otherOverride = remote;
+    otherOverride.userOverride->enableWarp = false;
+    RemoteProfileEntity otherHeaders = remote;
+    otherHeaders.populatedHeaders = headers(R"({"a":1,"b":{"c":[2,1],"d":"x"}})");
+    for (const auto& other : {ProfileEntity(local), ProfileEntity(otherInfo), ProfileEntity(otherOverride),
+                              ProfileEntity(otherHeaders)})
+        EXPECT_NE(qHash(ProfileEntity(remote)), qHash(other)) << other.toString().toStdString();
+
+    EXPECT_EQ(qHash(info), qHash(SubscriptionInfo(info)));
+    EXPECT_NE(qHash(info), qHash(SubscriptionInfo{.upload = 5, .download = 5, .total = 20, .expire = kNow,
+                                                  .webPageUrl = QStringLiteral("https://example.com")}));
+    EXPECT_EQ(qHash(override), qHash(*UserOverride::fromJson(override.toJson())));
+    EXPECT_NE(qHash(override), qHash(UserOverride{.name = QStringLiteral("Mine")}));
+    // Usable as keys of Qt's sets.
+    const QSet<ProfileEntity> set{ProfileEntity(remote), ProfileEntity(reordered), ProfileEntity(local)};
+    EXPECT_EQ(set.size(), 2);
 }
 
 TEST(ProfileEntityTest, CopyWithReplacesOrClearsOnlyWhatIsGiven) {

@@ -129,6 +129,12 @@ TEST(ProxyFailureTest, ValuesPresentAndCompareByContent) {
     EXPECT_EQ(notRunning, ProxyFailure::serviceNotRunning());
     EXPECT_FALSE(ErrorObject(unexpected).isExpected());
     EXPECT_EQ(ErrorObject(unexpected).unexpectedError(), ErrorObject(QStringLiteral("FAILED x")));
+
+    EXPECT_EQ(qHash(unexpected), qHash(ProxyFailure::unexpected(ErrorObject(QStringLiteral("FAILED x")))));
+    EXPECT_NE(qHash(unexpected), qHash(ProxyFailure::unexpected(ErrorObject(QStringLiteral("FAILED y")))));
+    EXPECT_NE(qHash(unexpected), qHash(ProxyFailure::unexpected(ErrorObject(QStringLiteral("FAILED x")), QStringLiteral("#0"))));
+    EXPECT_EQ(qHash(notRunning), qHash(ProxyFailure::serviceNotRunning()));
+    EXPECT_NE(qHash(notRunning), qHash(unexpected));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "features/profile/details/profile_details_notifier.h"
 
 #include "core/localization/translations.h"
+#include "core/model/record_hash.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/details/profile_config_text.h"
 #include "features/profile/notifier/profile_action_notifier.h"
@@ -11,6 +12,10 @@ QString ProfileDetailsState::toString() const {
     return QStringLiteral("ProfileDetailsState(loadingState: %1, profile: %2, configContent: %3, isDetailsChanged: %4)")
         .arg(loadingState ? QStringLiteral("AsyncLoading<void>()") : QStringLiteral("AsyncData<void>(value: null)"),
              profile.toString(), configContent, isDetailsChanged ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+size_t qHash(const ProfileDetailsState& s, size_t seed) {
+    return hashCombine(seed, hashFields(s.loadingState, s.profile, s.configContent, s.isDetailsChanged));
 }
 
 QCoro::Task<ProfileDetailsState> ProfileDetailsNotifier::build(state::Ref& ref) {

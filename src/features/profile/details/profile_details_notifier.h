@@ -30,6 +30,9 @@ struct ProfileDetailsState {
     QString toString() const;
 };
 
+// Over the four fields, as equality.
+size_t qHash(const ProfileDetailsState& state, size_t seed = 0);
+
 // The state holder of the details page of one profile. Saving never loses the profile's own
 // content: when the configuration was not edited the stored file is handed back as it is, and an
 // edited configuration is written into the stored document in place of its outbounds and

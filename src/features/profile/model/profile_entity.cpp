@@ -4,6 +4,8 @@
 #include "utils/uri_utils.h"
 
 #include "core/db/column_value.h"
+#include "core/model/overloaded.h"
+#include "core/model/record_hash.h"
 #include "singbox/model/read_only_json_map.h"
 
 namespace zarvo {
@@ -89,6 +91,24 @@ QString ProfileEntity::toString() const {
            QStringLiteral(", name: ") + l.name + QStringLiteral(", lastUpdate: ") + db::valueText(l.lastUpdate) +
            QStringLiteral(", populatedHeaders: ") + headersText(l.populatedHeaders) + QStringLiteral(", userOverride: ") +
            recordText(l.userOverride) + QLatin1Char(')');
+}
+
+size_t qHash(const ProfileOptions& options, size_t seed) { return hashCombine(seed, hashOf(options.updateInterval)); }
+
+size_t qHash(const ProfileEntity& profile, size_t seed) {
+    const auto headers = [](const std::optional<ProfileHeaders>& h) -> std::size_t {
+        return h ? hashCombine(1, jsonDeepHash(*h)) : 0;
+    };
+    return hashCombine(seed, profile.visit(Overloaded{
+                                 [&](const RemoteProfileEntity& p) {
+                                     return hashFields(0, p.id, p.active, p.name, p.url, p.lastUpdate, p.options,
+                                                       p.subInfo, headers(p.populatedHeaders), p.userOverride);
+                                 },
+                                 [&](const LocalProfileEntity& p) {
+                                     return hashFields(1, p.id, p.active, p.name, p.lastUpdate,
+                                                       headers(p.populatedHeaders), p.userOverride);
+                                 },
+                             }));
 }
 
 }  // namespace zarvo

@@ -30,6 +30,8 @@ struct ProfileOptions {
     QString toString() const;
 };
 
+size_t qHash(const ProfileOptions& options, size_t seed = 0);
+
 struct RemoteProfileEntity {
     QString id;
     bool active = false;
@@ -124,5 +126,8 @@ private:
 
     std::shared_ptr<const Record> _value;
 };
+
+// Over the kind and every field, as equality (the headers by content, whatever their order).
+size_t qHash(const ProfileEntity& profile, size_t seed = 0);
 
 }  // namespace zarvo

@@ -1,5 +1,6 @@
 #include "features/profile/model/profile_failure.h"
 #include "core/model/overloaded.h"
+#include "core/model/record_hash.h"
 
 namespace zarvo {
 
@@ -62,6 +63,18 @@ QString ProfileFailure::toString() const {
             },
         },
         _value);
+}
+
+size_t qHash(const ProfileFailure& failure, size_t seed) {
+    return hashCombine(seed, std::visit(Overloaded{
+                                            [](const ProfileUnexpectedFailure& f) { return hashFields(0, f.error, f.stackTrace); },
+                                            [](const ProfileNotFoundFailure&) { return hashFields(1); },
+                                            [](const ProfileInvalidConfigFailure& f) {
+                                                return hashFields(2, f.message, f.configOptionFailure);
+                                            },
+                                            [](const ProfileCancelByUserFailure&) { return hashFields(3); },
+                                        },
+                                        failure.value()));
 }
 
 }  // namespace zarvo

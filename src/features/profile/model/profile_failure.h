@@ -79,4 +79,7 @@ private:
     Variant _value;
 };
 
+// Over the member and its fields, as equality.
+size_t qHash(const ProfileFailure& failure, size_t seed = 0);
+
 }  // namespace zarvo

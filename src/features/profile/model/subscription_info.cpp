@@ -1,6 +1,7 @@
 #include "features/profile/model/subscription_info.h"
 
 #include "core/db/column_value.h"
+#include "core/model/record_hash.h"
 
 #include <algorithm>
 
@@ -28,6 +29,10 @@ QString SubscriptionInfo::toString() const {
     return QStringLiteral("SubscriptionInfo(upload: %1, download: %2, total: %3, expire: %4, webPageUrl: %5, supportUrl: %6)")
         .arg(QString::number(upload), QString::number(download), QString::number(total), db::valueText(expire),
              db::valueText(webPageUrl), db::valueText(supportUrl));
+}
+
+size_t qHash(const SubscriptionInfo& i, size_t seed) {
+    return hashCombine(seed, hashFields(i.upload, i.download, i.total, i.expire, i.webPageUrl, i.supportUrl));
 }
 
 }  // namespace zarvo

@@ -31,4 +31,7 @@ struct SubscriptionInfo {
     QString toString() const;
 };
 
+// Over the six fields, as equality.
+size_t qHash(const SubscriptionInfo& info, size_t seed = 0);
+
 }  // namespace zarvo

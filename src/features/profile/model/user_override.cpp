@@ -1,6 +1,7 @@
 #include "features/profile/model/user_override.h"
 
 #include "core/db/column_value.h"
+#include "core/model/record_hash.h"
 #include "utils/json_depth.h"
 
 #include <cmath>
@@ -120,6 +121,11 @@ QString UserOverride::toString() const {
            QStringLiteral(", updateInterval: ") + db::valueText(updateInterval) + QStringLiteral(", enableWarp: ") +
            db::valueText(enableWarp) + QStringLiteral(", enablePsiphon: ") + db::valueText(enablePsiphon) +
            QStringLiteral(", enableFragment: ") + db::valueText(enableFragment) + QLatin1Char(')');
+}
+
+size_t qHash(const UserOverride& o, size_t seed) {
+    return hashCombine(seed, hashFields(o.version, o.name, o.isAutoUpdateDisable, o.updateInterval, o.enableWarp,
+                                        o.enablePsiphon, o.enableFragment));
 }
 
 }  // namespace zarvo

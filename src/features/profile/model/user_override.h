@@ -34,4 +34,7 @@ struct UserOverride {
     QString toString() const;
 };
 
+// Over the seven fields, as equality.
+size_t qHash(const UserOverride& value, size_t seed = 0);
+
 }  // namespace zarvo

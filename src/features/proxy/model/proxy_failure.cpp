@@ -1,5 +1,7 @@
 #include "features/proxy/model/proxy_failure.h"
 
+#include "core/model/record_hash.h"
+
 namespace zarvo {
 
 ProxyFailure ProxyFailure::unexpected(std::optional<ErrorObject> error, std::optional<QString> stackTrace) {
@@ -21,6 +23,11 @@ QString ProxyFailure::toString() const {
         return QStringLiteral("ProxyFailure.unexpected(error: ") + textOrNull(f->error) + QStringLiteral(", stackTrace: ") +
                textOrNull(f->stackTrace) + QLatin1Char(')');
     return QStringLiteral("ProxyFailure.serviceNotRunning()");
+}
+
+size_t qHash(const ProxyFailure& failure, size_t seed) {
+    if (const auto* f = failure.as<ProxyUnexpectedFailure>()) return hashCombine(seed, hashFields(0, f->error, f->stackTrace));
+    return hashCombine(seed, hashFields(1));
 }
 
 }  // namespace zarvo

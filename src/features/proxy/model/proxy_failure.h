@@ -55,4 +55,8 @@ private:
     Variant _value;
 };
 
+// The member's kind with the error and stack trace of an unexpected failure; the kind alone for
+// "service not running".
+size_t qHash(const ProxyFailure& failure, size_t seed = 0);
+
 }  // namespace zarvo
