@@ -5,6 +5,7 @@
 #include "core/exchange/recording_exchange.h"
 #include "core/localization/translations_provider.h"
 #include "features/app/overview/settings_page.h"
+#include "features/app/widget/always_on_vpn_tile.h"
 #include "features/profile/profile_test_env.h"
 #include "features/tolvane/widget/country_settings_tile.h"
 #include "features/tolvane/widget/edition_places.h"
@@ -82,6 +83,15 @@ TEST_F(SettingsPageTest, TheChainSectionFollowsTheStoredProfilesAndLogsAndAboutA
     ASSERT_NE(country, nullptr);
     EXPECT_EQ(country->parentWidget()->objectName(), QStringLiteral("countryTileSlot"));
     EXPECT_TRUE(country->isVisibleTo(page));
+    // The always-on VPN entry holds its place after the country and shows nothing here.
+    auto* alwaysOn = page->findChild<AlwaysOnVpnTile*>(QStringLiteral("alwaysOnVpnTile"));
+    ASSERT_NE(alwaysOn, nullptr);
+    const QLayout* list = alwaysOn->parentWidget()->layout();
+    const int at = list->indexOf(alwaysOn);
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(list->itemAt(at - 1)->widget()->objectName(), QStringLiteral("countryTileSlot"));
+    EXPECT_EQ(list->itemAt(at + 1)->widget()->objectName(), QStringLiteral("updateSettingsTileSlot"));
+    EXPECT_FALSE(alwaysOn->isVisibleTo(page));
 
     const auto added = run(repository()->addLocal(QString::fromUtf8(test::fixture(QStringLiteral("plain_links.txt")))));
     ASSERT_TRUE(added.has_value());

@@ -2,6 +2,7 @@
 
 #include "core/localization/translations_provider.h"
 #include "core/state/view_subscription.h"
+#include "features/app/widget/always_on_vpn_tile.h"
 #include "features/profile/notifier/profile_stream_providers.h"
 #include "features/settings/notifier/config_option_notifier.h"
 #include "ui/overlay/dialog_notifier.h"
@@ -121,6 +122,8 @@ SettingsPage::SettingsPage(state::Container& container, Navigation navigation, Q
         for (QWidget* part : places->make(slot->objectName(), container, slot)) slot->layout()->addWidget(part);
         if (slot->layout()->count() > 0) slot->show();
         list->addWidget(slot);
+        // After the connection country: the always-on VPN entry.
+        if (slot->objectName() == QString::fromUtf16(ui::places::settingsCountry)) list->addWidget(new AlwaysOnVpnTile(body));
     }
 
     const auto section = [&](const char* route, const char* titleKey, const char* subtitleKey, const char* icon) {

@@ -6,7 +6,8 @@
 //
 // The places are widgets with a vertical layout, found by object name and filled from
 // `ui::pagePlacesProvider` (ui/page_places.h), each shown once it holds something: "countryTileSlot"
-// holds the connection country's tile, "updateSettingsTileSlot" the updater's tile,
+// holds the connection country's tile (followed by the always-on VPN entry, which shows nothing on
+// a desktop), "updateSettingsTileSlot" the updater's tile,
 // "payInBotTileSlot" the edition's payment tile and "reportProblemTileSlot" the problem report's tile.
 
 #include "features/common/widget/pref_tile.h"
