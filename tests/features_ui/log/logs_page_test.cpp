@@ -6,6 +6,7 @@
 #include "features/log/widget/log_list_view.h"
 #include "support/fake_log_repository.h"
 #include "support/overlay_kit.h"
+#include "ui/sliver_error_body_placeholder.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -99,6 +100,10 @@ TEST_F(LogsPageTest, AStreamFailureShowsTheErrorPlaceholder) {
     auto* text = child<QLabel>("errorText");
     ASSERT_TRUE(waitUntil([&] { return text->isVisible(); }));
     EXPECT_FALSE(text->text().isEmpty());
+    // The shared error body, with the message shown.
+    auto* placeholder = qobject_cast<SliverErrorBodyPlaceholder*>(text->parentWidget());
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->message(), text->text());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "features/per_app_proxy/widget/app_list_model.h"
 #include "features/per_app_proxy/widget/app_list_view.h"
 #include "features/per_app_proxy/widget/auto_apps_selection_modal.h"
+#include "ui/sliver_error_body_placeholder.h"
 #include "ui/theme/theme.h"
 
 #include <QCheckBox>
@@ -213,6 +214,21 @@ TEST_F(PerAppProxyPageTest, SwitchingOffClearsTheAutomaticTicksAndClosesTheSheet
     ASSERT_TRUE(test::waitUntil([&] { return closing == 1; }));
     EXPECT_EQ(rows(), QStringList{"include:org.bravo=1"});
     EXPECT_FALSE(container->read(Preferences::autoAppsSelectionRegion).has_value());
+}
+
+TEST_F(PerAppProxyPageTest, AListThatCannotBeMadeShowsTheErrorBody) {
+    apps->fail = true;
+    PerAppProxyPage::Navigation nav;
+    page = std::make_unique<PerAppProxyPage>(*container, std::move(nav));
+    page->resize(480, 720);
+    page->show();
+    SliverErrorBodyPlaceholder* error = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        error = page->findChild<SliverErrorBodyPlaceholder*>();
+        return error && error->isVisible();
+    }));
+    EXPECT_TRUE(error->message().contains(QStringLiteral("the application list is unavailable"))) << error->message().toStdString();
+    EXPECT_FALSE(page->listView()->isVisible());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "features/profile/profile_test_env.h"
 #include "support/log_capture.h"
 #include "ui/theme/theme.h"
+#include "utils/async_mutation.h"
 
 #include <QAction>
 #include <QListView>
@@ -101,7 +102,12 @@ TEST_F(ProfilesPageTest, TappingATileTwiceSelectsOnceAndLeavesTheList) {
     page->tap(1, false);
     page->tap(1, false);
     EXPECT_EQ(homes, 1);  // the list is left at once; the second tap is ignored
+    // One mutation follows the selection, on the window, until its outcome is handled.
+    const auto mutations = [&] { return page->window()->findChildren<MutationController*>(); };
+    ASSERT_EQ(mutations().size(), 1);
+    EXPECT_TRUE(mutations().front()->state().isInProgress());
     ASSERT_TRUE(test::waitUntil([&] { return page->model()->profileAt(0) && page->model()->profileAt(0)->id() == remoteId; }));
+    ASSERT_TRUE(test::waitUntil([&] { return mutations().isEmpty(); }));
     EXPECT_TRUE(toasts->errors.isEmpty());
     EXPECT_EQ(logs.lines().filter(QStringLiteral("changing active profile to")).size(), 1);
 }

@@ -6,6 +6,7 @@
 #include "features/log/widget/log_entry_delegate.h"
 #include "features/log/widget/log_list_model.h"
 #include "features/log/widget/log_list_view.h"
+#include "ui/sliver_error_body_placeholder.h"
 #include "ui/sliver_loading_body_placeholder.h"
 #include "ui/texts.h"
 #include "ui/theme/icons.h"
@@ -111,22 +112,8 @@ LogsPage::LogsPage(state::Container& container, std::function<void()> back, QWid
     _body = new QStackedWidget(this);
     _loading = new SliverLoadingBodyPlaceholder(_body);
     _body->addWidget(_loading);
-    _errorBox = new QWidget(_body);
-    auto* errorColumn = new QVBoxLayout(_errorBox);
-    _errorText = new QLabel(_errorBox);
-    _errorText->setObjectName(QStringLiteral("errorText"));
-    _errorText->setTextFormat(Qt::PlainText);
-    _errorText->setAlignment(Qt::AlignCenter);
-    _errorText->setWordWrap(true);
-    auto* errorIcon = new QLabel(_errorBox);
-    errorIcon->setAlignment(Qt::AlignCenter);
-    ui::setLiveIcon(errorIcon, {QStringLiteral("error"), {}, QPalette::WindowText, 48});
-    errorColumn->addStretch();
-    errorColumn->addWidget(errorIcon);
-    errorColumn->addSpacing(16);
-    errorColumn->addWidget(_errorText);
-    errorColumn->addStretch();
-    _body->addWidget(_errorBox);
+    _error = new SliverErrorBodyPlaceholder(QString(), QStringLiteral("error"), _body);
+    _body->addWidget(_error);
     _list = new LogListView(_body);
     _list->setObjectName(QStringLiteral("logList"));
     _model = new LogListModel(_list);
@@ -169,8 +156,8 @@ void LogsPage::render(const LogsOverviewState& state) {
         return;
     }
     if (const auto* error = state.logs.errorOrNull()) {
-        _errorText->setText(_texts ? errorTextOf(*error, *_texts) : error->message);
-        _body->setCurrentWidget(_errorBox);
+        _error->setMessage(_texts ? errorTextOf(*error, *_texts) : error->message);
+        _body->setCurrentWidget(_error);
         return;
     }
     // Newest at the bottom: follow it while the view stands at the bottom.

@@ -18,6 +18,7 @@ class QToolButton;
 namespace zarvo {
 
 class LogListModel;
+class SliverErrorBodyPlaceholder;
 class Translations;
 
 // The core's recent log, newest at the bottom, with a text filter, a minimum level, pause and
@@ -45,8 +46,7 @@ private:
     QComboBox* _level = nullptr;
     QStackedWidget* _body = nullptr;
     QWidget* _loading = nullptr;
-    QWidget* _errorBox = nullptr;
-    QLabel* _errorText = nullptr;
+    SliverErrorBodyPlaceholder* _error = nullptr;
     QListView* _list = nullptr;
     LogListModel* _model = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "features/per_app_proxy/notifier/per_app_proxy_notifier.h"
 #include "features/per_app_proxy/widget/app_list_model.h"
 #include "features/per_app_proxy/widget/app_list_view.h"
+#include "ui/sliver_error_body_placeholder.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/overlay/toolkit_labels.h"
 #include "ui/texts.h"
@@ -98,6 +99,9 @@ PerAppProxyPage::PerAppProxyPage(state::Container& container, Navigation navigat
         runPerAppAction(*c, member->updatePkg(packageName), false);
     }, _body);
     _body->addWidget(_list);
+    // A list that cannot be made: the error's text.
+    _error = new SliverErrorBodyPlaceholder(QString(), QStringLiteral("error"), _body);
+    _body->addWidget(_error);
     column->addWidget(_body, 1);
 
     _autoFab = new QPushButton(this);
@@ -349,6 +353,12 @@ void PerAppProxyPage::followMode(PerAppProxyMode mode) {
 
 void PerAppProxyPage::onSelections(const state::AsyncValue<PerAppSelections>& next) {
     const PerAppSelections* value = next.isData() ? next.valueOrNull() : nullptr;
+    if (const auto* error = next.errorOrNull(); error && !value) {
+        _selections.reset();
+        _error->setMessage(error->message);
+        _body->setCurrentWidget(_error);
+        return;
+    }
     if (!value) {
         const bool had = _selections.has_value();
         _selections.reset();
@@ -379,7 +389,8 @@ void PerAppProxyPage::loadApps() {
 void PerAppProxyPage::recompute() {
     const auto& apps = _apps[_hideSystem ? 1 : 0];
     if (!_selections || !apps) {
-        _body->setCurrentIndex(0);
+        // A failed list stays shown until the selections come again.
+        if (_selections || _body->currentWidget() != _error) _body->setCurrentIndex(0);
         return;
     }
     // One reset for the new order and its flags: no tile is signalled on its own.

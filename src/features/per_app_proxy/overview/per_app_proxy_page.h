@@ -31,6 +31,7 @@ namespace zarvo {
 
 class AppListModel;
 class AppListView;
+class SliverErrorBodyPlaceholder;
 
 class PerAppProxyPage final : public QWidget {
     Q_OBJECT
@@ -102,6 +103,7 @@ private:
     QMenu* _modeMenu = nullptr;
     QPushButton* _hideSysApps = nullptr;
     QStackedWidget* _body = nullptr;
+    SliverErrorBodyPlaceholder* _error = nullptr;
     AppListModel* _model = nullptr;
     AppListView* _list = nullptr;
     QPushButton* _autoFab = nullptr;

@@ -14,6 +14,7 @@
 #include "ui/theme/icons.h"
 #include "ui/theme/palette_scheme.h"
 #include "ui/widget/adaptive_menu.h"
+#include "utils/async_mutation.h"
 #include "utils/detached_task.h"
 #include "utils/error_presenter.h"
 #include "utils/link_parser.h"
@@ -40,18 +41,19 @@ QString text(const std::shared_ptr<const Translations>& texts, QStringView key, 
     return texts ? ui::textAt(*texts, key, fallback) : fallback;
 }
 
-// Selecting runs on after the list has gone: its failure is shown through the container's toast.
-QCoro::Task<> selectProfile(state::Container* container, QString id, std::shared_ptr<std::set<QString>> selecting) {
+// Makes `id` the active profile; its failure is thrown.
+QCoro::Task<void> selectProfile(state::Container* container, QString id) {
     auto selectingTask = ProfilesNotifier::selectActiveProfile(container, id);
     const auto result = co_await selectingTask;
-    // The selection counts as running until the next turn of the event loop, as a mutation's
-    // outcome is handled after the next frame.
-    QTimer::singleShot(0, [selecting, id] { selecting->erase(id); });
-    if (result) co_return;
+    if (!result) throw ErrorObject(result.error());
+}
+
+// A failed selection, in the container's toast.
+QCoro::Task<> showSelectFailure(state::Container* container, ErrorObject error) {
     auto loading = currentTranslations(*container);
     auto texts = co_await loading;
     auto toasts = container->read(toastServiceProvider);
-    if (texts && toasts) toasts->showErrorToast(ErrorPresenter::presentShortError(ErrorObject(result.error()), textLookup(texts)));
+    if (texts && toasts) toasts->showErrorToast(ErrorPresenter::presentShortError(error, textLookup(texts)));
 }
 
 QCoro::Task<> confirmAndDelete(state::Container* container, std::function<QCoro::Task<bool>(QString, QString)> confirm,
@@ -254,9 +256,23 @@ void ProfilesPage::tap(int row, bool actions) {
 }
 
 void ProfilesPage::select(const ProfileEntity& profile) {
-    if (_selecting->contains(profile.id())) return;
-    _selecting->insert(profile.id());
-    startDetached(selectProfile(&_container, profile.id(), _selecting));
+    const QString id = profile.id();
+    if (_selecting->contains(id)) return;
+    _selecting->insert(id);
+    // The selection runs on after the list has gone home: its mutation belongs to the window. It
+    // counts as running until its outcome is handled, on the turn after it ends.
+    MutationController* mutation = useMutation(window());
+    const auto done = [selecting = _selecting, id, kept = QPointer<MutationController>(mutation)] {
+        selecting->erase(id);
+        if (kept) kept->deleteLater();
+    };
+    state::Container* container = &_container;
+    mutation->setOnSuccess(done);
+    mutation->setOnFailure([container, done](const state::AsyncError& error) {
+        done();
+        startDetached(showSelectFailure(container, ErrorObject(error)));
+    });
+    mutation->setFuture(selectProfile(container, id));
     if (_nav.goHome) _nav.goHome();
 }
 
