@@ -24,18 +24,25 @@ TEST(CustomTextScroll, IsOneLineHighAndGrowsWithTheFont) {
 }
 
 TEST(CustomTextScroll, StandsStillWhenItFitsAndBouncesWhenItDoesNot) {
-    CustomTextScroll line(QStringLiteral("short"));
+    state::ManualScheduler clock;
+    CustomTextScroll line(QStringLiteral("short"), nullptr, clock);
     line.resize(400, line.height());
     line.show();
-    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    clock.advance(std::chrono::milliseconds(300));
     EXPECT_EQ(line.offset(), 0);
+    EXPECT_EQ(clock.pendingCount(), 0u) << "a line that fits does not tick";
 
     line.setText(QStringLiteral("a much longer line of text that cannot fit into forty pixels at all"));
     line.resize(40, line.height());
     ASSERT_GT(line.overflow(), 0);
-    waitUntil([] { return false; }, std::chrono::milliseconds(1500));
+    clock.advance(std::chrono::milliseconds(1950));
     EXPECT_EQ(line.offset(), 0) << "pauses first";
-    ASSERT_TRUE(waitUntil([&] { return line.offset() > 5; }, std::chrono::seconds(3)));
+    // Then 30 px a second toward its end, where it pauses again and comes back.
+    clock.advance(std::chrono::milliseconds(450));
+    EXPECT_NEAR(line.offset(), 30.0 * 0.396, 1.0);
+    clock.advance(std::chrono::seconds(60));
+    EXPECT_GE(line.offset(), 0);
+    EXPECT_LE(line.offset(), line.overflow());
 }
 
 }  // namespace

@@ -132,7 +132,9 @@ TEST_F(ProxyWidgetsTest, ALongPressRunsTheActionInsteadOfTheTap) {
     int pressed = 0;
     IPText address(*container, QStringLiteral("1.2.3.4"), [&] { ++pressed; });
     QTest::mousePress(&address, Qt::LeftButton);
-    QTest::qWait(int(TappableText::kLongPress.count()) + 100);
+    scheduler.advance(TappableText::kLongPress - std::chrono::milliseconds(1));
+    EXPECT_EQ(pressed, 0);
+    scheduler.advance(std::chrono::milliseconds(1));
     QTest::mouseRelease(&address, Qt::LeftButton);
     EXPECT_EQ(pressed, 1);
     EXPECT_FALSE(address.revealed());

@@ -311,7 +311,8 @@ TEST_F(CountryViewsTest, BadgesColourAndBarTheirDelay) {
 
 TEST_F(CountryViewsTest, TheFlagShowsItsLandmarkOnHoverAndOnALongPress) {
     open();
-    LandmarkFlag latvia(ZarvoCountry::byCode(QStringLiteral("LV")), 48, &env->window);
+    state::ManualScheduler clock;
+    LandmarkFlag latvia(ZarvoCountry::byCode(QStringLiteral("LV")), 48, &env->window, clock);
     latvia.move(420, 700);
     latvia.show();
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -333,7 +334,10 @@ TEST_F(CountryViewsTest, TheFlagShowsItsLandmarkOnHoverAndOnALongPress) {
     EXPECT_EQ(latvia.card(), nullptr);
 
     QTest::mousePress(&latvia, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return latvia.card() != nullptr; }));
+    clock.advance(LandmarkFlag::kLongPress - std::chrono::milliseconds(1));
+    EXPECT_EQ(latvia.card(), nullptr);
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_NE(latvia.card(), nullptr);
     QTest::mouseRelease(&latvia, Qt::LeftButton);
     EXPECT_TRUE(latvia.hidePending());
     EXPECT_EQ(latvia.hideInterval(), 5000);

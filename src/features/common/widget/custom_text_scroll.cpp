@@ -9,13 +9,30 @@
 
 namespace zarvo {
 
-CustomTextScroll::CustomTextScroll(QString text, QWidget* parent) : QWidget(parent), _text(std::move(text)) {
+CustomTextScroll::CustomTextScroll(QString text, QWidget* parent, state::Scheduler& scheduler)
+    : QWidget(parent), _text(std::move(text)), _scheduler(scheduler) {
     setObjectName(QStringLiteral("CustomTextScroll"));
     setLayoutDirection(Qt::LeftToRight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    _timer.setInterval(kTickMs);
-    connect(&_timer, &QTimer::timeout, this, &CustomTextScroll::step);
     restart();
+}
+
+CustomTextScroll::~CustomTextScroll() { stopTicks(); }
+
+void CustomTextScroll::scheduleTick() {
+    _tick = _scheduler.schedule(std::chrono::milliseconds(kTickMs), [this, alive = std::weak_ptr<const bool>(_alive)] {
+        if (alive.expired()) return;
+        _tick.reset();
+        step();
+        // A step that started over has scheduled its own tick, or stopped.
+        if (!_tick && overflow() > 0) scheduleTick();
+    });
+}
+
+void CustomTextScroll::stopTicks() {
+    if (!_tick) return;
+    _scheduler.cancel(*_tick);
+    _tick.reset();
 }
 
 void CustomTextScroll::setText(const QString& text) {
@@ -43,10 +60,8 @@ void CustomTextScroll::restart() {
     _elapsed = 0;
     _pausedUntil = kPauseMs;
     setFixedHeight(int(std::ceil(QFontMetricsF(font()).height())));
-    if (overflow() > 0)
-        _timer.start();
-    else
-        _timer.stop();
+    stopTicks();
+    if (overflow() > 0) scheduleTick();
     update();
 }
 
@@ -81,7 +96,7 @@ void CustomTextScroll::changeEvent(QEvent* event) {
 
 void CustomTextScroll::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if ((overflow() > 0) != _timer.isActive()) restart();
+    if ((overflow() > 0) != _tick.has_value()) restart();
 }
 
 }  // namespace zarvo

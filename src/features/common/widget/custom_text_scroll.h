@@ -1,13 +1,17 @@
 #pragma once
 
-#include <QTimer>
+#include "core/state/scheduler.h"
+
 #include <QWidget>
+
+#include <memory>
+#include <optional>
 
 namespace zarvo {
 
 // One line of text that bounces between its ends at 30 px/s, pausing 2 s at each turn, when it is
 // wider than its space; it stands still when it fits. Exactly one line high, left to right, not
-// selectable.
+// selectable. It moves in ticks on a scheduler, so tests step it (`state::ManualScheduler`).
 class CustomTextScroll final : public QWidget {
     Q_OBJECT
 public:
@@ -15,7 +19,9 @@ public:
     static constexpr int kPauseMs = 2000;
     static constexpr int kTickMs = 33;
 
-    explicit CustomTextScroll(QString text, QWidget* parent = nullptr);
+    explicit CustomTextScroll(QString text, QWidget* parent = nullptr,
+                              state::Scheduler& scheduler = state::Scheduler::system());
+    ~CustomTextScroll() override;
 
     QString text() const { return _text; }
     void setText(const QString& text);
@@ -35,13 +41,17 @@ protected:
 private:
     void step();
     void restart();
+    void scheduleTick();
+    void stopTicks();
 
     QString _text;
     double _offset = 0;
     int _direction = 1;
     qint64 _pausedUntil = 0;
     qint64 _elapsed = 0;
-    QTimer _timer;
+    state::Scheduler& _scheduler;
+    std::optional<state::Scheduler::TaskId> _tick;
+    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
 }  // namespace zarvo

@@ -19,7 +19,7 @@
 namespace zarvo {
 
 IPText::IPText(state::Container& container, const QString& address, std::function<void()> onLongPress, QWidget* parent)
-    : TappableText(parent), _container(container), _address(address) {
+    : TappableText(parent, container.scheduler()), _container(container), _address(address) {
     setObjectName(QStringLiteral("ipText"));
     setOnLongPress(std::move(onLongPress));
     setOnTap([this] { _container.notifier(showIpProvider)->toggle(); });

@@ -13,10 +13,10 @@
 
 namespace zarvo {
 
-TappableText::TappableText(QWidget* parent)
+TappableText::TappableText(QWidget* parent, state::Scheduler& scheduler)
     : QWidget(parent), _hold([this] {
           if (_onLongPress) _onLongPress();
-      }, kLongPress) {
+      }, kLongPress, scheduler) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);

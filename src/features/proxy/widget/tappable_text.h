@@ -17,7 +17,8 @@ class TappableText : public QWidget {
 public:
     static constexpr std::chrono::milliseconds kLongPress{500};
 
-    explicit TappableText(QWidget* parent = nullptr);
+    // The long press is timed on `scheduler`.
+    explicit TappableText(QWidget* parent = nullptr, state::Scheduler& scheduler = state::Scheduler::system());
     void setOnTap(std::function<void()> onTap) { _onTap = std::move(onTap); }
     void setOnLongPress(std::function<void()> onLongPress) { _onLongPress = std::move(onLongPress); }
     QSize sizeHint() const override;

@@ -16,9 +16,9 @@
 
 namespace zarvo {
 
-LandmarkFlag::LandmarkFlag(const ZarvoCountry& country, int size, QWidget* parent)
+LandmarkFlag::LandmarkFlag(const ZarvoCountry& country, int size, QWidget* parent, state::Scheduler& scheduler)
     : QWidget(parent), _country(country), _size(size), _hideTimer(new QTimer(this)),
-      _press([this] { showCard(kLongPressShow); }, kLongPress) {
+      _press([this] { showCard(kLongPressShow); }, kLongPress, scheduler) {
     setObjectName(QStringLiteral("landmarkFlag"));
     setFixedSize(size, size);
     setAccessibleName(country.name);

@@ -24,7 +24,9 @@ public:
     static constexpr std::chrono::milliseconds kLongPressShow{5000};
     static constexpr std::chrono::milliseconds kFadeIn{160};
 
-    LandmarkFlag(const ZarvoCountry& country, int size, QWidget* parent = nullptr);
+    // The long press is timed on `scheduler`.
+    LandmarkFlag(const ZarvoCountry& country, int size, QWidget* parent = nullptr,
+                 state::Scheduler& scheduler = state::Scheduler::system());
     ~LandmarkFlag() override;
 
     void setCountry(const ZarvoCountry& country);
