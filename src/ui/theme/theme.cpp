@@ -124,6 +124,13 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("[role=\"dialog\"] QScrollArea, [role=\"dialog\"] QScrollArea > QWidget > QWidget,"
                         " [role=\"sheet\"] QScrollArea, [role=\"sheet\"] QScrollArea > QWidget > QWidget"
                         " { background: transparent; }\n");
+    // A sheet's scrolling body lets the sheet show through; a dialog's short list of suggestions
+    // sits on the dialog with a thin outline and tight rows.
+    s += QStringLiteral("[role=\"sheetBody\"] { background: transparent; }\n");
+    s += QStringLiteral("QListWidget[role=\"compactList\"] { background: transparent; border: 1px solid %1;"
+                        " border-radius: 8px; padding: 2px; }\n")
+             .arg(css(c.outlineVariant));
+    s += QStringLiteral("QListWidget[role=\"compactList\"]::item { padding: 2px 8px; }\n");
     s += QStringLiteral("QLabel[role=\"dialogTitle\"] { font-size: 18pt; }\n");
     s += QStringLiteral("[role=\"qrStrip\"] { background: %1; }\n").arg(css(c.surface));
     s += QStringLiteral("[role=\"toast\"] { background: %1; border: 1px solid %2; border-radius: 8px; }\n")
