@@ -299,19 +299,18 @@ TEST_F(ProfileValidationTest, AnErrorTheCoreServiceRaisesIsAnUnexpectedFailureAn
     ASSERT_TRUE(addUrl(QStringLiteral("/sub")).has_value());  // sets the core up
     const RemoteProfileEntity before = onlyRemote();
     const quint16 port = coreOptions.coreInterface.port;
-    auto force = [&] {
-        const auto answer = test::coreControl(port, {{"cmd", "force"}, {"method", "Parse"}, {"code", 13}, {"message", "core broke"}});
-        ASSERT_TRUE(answer.value("ok", false)) << answer.dump();
-    };
-    // The service sets the core up again and retries once; the second error is raised.
-    force();
-    force();
+    // A core that answers with an error has refused the content: the service raises that one error
+    // without setting the core up again or asking twice (a second ask would find the core well).
+    const auto answer = test::coreControl(port, {{"cmd", "force"}, {"method", "Parse"}, {"code", 13}, {"message", "core broke"}});
+    ASSERT_TRUE(answer.value("ok", false)) << answer.dump();
     const auto updated = addUrl(QStringLiteral("/sub"));
     ASSERT_FALSE(updated.has_value());
     ASSERT_TRUE(updated.error().isUnexpected()) << updated.error().toString().toStdString();
     EXPECT_TRUE(updated.error().unexpectedError()->toString().contains(QStringLiteral("core broke")));
     EXPECT_EQ(onlyRemote(), before);
     EXPECT_EQ(profileFolder(), QStringList{before.id + QStringLiteral(".json")});
+    // The fault was used once: the next update goes through.
+    EXPECT_TRUE(addUrl(QStringLiteral("/sub")).has_value());
 }
 
 TEST_F(ProfileRepositoryTest, OfflineUpdateStoresEditedContentAfterTheCoreAcceptedIt) {

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zarvo {
@@ -127,16 +129,47 @@ TEST_F(RouteRulesTest, AFileThatCannotBeOpenedIsLeftAsItIsAndNothingIsWrittenOve
     ASSERT_TRUE(QDir(ruleFile()).removeRecursively());
     reopen();
 
-    // A rule file without read access (which the superuser has regardless).
-    if (::geteuid() == 0) return;
+    // A rule file its owner may write but not read.
     ASSERT_TRUE(rules()->addRule(named(QStringLiteral("kept"))));
     QFile file(ruleFile());
     ASSERT_TRUE(file.setPermissions(QFileDevice::WriteOwner));
     toasts->errors.clear();
-    reopen();
-    EXPECT_TRUE(list().empty());
-    EXPECT_EQ(toasts->errors, QStringList{unreadable});
-    EXPECT_FALSE(rules()->addRule(named(QStringLiteral("new"))).has_value());
+    // Nothing listed, the notice shown, and no write over the file.
+    const auto refusesTheFile = [&] {
+        reopen();
+        return list().empty() && toasts->errors == QStringList{unreadable} &&
+               !rules()->addRule(named(QStringLiteral("new"))).has_value();
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(refusesTheFile());
+    } else {
+        // The superuser reads any file: the file and its folder go to another user, and a child
+        // that has become that user opens them.
+        const uid_t other = 65534;
+        const QByteArray folder = QFile::encodeName(baseDir);
+        ASSERT_EQ(::chown(folder.constData(), other, other), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(ruleFile()).constData(), other, other), 0);
+        for (QString up = QFileInfo(baseDir).path(); up.startsWith(home.path()); up = QFileInfo(up).path())
+            ASSERT_EQ(::chmod(QFile::encodeName(up).constData(), 0711), 0);
+        int answer[2];
+        ASSERT_EQ(::pipe(answer), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(answer[0]);
+            ::alarm(30);
+            char result = 'e';
+            if (::setgid(other) == 0 && ::setuid(other) == 0) result = refusesTheFile() ? 'y' : 'n';
+            (void)!::write(answer[1], &result, 1);
+            ::_exit(0);
+        }
+        ::close(answer[1]);
+        char refused = 0;
+        EXPECT_EQ(::read(answer[0], &refused, 1), 1);
+        ::close(answer[0]);
+        ::waitpid(pid, nullptr, 0);
+        EXPECT_EQ(refused, 'y') << "e: the child could not give up its rights";
+    }
     ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     EXPECT_EQ(names(onDisk()), QStringList{QStringLiteral("0:kept")});
     EXPECT_FALSE(QFileInfo::exists(ruleFile() + QStringLiteral(".damaged")));
