@@ -47,6 +47,7 @@ private:
     QWidget* _loading = nullptr;
     QWidget* _errorBox = nullptr;
     QLabel* _errorText = nullptr;
+    QLabel* _emptyText = nullptr;
     QListView* _list = nullptr;
     LogListModel* _model = nullptr;
 };
