@@ -7,7 +7,10 @@
 // BM_ConnectedAtRest: a profile of 10,000 outbounds added through the repository, the app's
 // window shown on its home page, connected, and left alone (2 minutes by default;
 // ZARVO_REST_SECONDS changes it): the resident memory of the whole process at the end (goal: at
-// most 80 MB) and the longest stall of the event loop while at rest.
+// most 80 MB), the longest stall of the event loop while at rest, and the widgets' paints per
+// second at rest (the delay pill's placeholder shimmers on: its own paints only).
+//
+// The app's own container, with the overrides its start-up binds; no display is needed.
 //
 // Build the tavrik-core target too: the core library is loaded from the executable's folder.
 
@@ -15,13 +18,12 @@
 #include "core_bench_support.h"
 #include "core/dialog/dialog_service.h"
 #include "core/directories/app_directories.h"
-#include "core/model/environment.h"
 #include "core/preferences/preferences_store.h"
 #include "core/preferences/shared_preferences_provider.h"
 #include "features/app/widget/app_view.h"
-#include "features/app/widget/bottom_sheets_notifier.h"
-#include "features/tolvane/notifier/zarvo_crash_report.h"
-#include "features/tolvane/widget/edition_places.h"
+#include "bootstrap.h"
+#include "features/tolvane/guard/zarvo_vpn_guard.h"
+#include "features/tolvane/notifier/tolvane_providers.h"
 #include "features/connection/notifier/connection_notifier.h"
 #include "features/profile/data/profile_data_providers.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
@@ -77,21 +79,17 @@ struct Harness {
         options.coreInterface.port = bench::freeLoopbackPort();
         options.coreInterface.libraryPath = QCoreApplication::applicationDirPath() + QStringLiteral("/libtavrik-core.so");
         store = *PreferencesStore::open(dir.filePath(QStringLiteral("preferences.json")));
+        // The app's own container: the overrides the start-up binds (the edition's included),
+        // with this benchmark's folders, core, no dialog, no edition service and no other VPN.
         container = std::make_unique<state::Container>(
-            std::vector<state::Override>{
+            appOverrides({
                 platformFoldersProvider.overrideWithValue(PlatformFolders::under(dir.path())),
                 sharedPreferencesProvider.overrideWithValue(store),
-                environmentProvider.overrideWithValue(Environment::prod),
                 tavrikCoreServiceOptionsProvider.overrideWithValue(options),
                 dialogServiceProvider.overrideWithValue(std::static_pointer_cast<DialogService>(std::make_shared<NoDialogs>())),
-                // As the start-up binds them: the features' sheets, the edition's parts of the pages
-                // and its crash recorder.
-                appSheetsOverride(),
-                editionPlacesOverride(),
-                connectionCrashRecorderProvider.overrideWith([](state::Ref& ref) -> std::shared_ptr<ConnectionCrashRecorder> {
-                    return zarvoConnectionCrashRecorder(ref.container());
-                }),
-            },
+                tolvaneEndpointsProvider.overrideWithValue(TolvaneEndpoints{}),
+                interfaceSourceProvider.overrideWithValue([] { return QList<NetworkInterfaceEntry>{}; }),
+            }),
             &scheduler);
         spinUntil([&] { return !container->read(appDirectoriesProvider).isLoading(); });
         const auto setUp = wait(container->read(tavrikCoreServiceProvider)->init());
@@ -187,6 +185,10 @@ void BM_ConnectedAtRest(benchmark::State& state) {
             settling.exec();
         }
         connectedMb = bench::residentMiB();
+        // Every widget's paints at rest: the placeholder's own and those of the widgets behind it.
+        bench::PaintCounter painted;
+        for (QWidget* w : window.findChildren<QWidget*>()) w->installEventFilter(&painted);
+        window.installEventFilter(&painted);
         bench::StallMeter stalls;
         stalls.start();
         // At rest as in the app: the event loop waits for what comes.
@@ -196,6 +198,7 @@ void BM_ConnectedAtRest(benchmark::State& state) {
         longestStall = stalls.longestMs();
         bench::reportPageFigures(state, longestStall);
         state.counters["connected_rss_mb"] = connectedMb;
+        state.counters["widget_paints_per_s"] = double(painted.paints) * 1000.0 / restMs;
     }
 }
 BENCHMARK(BM_ConnectedAtRest)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -203,6 +206,8 @@ BENCHMARK(BM_ConnectedAtRest)->Iterations(1)->Unit(benchmark::kSecond)->UseRealT
 }  // namespace
 
 int main(int argc, char** argv) {
+    // No display needed: the offscreen platform unless the caller chose one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

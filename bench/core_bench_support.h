@@ -1,13 +1,17 @@
 #pragma once
 
 // What the benchmarks over the stand-in core share: a core service on a free loopback port with
-// folders and preferences of its own, the core's test control, and a wait that runs the event loop.
+// folders and preferences of its own in the app's own container (every override the start-up
+// binds, the edition's included), the core's test control, and a wait that runs the event loop.
 
 #include "bench_support.h"
+#include "bootstrap.h"
 #include "core/directories/app_directories.h"
 #include "core/model/environment.h"
 #include "core/preferences/preferences_store.h"
 #include "core/preferences/shared_preferences_provider.h"
+#include "features/tolvane/guard/zarvo_vpn_guard.h"
+#include "features/tolvane/notifier/tolvane_providers.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
 
 #include <QCoreApplication>
@@ -54,9 +58,12 @@ struct CoreBench {
             sharedPreferencesProvider.overrideWithValue(store),
             environmentProvider.overrideWithValue(Environment::prod),
             tavrikCoreServiceOptionsProvider.overrideWithValue(options),
+            // No edition service (nothing is asked outside the machine) and no other VPN.
+            tolvaneEndpointsProvider.overrideWithValue(TolvaneEndpoints{}),
+            interfaceSourceProvider.overrideWithValue([] { return QList<NetworkInterfaceEntry>{}; }),
         };
         for (auto& o : extra) overrides.push_back(std::move(o));
-        container = std::make_unique<state::Container>(std::move(overrides), &scheduler);
+        container = std::make_unique<state::Container>(appOverrides(overrides), &scheduler);
         spinUntil([&] { return !container->read(appDirectoriesProvider).isLoading(); });
         service = container->read(tavrikCoreServiceProvider);
         ok = control && runTask([](std::shared_ptr<TavrikCoreService> s) -> QCoro::Task<bool> {

@@ -1,7 +1,8 @@
 // The logs page under the core's log at full rate: the stand-in core (in-process, on a free
 // loopback port) pushes 50,000 messages per second for 10 seconds while the page shows them.
 // Prints the longest event-loop stall (goal: under 16 ms), the resident memory each second (flat
-// after the first) and the process's CPU time per second of stream.
+// after the first), the process's CPU time per second of stream and the size of the app's log file
+// after it. The core service lives in the app's own container (the overrides the start-up binds).
 //
 // Build the tavrik-core target too: the core library is loaded from the executable's folder.
 
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -155,6 +157,8 @@ void BM_LogsPageStream(benchmark::State& state) {
         state.counters["cpu_s_per_stream_s"] = cpu / kSeconds;
         state.counters["main_thread_cpu_s_per_stream_s"] = mainCpu / kSeconds;
         state.counters["lines_reached"] = double(reached);
+        // What the stream cost the app's own log file.
+        state.counters["app_log_mb"] = double(QFileInfo(core.dir.filePath(QStringLiteral("app.log"))).size()) / (1024.0 * 1024.0);
         std::printf("logs page: %lld messages in %d s; longest event-loop stall %lld ms (goal < 16 ms); CPU %.2f s per second "
                     "of stream (the stand-in core's producing included), of which the main thread %.2f s; rows %d; resident MiB per "
                     "second:",

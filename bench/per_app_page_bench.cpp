@@ -1,117 +1,105 @@
-// The per-app page with 10,000 installed applications over a real database. Prints:
-// - the time from opening the page to its first painted list;
-// - the longest stall of a tap on a tile (one stored row changes, the list keeps its order);
-// - the longest stall of a new automatic list of 3,000 packages (a bulk change: the list sorts
-//   again).
-// Each stall is measured from the action to the settled frame. Reports `longest_stall_ms` (the
-// worst of the tap and the bulk change) and `process_rss_mb`. Goal: no stall over 16 ms.
+// The per-app page of the running app (its real start-up and window, on the desktop's own list of
+// installed applications) while the user imports a backup of 10,000 packages from the clipboard:
+// the menu's "import from clipboard", the confirmation, the write and the page's next frame.
+// Prints the longest event-loop stall from the confirmation to the settled frame (goal: under
+// 16 ms) and the process's memory (`longest_stall_ms`, `process_rss_mb`).
+//
+// Build the tavrik-core target too: the core library is loaded from the executable's folder.
 
-#include "bench_support.h"
 #include "core/db/db_provider.h"
-#include "core/directories/app_directories.h"
-#include "core/localization/translations_provider.h"
-#include "core/preferences/preferences.h"
-#include "core/preferences/preferences_store.h"
-#include "core/preferences/shared_preferences_provider.h"
 #include "features/per_app_proxy/data/app_proxy_dao.h"
-#include "features/per_app_proxy/data/installed_apps_source.h"
+#include "features/per_app_proxy/model/per_app_proxy_backup.h"
 #include "features/per_app_proxy/overview/per_app_proxy_page.h"
-#include "features/per_app_proxy/widget/app_list_model.h"
-#include "features/per_app_proxy/widget/app_list_view.h"
+#include "running_app.h"
+#include "ui/overlay/overlay_layer.h"
+#include "ui/overlay/overlay_panel.h"
 #include "ui/theme/theme.h"
 
-#include <QTemporaryDir>
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPushButton>
 
 namespace {
 
 using namespace zarvo;
-using bench::PaintCounter;
 using bench::spinUntil;
-using bench::spinUntilSettled;
-using bench::StallMeter;
 
-constexpr int kApps = 10'000;
+constexpr int kPackages = 10'000;
 
-QString packageOf(int i) { return QStringLiteral("com.example.app%1").arg(i); }
-
-class ManyApps final : public InstalledAppsSource {
-public:
-    QCoro::Task<std::vector<AppPackageInfo>> installedApps(bool includeSystemApps) override {
-        std::vector<AppPackageInfo> apps;
-        apps.reserve(kApps);
-        for (int i = 0; i < kApps; ++i)
-            if (includeSystemApps || i % 10 != 0) apps.push_back({packageOf(i), QStringLiteral("Application %1").arg(i), {}, i % 10 == 0});
-        co_return apps;
+QString backupDocument(int round) {
+    PerAppProxyBackup backup;
+    for (int i = 0; i < kPackages; ++i) {
+        const QString name = QStringLiteral("com.example.r%1.app%2").arg(round).arg(i);
+        (i % 5 == 0 ? backup.include.deselected : backup.include.selected) << name;
     }
-};
+    return backup.toDocument();
+}
 
-void BM_PerAppPage(benchmark::State& state) {
-    QTemporaryDir home;
-    auto store = PreferencesStore::open(QDir(home.path()).filePath(QStringLiteral("preferences.json")));
-    if (!store) {
-        state.SkipWithError("no preferences store");
+void BM_PerAppImportWithThePageOpen(benchmark::State& state) {
+    bench::RunningApp running(R"({"intro_completed": true, "locale": "en", "per_app_proxy_mode": "include"})");
+    if (!running.ok) {
+        state.SkipWithError("the app did not start");
         return;
     }
-    state::Container container({sharedPreferencesProvider.overrideWithValue(*store),
-                                platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())),
-                                installedAppsSourceProvider.overrideWithValue(std::static_pointer_cast<InstalledAppsSource>(std::make_shared<ManyApps>()))});
-    spinUntil([&] { return container.read(appDirectoriesProvider).hasValue() && container.read(translationsProvider).hasValue(); });
-    container.notifier(Preferences::perAppProxyMode)->update(PerAppProxyMode::include);
-    const auto dao = container.read(appProxyDataSourceProvider);
-    for (int i = 0; i < kApps; i += 7) (void)dao->updatePkg(AppProxyMode::include, packageOf(i));
-
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        PerAppProxyPage page(container, {});
-        PaintCounter painted;
-        page.listView()->viewport()->installEventFilter(&painted);
-        page.resize(1100, 760);
-        page.show();
-        if (!spinUntil([&] { return page.listModel()->rowCount() == kApps && painted.paints > 0; })) {
-            state.SkipWithError("the list did not show");
-            return;
-        }
-        state.counters["first_list_ms"] = clock.nsecsElapsed() / 1e6;
-
-        // The tiles on screen are the first rows: tick those, so each tap repaints one.
-        const auto tappedRow = [&](int i) { return page.listModel()->index(i).data(AppListModel::PackageRole).toString(); };
-        StallMeter stalls;
-        stalls.start();
-        for (int i = 1; i < 6; ++i) (void)dao->updatePkg(AppProxyMode::include, tappedRow(i));
-        spinUntilSettled(painted, [] { return true; }, 300);
-        const double tapStall = stalls.longestMs();
-
-        QSet<QString> automatic;
-        for (int i = 0; i < 3'000; ++i) automatic.insert(packageOf(i * 3 + 1));
-        // The list sorts again: the automatic ticks come right after the user's.
-        const auto automaticFirst = [&] {
-            const auto& apps = page.listModel()->apps();
-            for (const std::size_t at : {1'500u, 2'000u, 2'500u, 3'000u})
-                if (apps.size() <= at || !automatic.contains(apps[at].packageName)) return false;
-            return true;
-        };
-        if (automaticFirst()) {
-            state.SkipWithError("the list is in the automatic order before the change");
-            return;
-        }
-        stalls.start();
-        auto applying = dao->applyAutoSelection(automatic, AppProxyMode::include);
-        const bool sorted = spinUntilSettled(painted, automaticFirst);
-        const double bulkStall = stalls.longestMs();
-        if (!sorted) {
-            state.SkipWithError("the bulk change did not sort the list");
-            return;
-        }
-        state.counters["tap_stall_ms"] = tapStall;
-        state.counters["bulk_stall_ms"] = bulkStall;
-        bench::reportPageFigures(state, std::max(tapStall, bulkStall));
-        std::printf("per-app page with %d applications: a tap's longest stall %.1f ms, a bulk change of 3,000 ticks %.1f ms "
-                    "(goal 16 ms); process at %.1f MiB\n",
-                    kApps, tapStall, bulkStall, bench::residentMiB());
+    auto* page = running.open<PerAppProxyPage>(QStringLiteral("/settings/routing-options/per-app-proxy"));
+    if (!page) {
+        state.SkipWithError("the per-app page did not open");
+        return;
     }
+    bench::PaintCounter painted;
+    running.app()->installEventFilter(&painted);
+    for (QWidget* w : running.app()->findChildren<QWidget*>()) w->installEventFilter(&painted);
+    const auto db = running.container().read(dbProvider);
+    const auto store = running.container().read(appProxyDataSourceProvider);
+    auto* importAction = page->optionsMenu()->findChild<QAction*>(QStringLiteral("import.clipboard"));
+    if (!importAction) {
+        state.SkipWithError("no import action");
+        return;
+    }
+    int round = 0;
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QGuiApplication::clipboard()->setText(backupDocument(++round));
+        bool written = false;
+        const auto seen = QObject::connect(db.get(), &db::Db::tableChanged, [&](const QString& table) {
+            if (table == u"app_proxy_entries") written = true;
+        });
+        importAction->trigger();
+        QPushButton* confirm = nullptr;
+        spinUntil([&] {
+            auto* top = running.app()->overlayLayer()->top();
+            confirm = top ? top->findChild<QPushButton*>(QStringLiteral("positive")) : nullptr;
+            return confirm && confirm->isVisible();
+        });
+        if (!confirm) {
+            state.SkipWithError("no confirmation");
+            return;
+        }
+        bench::spinUntilSettled(painted, [] { return true; }, 300);
+        state.ResumeTiming();
+
+        bench::StallMeter stalls;
+        stalls.start();
+        confirm->click();
+        const bool done = bench::spinUntilSettled(painted, [&] { return written; }, 300);
+        longest = std::max(longest, stalls.longestMs());
+        QObject::disconnect(seen);
+        state.PauseTiming();
+        const auto stored = store->getPkgsByFlag(PkgFlag::userSelection, AppProxyMode::include);
+        if (!done || !stored || stored->size() != kPackages * 4 / 5) {
+            state.SkipWithError("the backup was not imported");
+            return;
+        }
+        state.ResumeTiming();
+    }
+    bench::reportPageFigures(state, longest);
+    std::printf("per-app page: importing a backup of %d packages, longest stall %.1f ms (goal 16 ms); process at %.1f MiB\n",
+                kPackages, longest, bench::residentMiB());
 }
-BENCHMARK(BM_PerAppPage)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PerAppImportWithThePageOpen)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

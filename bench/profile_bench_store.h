@@ -25,6 +25,35 @@ inline QByteArray sampleConfig() {
     return config + "]}";
 }
 
+// Stores kStored remote profiles in `database` (their links on a loopback port where nothing
+// listens); yields their ids. `withIntervals`: a third have an update interval.
+inline std::vector<QString> seedProfiles(db::Db& database, bool withIntervals = true) {
+    const QDateTime now = QDateTime::currentDateTime();
+    std::vector<QString> ids;
+    auto seeded = database.write({"profile_entries"}, [&](SQLite::Database& c) -> db::DbResult<void> {
+        for (int i = 0; i < kStored; ++i) {
+            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            auto row = db::ProfileEntriesCompanion::insert(id, ProfileType::remote, i == 0,
+                                                            QStringLiteral("Profile %1").arg(i), now.addSecs(-i * 60));
+            row.url = std::optional<QString>(QStringLiteral("http://127.0.0.1:9/sub/") + id);
+            if (i % 3 == 0) {
+                row.upload = std::optional<qint64>(i * 1000);
+                row.download = std::optional<qint64>(i * 2000);
+                row.total = std::optional<qint64>(100'000'000);
+                row.expire = std::optional<QDateTime>(now.addDays(i % 7 == 0 ? -1 : 30));
+                if (withIntervals) row.updateInterval = std::optional<db::Duration>(std::chrono::hours(6));
+            }
+            row.populatedHeaders = std::optional<QString>(R"({"profile-title":"Profile","profile-update-interval":"6"})");
+            row.userOverride = std::optional<QString>(UserOverride{}.toStr());
+            db::orAbort(db::ProfileEntriesTable::insert(c, row));
+            ids.push_back(id);
+        }
+        return {};
+    });
+    if (!seeded) qFatal("seeding failed: %s", qPrintable(seeded.error().toString()));
+    return ids;
+}
+
 // A database with kStored profiles.
 struct Store {
     QTemporaryDir dir;
@@ -34,29 +63,8 @@ struct Store {
     std::vector<QString> ids;
 
     Store() {
-        const QDateTime now = QDateTime::currentDateTime();
         (void)files.ensureDirectory();
-        auto seeded = database->write({"profile_entries"}, [&](SQLite::Database& c) -> db::DbResult<void> {
-            for (int i = 0; i < kStored; ++i) {
-                const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-                auto row = db::ProfileEntriesCompanion::insert(id, ProfileType::remote, i == 0,
-                                                                QStringLiteral("Profile %1").arg(i), now.addSecs(-i * 60));
-                row.url = std::optional<QString>(QStringLiteral("https://example.com/sub/") + id);
-                if (i % 3 == 0) {
-                    row.upload = std::optional<qint64>(i * 1000);
-                    row.download = std::optional<qint64>(i * 2000);
-                    row.total = std::optional<qint64>(100'000'000);
-                    row.expire = std::optional<QDateTime>(now.addDays(i % 7 == 0 ? -1 : 30));
-                    row.updateInterval = std::optional<db::Duration>(std::chrono::hours(6));
-                }
-                row.populatedHeaders = std::optional<QString>(R"({"profile-title":"Profile","profile-update-interval":"6"})");
-                row.userOverride = std::optional<QString>(UserOverride{}.toStr());
-                db::orAbort(db::ProfileEntriesTable::insert(c, row));
-                ids.push_back(id);
-            }
-            return {};
-        });
-        if (!seeded) qFatal("seeding failed: %s", qPrintable(seeded.error().toString()));
+        ids = seedProfiles(*database);
     }
 };
 

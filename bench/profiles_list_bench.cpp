@@ -1,49 +1,48 @@
-// The profile list with 10,000 stored profiles: opening it (the first painted frame that shows
-// rows, the longest stall of the event loop until then), and the longest frame while scrolling
-// through the whole list. Goals: rows on screen within 100 ms, no frame over 16 ms.
+// The profiles page of the running app (its real start-up, container and window) with 10,000
+// stored profiles: going to the page until a frame with rows is painted (goal: 100 ms, the longest
+// stall on the way counted too), and the longest frame while scrolling through the whole list
+// (goal: 16 ms). Reports `rows_on_screen_ms`, `longest_stall_ms` and `process_rss_mb`.
+//
+// Build the tavrik-core target too: the core library is loaded from the executable's folder.
 
-#include "core/localization/translations_loader.h"
-#include "features/profile/widget/profile_tile_delegate.h"
+#include "core/directories/app_directories.h"
+#include "features/profile/overview/profiles_page.h"
 #include "features/profile/widget/profiles_list_model.h"
 #include "profile_bench_store.h"
-#include "bench_support.h"
+#include "running_app.h"
+#include "ui/theme/theme.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QListView>
 #include <QScrollBar>
 #include <QThread>
-#include <QThreadPool>
+
+#include <memory>
 
 using namespace zarvo;
 
 namespace {
 
-std::vector<ProfileEntity> listed() {
-    auto rows = bench::store().dao.getAll(ProfilesSort::lastUpdate, SortMode::descending, QDateTime::currentDateTimeUtc());
-    if (!rows) qFatal("list query failed");
-    auto entities = toEntities(*rows);
-    if (!entities) qFatal("mapping failed");
-    return std::move(*entities);
+// The app with kStored profiles in its database (no update interval: no download is due), made
+// once and closed before the application object goes.
+std::unique_ptr<bench::RunningApp> running;
+
+bench::RunningApp& app() {
+    if (!running)
+        running = std::make_unique<bench::RunningApp>(R"({"intro_completed": true, "locale": "en"})", [](const QString& home) {
+            const QString folder = AppDirectories::getDatabaseDirectory(PlatformFolders::under(home));
+            QDir().mkpath(folder);
+            db::Db database(QDir(folder).filePath(QString::fromLatin1(db::Db::fileName)));
+            bench::seedProfiles(database, /*withIntervals=*/false);
+        });
+    return *running;
 }
-
-struct ListWindow {
-    QWidget window;
-    ProfilesListModel model;
-    ProfileTileDelegate delegate;
-    QListView* view = makeProfilesListView(&window, &model, &delegate);
-
-    ListWindow() {
-        auto texts = loadTranslations(AppLocale::en);
-        if (texts) delegate.setTexts(*texts);
-        window.resize(900, 700);
-        view->setGeometry(0, 0, 900, 700);
-    }
-};
 
 // Counts the paints of a list's viewport that had rows to show.
 class RowPaints : public QObject {
 public:
-    RowPaints(QListView* view) : _view(view) { view->viewport()->installEventFilter(this); }
+    explicit RowPaints(QListView* view) : _view(view) { view->viewport()->installEventFilter(this); }
     int count = 0;
 
 protected:
@@ -56,111 +55,85 @@ private:
     QListView* _view;
 };
 
-// Opening the list as the page does: subscribing to the live list query (which reads and maps
-// away from the event loop) and showing the window, then turning the event loop as the app does
-// (no forced paints) until a frame with rows has been painted. The time to that frame is what the
-// user waits for; the longest turn of the loop in between is the longest stall.
-void BM_FirstPaintOf10000Profiles(benchmark::State& state) {
-    bench::store();
+// From the home page to the profiles page, as a tap on the rail does, turning the event loop as
+// the app does (no forced paints) until a frame with rows has been painted. The time to that frame
+// is what the user waits for; the longest turn of the loop on the way is the longest stall.
+void BM_ProfilesPageWith10000Profiles(benchmark::State& state) {
+    auto& running = app();
+    if (!running.ok) {
+        state.SkipWithError("the app did not start");
+        return;
+    }
     double rowsShown = 0, longestStall = 0;
     for (auto _ : state) {
-        // The list of the previous opening is freed on a worker: done, as between two openings
-        // by a user, before this one.
         state.PauseTiming();
-        QThreadPool::globalInstance()->waitForDone();
+        running.open<QWidget>(QStringLiteral("/home"));
+        bench::spinUntil([] { return false; }, 300);  // the previous page is gone, its list freed
         state.ResumeTiming();
-        ListWindow w;
-        RowPaints painted(w.view);
         QElapsedTimer t;
         t.start();
-        // As the repository does: rows read and mapped away from the event loop.
-        auto subscription = bench::store().dao.watchAllProfiles(
-            ProfilesSort::lastUpdate, SortMode::descending,
-            [&](const db::DbResult<ProfileDataSource::ProfilesOrReason>& profiles) {
-                if (!profiles || !*profiles) qFatal("the list failed");
-                w.model.setProfiles(**profiles);
-            });
-        w.window.show();
+        running.app()->router()->go(QStringLiteral("/profiles"));
         double stall = t.nsecsElapsed() / 1e6;
-        // Each turn handles what is pending and returns: its length is work done on the loop.
-        while (painted.count == 0) {
+        ProfilesPage* page = nullptr;
+        std::unique_ptr<RowPaints> painted;
+        while (!painted || painted->count == 0) {
             QElapsedTimer turn;
             turn.start();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             stall = std::max(stall, turn.nsecsElapsed() / 1e6);
-            if (painted.count == 0) QThread::msleep(1);
+            if (!page && (page = qobject_cast<ProfilesPage*>(running.app()->router()->currentPage())))
+                painted = std::make_unique<RowPaints>(page->list());
+            if (!painted || painted->count == 0) QThread::msleep(1);
+            if (t.elapsed() > 30'000) {
+                state.SkipWithError("no rows were painted");
+                return;
+            }
         }
         rowsShown += t.nsecsElapsed() / 1e6;
         longestStall = std::max(longestStall, stall);
-        subscription.close();
+        if (page->model()->rowCount() != bench::kStored) state.SkipWithError("not every profile is listed");
     }
-    // For comparison: the same query and mapping run on the event loop, as the list once did.
-    QElapsedTimer t;
-    t.start();
-    auto rows = bench::store().dao.getAll(ProfilesSort::lastUpdate, SortMode::descending, QDateTime::currentDateTimeUtc());
-    state.counters["query_ms"] = t.nsecsElapsed() / 1e6;
-    t.restart();
-    auto mapped = toEntities(rows.value());
-    state.counters["mapping_ms"] = t.nsecsElapsed() / 1e6;
-    ListWindow fresh;
-    fresh.window.show();
-    t.restart();
-    fresh.model.setProfiles(std::move(*mapped));
-    state.counters["model_ms"] = t.nsecsElapsed() / 1e6;
-    t.restart();
-    fresh.view->viewport()->repaint();
-    QCoreApplication::processEvents();
-    state.counters["paint_ms"] = t.nsecsElapsed() / 1e6;
     state.counters["rows_on_screen_ms"] = rowsShown / double(state.iterations());
     bench::reportPageFigures(state, longestStall);
 }
-BENCHMARK(BM_FirstPaintOf10000Profiles)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ProfilesPageWith10000Profiles)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// Scrolling the page's list through all 10,000 profiles in 200 steps: the longest frame.
 void BM_ScrollThrough10000Profiles(benchmark::State& state) {
-    ListWindow w;
-    w.model.setProfiles(listed());
-    w.window.show();
-    QCoreApplication::processEvents();
-    QScrollBar* bar = w.view->verticalScrollBar();
+    auto& running = app();
+    auto* page = running.ok ? running.open<ProfilesPage>(QStringLiteral("/profiles")) : nullptr;
+    if (!page || !bench::spinUntil([&] { return page->model()->rowCount() == bench::kStored; })) {
+        state.SkipWithError("the profiles page did not list the profiles");
+        return;
+    }
+    bench::spinUntil([] { return false; }, 500);  // the list laid out
+    QListView* view = page->list();
+    QScrollBar* bar = view->verticalScrollBar();
     double longest = 0;
     for (auto _ : state) {
         for (int step = 0; step < 200; ++step) {
             QElapsedTimer t;
             t.start();
             bar->setValue((bar->value() + bar->maximum() / 200 + 37) % std::max(1, bar->maximum()));
-            w.view->viewport()->repaint();
+            view->viewport()->repaint();
             QCoreApplication::processEvents();
             longest = std::max(longest, t.nsecsElapsed() / 1e6);
         }
     }
+    state.counters["longest_frame_ms"] = longest;
     bench::reportPageFigures(state, longest);
 }
-BENCHMARK(BM_ScrollThrough10000Profiles)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// A new emission of the whole list with one profile's figures changed: one row repainted.
-void BM_UpdateOneOf10000Profiles(benchmark::State& state) {
-    ListWindow w;
-    auto profiles = listed();
-    w.model.setProfiles(profiles);
-    w.window.show();
-    QCoreApplication::processEvents();
-    double longest = 0;
-    qint64 used = 0;
-    for (auto _ : state) {
-        auto next = profiles;
-        RemoteProfileEntity renamed = *next[0].asRemote();
-        renamed.name = QStringLiteral("Renamed %1").arg(++used);
-        next[0] = ProfileEntity(std::move(renamed));
-        QElapsedTimer t;
-        t.start();
-        w.model.setProfiles(std::move(next));
-        QCoreApplication::processEvents();
-        longest = std::max(longest, t.nsecsElapsed() / 1e6);
-    }
-    state.counters["longest_update_ms"] = longest;
-}
-BENCHMARK(BM_UpdateOneOf10000Profiles)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ScrollThrough10000Profiles)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::runWidgetBenchmarks(argc, argv); }
+int main(int argc, char** argv) {
+    ui::Animations::setEnabled(false);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    running.reset();
+    return 0;
+}

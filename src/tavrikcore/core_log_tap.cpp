@@ -17,11 +17,10 @@ tcore::LogLevel CoreLogTap::coreLevelOf(LogLevel level) {
 
 log::Level CoreLogTap::appLevelOf(tcore::LogLevel level) {
     switch (level) {
-    case tcore::DEBUG: return log::Level::Debug;
     case tcore::WARNING: return log::Level::Warning;
     case tcore::ERROR:
     case tcore::FATAL: return log::Level::Error;
-    default: return log::Level::Info;  // TRACE, INFO, and a level this build does not know
+    default: return log::Level::Debug;  // TRACE, DEBUG, INFO, and a level this build does not know
     }
 }
 
@@ -33,19 +32,23 @@ void CoreLogTap::follow(CoreListenerRegistry& registry, const QString& clientNam
     registry.listenSingle(clientName + QStringLiteral("LogListener"),
                     [weak, client, request](const CoreListenerRegistry::ErrorHandler& streamError) {
                         StreamHandlers<tcore::LogMessage> handlers;
-                        handlers.onData = [weak](const tcore::LogMessage& message) {
-                            if (auto self = weak.lock()) self->received(message);
+                        handlers.onData = [weak](tcore::LogMessage message) {
+                            if (auto self = weak.lock()) self->received(std::move(message));
                         };
                         handlers.onError = [streamError](const GrpcError& error) { streamError(ErrorObject(error)); };
                         return holdingStream(client->logListener(request, std::move(handlers)));
                     });
 }
 
-void CoreLogTap::received(const tcore::LogMessage& message) {
-    const QString text = QString::fromStdString(message.message());
+void CoreLogTap::received(tcore::LogMessage message) {
     const auto level = appLevelOf(message.level());
-    _buffer.add(message);
-    for (const auto& line : text.split(QLatin1Char('\n'))) _log.log(level, line);
+    // Below the app log's level (the core's own lines at the default level) a line costs nothing
+    // here: no text is made.
+    if (level >= log::LogRoot::level()) {
+        const QString text = QString::fromStdString(message.message());
+        for (const auto& line : text.split(QLatin1Char('\n'))) _log.log(level, line);
+    }
+    _buffer.add(std::move(message));
 }
 
 }  // namespace zarvo

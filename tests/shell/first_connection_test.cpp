@@ -26,14 +26,17 @@
 #include "ui/overlay/overlay_panel.h"
 #include "ui/router/router.h"
 #include "ui/theme/theme.h"
+#include "ui/widget/shimmer_skeleton.h"
 #include "utils/detached_task.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,30 @@
 
 namespace zarvo {
 namespace {
+
+// Counts the paints of a widget and those of its ancestors over its rectangle.
+class PaintsOver final : public QObject {
+public:
+    explicit PaintsOver(QWidget* widget) : _widget(widget) {
+        for (QWidget* w = widget; w; w = w->parentWidget()) w->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        auto* painted = static_cast<QWidget*>(watched);
+        if (painted == _widget) {
+            ++own;
+        } else {
+            const QRect area(_widget->mapTo(painted, QPoint(0, 0)), _widget->size());
+            if (static_cast<QPaintEvent*>(event)->region().intersects(area)) ++behind;
+        }
+        return false;
+    }
+    int own = 0;
+    int behind = 0;
+
+private:
+    QWidget* _widget;
+};
 
 class FirstConnectionTest : public ::testing::Test {
 protected:
@@ -144,6 +171,23 @@ TEST_F(FirstConnectionTest, AProfileFromAFileConnectsSwitchesItsOutboundAndDisco
     })) << "card shows \"" << card()->outbound().tag() << "\"";
     EXPECT_EQ(label(), QStringLiteral("Connecting..."));
     EXPECT_TRUE(delayPill()->showsPlaceholder());
+    {
+        // Connected and idle, the placeholder's endless sweep repaints its own pixels only: frames
+        // of the sweep bring no paint of the widgets behind it.
+        auto* shimmer = delayPill()->findChild<ui::ShimmerSkeleton*>();
+        ASSERT_NE(shimmer, nullptr);
+        auto* sweep = shimmer->findChild<QVariantAnimation*>();
+        ASSERT_NE(sweep, nullptr);
+        test::drainEvents();
+        PaintsOver paints(shimmer);
+        for (int frame = 1; frame <= 12; ++frame) {
+            sweep->setCurrentTime(frame * 40);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_GE(paints.own, 12);
+        EXPECT_EQ(paints.behind, 0) << "ancestors painted under the sweep";
+    }
     QTest::mouseClick(delayPill()->pill(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return label() == u"Connected"; }));
     EXPECT_TRUE(delayPill()->shownText().endsWith(QStringLiteral(" ms"))) << delayPill()->shownText().toStdString();

@@ -50,6 +50,8 @@ QCoro::Task<bool> guarded(state::Container& container, log::Logger logger, QStri
 
 QString importFailure(const Translations& t) { return t.common().msg().import_().failure(); }
 
+QCoro::Task<StepResult> ready(StepResult result) { co_return result; }
+
 }  // namespace
 
 QCoro::Task<bool> toClipboard(state::Container& container, log::Logger logger, QString warning, std::function<StepResult()> make) {
@@ -89,12 +91,20 @@ QCoro::Task<bool> toFile(state::Container& container, log::Logger logger, QStrin
 
 QCoro::Task<bool> fromClipboard(state::Container& container, log::Logger logger, QString warning,
                                 std::function<StepResult(const QString&, const Translations&)> import, WhenAbsent absent) {
+    return fromClipboardAwaited(
+        container, std::move(logger), std::move(warning),
+        [import](const QString& text, const Translations& t) { return ready(import(text, t)); }, absent);
+}
+
+QCoro::Task<bool> fromClipboardAwaited(state::Container& container, log::Logger logger, QString warning, AwaitedTextImport import,
+                                       WhenAbsent absent) {
     return guarded(container, std::move(logger), std::move(warning), importFailure,
                    [&container, import, absent](Texts t, Toasts toasts) -> QCoro::Task<bool> {
                        const auto text = container.read(clipboardServiceProvider)->text();
                        if (!text && absent == WhenAbsent::fail) throw failure(QStringLiteral("the clipboard holds no text"));
                        if (!text) co_return false;
-                       const auto notice = valueOf(import(*text, *t));
+                       auto importing = import(*text, *t);
+                       const auto notice = valueOf(co_await importing);
                        if (!notice) co_return false;
                        toasts->showSuccessToast(*notice);
                        co_return true;
@@ -104,6 +114,13 @@ QCoro::Task<bool> fromClipboard(state::Container& container, log::Logger logger,
 QCoro::Task<bool> fromFile(state::Container& container, log::Logger logger, QString warning,
                            std::function<QString(const Translations&)> title,
                            std::function<StepResult(const QByteArray&, const Translations&)> import, WhenAbsent absent) {
+    return fromFileAwaited(
+        container, std::move(logger), std::move(warning), std::move(title),
+        [import](const QByteArray& bytes, const Translations& t) { return ready(import(bytes, t)); }, absent);
+}
+
+QCoro::Task<bool> fromFileAwaited(state::Container& container, log::Logger logger, QString warning,
+                                  std::function<QString(const Translations&)> title, AwaitedFileImport import, WhenAbsent absent) {
     return guarded(container, std::move(logger), std::move(warning), importFailure,
                    [&container, title, import, absent](Texts t, Toasts toasts) -> QCoro::Task<bool> {
                        auto picker = container.read(filePickerServiceProvider);
@@ -119,7 +136,8 @@ QCoro::Task<bool> fromFile(state::Container& container, log::Logger logger, QStr
                        // A document from a file is held to the size of the largest download.
                        if (file.size() > kMaxFileBytes)
                            throw failure(QStringLiteral("the file is larger than the limit of %1 bytes").arg(kMaxFileBytes));
-                       const auto notice = valueOf(import(file.readAll(), *t));
+                       auto importing = import(file.readAll(), *t);
+                       const auto notice = valueOf(co_await importing);
                        if (!notice) co_return false;
                        toasts->showSuccessToast(*notice);
                        co_return true;

@@ -36,15 +36,27 @@ QCoro::Task<bool> toFile(state::Container& container, log::Logger logger, QStrin
 // error notice). A cancelled file dialog is always quiet.
 enum class WhenAbsent { quiet, fail };
 
+// Import steps whose work is awaited (a write off the event loop), given the clipboard's text or
+// the file's bytes. A step takes what it needs of its arguments before it first waits.
+using AwaitedTextImport = std::function<QCoro::Task<StepResult>(const QString&, const Translations&)>;
+using AwaitedFileImport = std::function<QCoro::Task<StepResult>(const QByteArray&, const Translations&)>;
+
 // Hands the clipboard's text to `import` (no text: see `absent`).
 QCoro::Task<bool> fromClipboard(state::Container& container, log::Logger logger, QString warning,
                                 std::function<StepResult(const QString&, const Translations&)> import,
                                 WhenAbsent absent = WhenAbsent::quiet);
+// The same with an awaited step.
+QCoro::Task<bool> fromClipboardAwaited(state::Container& container, log::Logger logger, QString warning, AwaitedTextImport import,
+                                       WhenAbsent absent = WhenAbsent::quiet);
 // Hands the bytes of an existing ".json" file the user chooses to `import` (a file larger than the
 // download limit fails before it is read; a chosen path where no file exists: see `absent`).
 QCoro::Task<bool> fromFile(state::Container& container, log::Logger logger, QString warning,
                            std::function<QString(const Translations&)> title,
                            std::function<StepResult(const QByteArray&, const Translations&)> import,
                            WhenAbsent absent = WhenAbsent::quiet);
+// The same with an awaited step.
+QCoro::Task<bool> fromFileAwaited(state::Container& container, log::Logger logger, QString warning,
+                                  std::function<QString(const Translations&)> title, AwaitedFileImport import,
+                                  WhenAbsent absent = WhenAbsent::quiet);
 
 }  // namespace zarvo::exchange

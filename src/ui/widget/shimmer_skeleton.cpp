@@ -24,6 +24,12 @@ ShimmerSkeleton::ShimmerSkeleton(int width, int height, int durationMs, QWidget*
     });
 }
 
+void ShimmerSkeleton::setBackdrop(std::function<QColor(const QPalette&)> backdrop) {
+    _backdrop = std::move(backdrop);
+    setAttribute(Qt::WA_OpaquePaintEvent, bool(_backdrop));
+    update();
+}
+
 // A hidden placeholder (the value it stands for has come) wakes nothing.
 void ShimmerSkeleton::showEvent(QShowEvent* event) {
     Skeleton::showEvent(event);
@@ -37,6 +43,7 @@ void ShimmerSkeleton::hideEvent(QHideEvent* event) {
 
 void ShimmerSkeleton::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    if (_backdrop) p.fillRect(rect(), _backdrop(palette()));
     paintBar(p);
     const QRectF bar(QPointF((width() - 48) / 2.0, (height() - 18) / 2.0), QSizeF(48, 18));
     // A band a bar's width long sweeping from before the bar's start to past its end.

@@ -2,7 +2,11 @@
 
 #include "ui/widget/skeleton.h"
 
+#include <QColor>
+#include <QPalette>
 #include <QSize>
+
+#include <functional>
 
 class QVariantAnimation;
 
@@ -15,6 +19,10 @@ public:
     explicit ShimmerSkeleton(int width = 48, int height = 18, int durationMs = 1000, QWidget* parent = nullptr);
     QSize sizeHint() const override { return _size; }
     double phase() const { return _phase; }
+    // The plain colour the placeholder stands on, from its palette (so it follows a live theme
+    // change). With it the placeholder paints its whole rectangle itself: each frame of the sweep
+    // repaints its own pixels only, not the widgets behind it.
+    void setBackdrop(std::function<QColor(const QPalette&)> backdrop);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -24,6 +32,7 @@ protected:
 private:
     QSize _size;
     double _phase = 0;
+    std::function<QColor(const QPalette&)> _backdrop;
     class QVariantAnimation* _sweep;
 };
 

@@ -129,7 +129,7 @@ TEST_F(AppProxyDaoTest, ImportReplacesTheUserChoicesOfBothListsAndKeepsTheAutoma
     PerAppProxyBackup backup;
     backup.include = {{"new", "both"}, {"refused", "both"}};
     backup.exclude = {{}, {"auto"}};
-    ASSERT_TRUE(dao()->importPkgs(backup).has_value());
+    ASSERT_TRUE(run(dao()->importPkgs(backup)).has_value());
     EXPECT_EQ(rows(), (QStringList{"exclude:auto=6", "include:both=3", "include:kept=4", "include:new=1", "include:refused=6"}));
 }
 
@@ -170,7 +170,7 @@ TEST_F(AppProxyDaoTest, PackageNamesFromOutsideStayPlainValues) {
     ASSERT_TRUE(dao()->updatePkg(In, hostile).has_value());
     PerAppProxyBackup backup;
     backup.include.selected = {QStringLiteral("kept"), hostile, QStringLiteral("a\"b")};
-    ASSERT_TRUE(dao()->importPkgs(backup).has_value());
+    ASSERT_TRUE(run(dao()->importPkgs(backup)).has_value());
     EXPECT_EQ(rows(), (QStringList{"include:a\"b=1", "include:kept=1", QStringLiteral("include:") + hostile + QStringLiteral("=1")}));
 }
 

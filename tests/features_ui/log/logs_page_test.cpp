@@ -71,6 +71,37 @@ TEST_F(LogsPageTest, ShowsTheNewestEntryAtTheBottom) {
     ASSERT_TRUE(waitUntil([&] { return bottomUp->topGap() == 0 && newestAtTheBottom(); }));
 }
 
+TEST_F(LogsPageTest, NoEntriesShowTheEmptyTextAndClearingLeavesNoBlockOfTheOldRows) {
+    auto* list = child<LogListView>("logList");
+    auto* empty = child<QLabel>("emptyText");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(empty, nullptr);
+    // Nothing logged at the chosen level yet: the page says so.
+    logs->publish({});
+    ASSERT_TRUE(waitUntil([&] { return empty->isVisible(); }));
+    EXPECT_EQ(empty->text(), QStringLiteral("Empty"));
+
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC);
+    std::vector<LogEntity> many;
+    for (int i = 0; i < 60; ++i) many.push_back({LogLevel::info, t, QStringLiteral("+0000 2023 line %1").arg(i)});
+    logs->publish(many);
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->topGap() == 0 && page->model()->rowCount() == 60; }));
+
+    // Cleared, the old rows leave no space behind: the whole height is free again.
+    child<QToolButton>("clear")->click();
+    ASSERT_TRUE(waitUntil([&] { return empty->isVisible() && page->model()->rowCount() == 0; }));
+    EXPECT_FALSE(list->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return list->viewport()->height() == 0; })) << "gap " << list->topGap();
+
+    // The next line stands at the bottom edge.
+    logs->publish({{LogLevel::info, t, QStringLiteral("+0000 2023 after the clear")}});
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible() && page->model()->rowCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const QRect newest = list->visualRect(page->model()->index(0));
+        return newest.isValid() && std::abs(list->viewport()->height() - 1 - newest.bottom()) <= 2 && list->topGap() > 300;
+    }));
+}
+
 TEST_F(LogsPageTest, TheLevelChoicesAreAllThenTheFourLowest) {
     auto* level = child<QComboBox>("level");
     QStringList items;

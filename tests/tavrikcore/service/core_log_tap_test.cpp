@@ -27,9 +27,9 @@ TEST(CoreLogTapTest, EachMessageGoesIntoTheBufferOnceAndIntoTheLogLineByLine) {
         tcore::LogLevel level;
         log::Level expected;
     } table[] = {
-        {tcore::TRACE, log::Level::Info},   {tcore::DEBUG, log::Level::Debug}, {tcore::INFO, log::Level::Info},
+        {tcore::TRACE, log::Level::Debug},     {tcore::DEBUG, log::Level::Debug}, {tcore::INFO, log::Level::Debug},
         {tcore::WARNING, log::Level::Warning}, {tcore::ERROR, log::Level::Error}, {tcore::FATAL, log::Level::Error},
-        {static_cast<tcore::LogLevel>(42), log::Level::Info},
+        {static_cast<tcore::LogLevel>(42), log::Level::Debug},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.level);
@@ -51,6 +51,17 @@ TEST(CoreLogTapTest, EachMessageGoesIntoTheBufferOnceAndIntoTheLogLineByLine) {
     for (int i = 0; i <= 300; ++i) tap->received(message(tcore::INFO, "m" + std::to_string(i)));
     ASSERT_EQ(tap->messages()->size(), CoreLogBuffer::kLimit);
     EXPECT_EQ(tap->messages()->front().message(), "m1");
+}
+
+TEST(CoreLogTapTest, AtTheAppLogsUsualLevelOnlyTheCoresWarningsAndErrorsAreWritten) {
+    LogCapture logs;
+    log::LogRoot::setLevel(log::Level::Info);
+    auto tap = std::make_shared<CoreLogTap>(log::Logger(QStringLiteral("TavrikCoreService")));
+    for (const auto level : {tcore::TRACE, tcore::DEBUG, tcore::INFO, tcore::WARNING, tcore::ERROR})
+        tap->received(message(level, tcore::LogLevel_Name(level) + "\nnext"));
+    EXPECT_EQ(logs.messages(QStringLiteral("TavrikCoreService")),
+              (QStringList{QStringLiteral("WARNING"), QStringLiteral("next"), QStringLiteral("ERROR"), QStringLiteral("next")}));
+    EXPECT_EQ(tap->messages()->size(), 5u) << "the buffer keeps every message";
 }
 
 TEST(CoreLogTapTest, ThePreferenceLevelAskedOfTheCore) {

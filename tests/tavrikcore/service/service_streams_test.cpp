@@ -47,8 +47,8 @@ TEST_F(CoreServiceTest, CoreLinesAreLoggedLineByLineAtTheMappedLevel) {
         const char* message;
         log::Level expected;
     } table[] = {
-        {"TRACE", "a trace line", log::Level::Info},   {"DEBUG", "a debug line", log::Level::Debug},
-        {"INFO", "an info line", log::Level::Info},    {"WARNING", "a warning line", log::Level::Warning},
+        {"TRACE", "a trace line", log::Level::Debug},  {"DEBUG", "a debug line", log::Level::Debug},
+        {"INFO", "an info line", log::Level::Debug},   {"WARNING", "a warning line", log::Level::Warning},
         {"ERROR", "an error line", log::Level::Error}, {"FATAL", "a fatal line", log::Level::Error},
     };
     for (const auto& row : table) control({{"cmd", "pushLog"}, {"level", row.level}, {"message", row.message}});

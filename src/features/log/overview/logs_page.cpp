@@ -114,6 +114,13 @@ LogsPage::LogsPage(state::Container& container, std::function<void()> back, QWid
     _body->addWidget(_loading);
     _error = new SliverErrorBodyPlaceholder(QString(), QStringLiteral("error"), _body);
     _body->addWidget(_error);
+    // No entry to show (nothing logged at the chosen level yet, or just cleared).
+    _emptyText = new QLabel(_body);
+    _emptyText->setObjectName(QStringLiteral("emptyText"));
+    _emptyText->setTextFormat(Qt::PlainText);
+    _emptyText->setAlignment(Qt::AlignCenter);
+    _emptyText->setProperty("textKey", QStringLiteral("common.empty"));
+    _body->addWidget(_emptyText);
     _list = new LogListView(_body);
     _list->setObjectName(QStringLiteral("logList"));
     _model = new LogListModel(_list);
@@ -164,7 +171,7 @@ void LogsPage::render(const LogsOverviewState& state) {
     QScrollBar* bar = _list->verticalScrollBar();
     const bool atBottom = bar->value() >= bar->maximum() - 4;
     _model->setEntries(state.logs.requireValue());
-    _body->setCurrentWidget(_list);
+    _body->setCurrentWidget(_model->rowCount() > 0 ? static_cast<QWidget*>(_list) : _emptyText);
     if (atBottom) _list->scrollToBottom();
 }
 

@@ -47,6 +47,7 @@ private:
     QStackedWidget* _body = nullptr;
     QWidget* _loading = nullptr;
     SliverErrorBodyPlaceholder* _error = nullptr;
+    QLabel* _emptyText = nullptr;
     QListView* _list = nullptr;
     LogListModel* _model = nullptr;
 };

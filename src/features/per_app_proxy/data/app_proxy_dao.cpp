@@ -140,8 +140,11 @@ DbResult<QStringList> AppProxyDao::getPkgsByFlag(PkgFlag flag, AppProxyMode mode
     });
 }
 
-DbResult<void> AppProxyDao::importPkgs(const PerAppProxyBackup& backup) {
-    return _db->write({kTable}, [&](SQLite::Database& conn) -> DbResult<void> {
+QCoro::Task<DbResult<void>> AppProxyDao::importPkgs(PerAppProxyBackup backup) {
+    // A backup may hold thousands of packages: written on the database's thread. The Db is held
+    // until the write is back.
+    const std::shared_ptr<db::Db> database = _db;
+    auto writing = database->writeInBackground({kTable}, [backup = std::move(backup)](SQLite::Database& conn) -> DbResult<void> {
         const SqlExpression empty{QStringLiteral("\"flags\" = 0")};
         if (auto removed = AppProxyEntriesTable::remove(conn, empty); failed(removed)) return std::unexpected(removed.error());
         const qint64 userBits = bitOf(PkgFlag::userSelection) | bitOf(PkgFlag::forceDeselection);
@@ -165,6 +168,7 @@ DbResult<void> AppProxyDao::importPkgs(const PerAppProxyBackup& backup) {
         }
         return {};
     });
+    co_return co_await writing;
 }
 
 const state::Provider<std::shared_ptr<AppProxyDataSource>> appProxyDataSourceProvider(

@@ -20,7 +20,7 @@ public:
     db::DbResult<void> clearAutoSelected(AppProxyMode mode) override;
     db::DbResult<int> clearAll(AppProxyMode mode) override;
     db::DbResult<QStringList> getPkgsByFlag(PkgFlag flag, AppProxyMode mode) override;
-    db::DbResult<void> importPkgs(const PerAppProxyBackup& backup) override;
+    QCoro::Task<db::DbResult<void>> importPkgs(PerAppProxyBackup backup) override;
 
 private:
     std::shared_ptr<db::Db> _db;

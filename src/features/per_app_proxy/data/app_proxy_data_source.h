@@ -20,8 +20,8 @@ namespace zarvo {
 // The one way to the stored per-app entries (`app_proxy_entries`). Every operation acts on one
 // list and never touches the other's rows (except `importPkgs`, which replaces the user's choices
 // in both); an operation of several statements runs in one transaction. Statements run at once on
-// the calling thread, except the live rows and the automatic list, which are read and written on
-// the database's own thread; package names are always bound values, failures come back as values.
+// the calling thread, except the live rows, the automatic list and the import, which are read and
+// written on the database's own thread; package names are always bound values, failures come back as values.
 class AppProxyDataSource {
 public:
     using Rows = std::vector<db::AppProxyEntry>;
@@ -48,7 +48,8 @@ public:
     // The packages of the list whose entry has `flag`'s bit, in stored order.
     virtual db::DbResult<QStringList> getPkgsByFlag(PkgFlag flag, AppProxyMode mode) = 0;
     // Replaces the user's choices in both lists by the backup's, keeping the automatic bits.
-    virtual db::DbResult<void> importPkgs(const PerAppProxyBackup& backup) = 0;
+    // Written off the event loop, as `applyAutoSelection`.
+    virtual QCoro::Task<db::DbResult<void>> importPkgs(PerAppProxyBackup backup) = 0;
 };
 
 }  // namespace zarvo

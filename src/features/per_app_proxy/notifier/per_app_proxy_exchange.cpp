@@ -43,13 +43,18 @@ std::expected<PerAppProxyBackup, QString> backupOf(AppProxyDataSource& store) {
     return backup;
 }
 
-// Applies a backup read by `read`; the notice of a done import.
-exchange::StepResult importBackup(AppProxyDataSource& store, const std::expected<PerAppProxyBackup, QString>& read,
-                                  const Translations& t) {
-    if (!read) return std::unexpected(read.error());
-    if (auto imported = store.importPkgs(*read); !imported) return std::unexpected(imported.error().toString());
-    return t.common().msg().import_().success();
+// Applies a backup read by `read`, written off the event loop; `success` is the notice of a done
+// import.
+QCoro::Task<exchange::StepResult> importBackup(std::shared_ptr<AppProxyDataSource> store,
+                                               std::expected<PerAppProxyBackup, QString> read, QString success) {
+    if (!read) co_return std::unexpected(read.error());
+    auto importing = store->importPkgs(std::move(*read));
+    const auto imported = co_await importing;
+    if (!imported) co_return std::unexpected(imported.error().toString());
+    co_return success;
 }
+
+QString importSuccess(const Translations& t) { return t.common().msg().import_().success(); }
 
 QString fileTitle(const Translations& t, bool importing) {
     const auto& options = t.pages().settings().routing().generalOptions().perAppProxy().options();
@@ -91,9 +96,11 @@ QCoro::Task<bool> PerAppProxy::exportFile() {
 
 QCoro::Task<bool> PerAppProxy::importClipboard() {
     const auto store = ref().read(appProxyDataSourceProvider);
-    auto run = exchange::fromClipboard(
+    auto run = exchange::fromClipboardAwaited(
         ref().container(), exchangeLogger(), QStringLiteral("error importing from clipboard"),
-        [store](const QString& text, const Translations& t) { return importBackup(*store, PerAppProxyBackup::fromDocument(text), t); },
+        [store](const QString& text, const Translations& t) {
+            return importBackup(store, PerAppProxyBackup::fromDocument(text), importSuccess(t));
+        },
         exchange::WhenAbsent::fail);
     const bool done = co_await run;
     co_return done;
@@ -101,11 +108,11 @@ QCoro::Task<bool> PerAppProxy::importClipboard() {
 
 QCoro::Task<bool> PerAppProxy::importFile() {
     const auto store = ref().read(appProxyDataSourceProvider);
-    auto run = exchange::fromFile(
+    auto run = exchange::fromFileAwaited(
         ref().container(), exchangeLogger(), QStringLiteral("error importing config options from json file"),
         [](const Translations& t) { return fileTitle(t, true); },
         [store](const QByteArray& bytes, const Translations& t) {
-            return importBackup(*store, PerAppProxyBackup::fromFileContent(bytes), t);
+            return importBackup(store, PerAppProxyBackup::fromFileContent(bytes), importSuccess(t));
         },
         exchange::WhenAbsent::fail);
     const bool done = co_await run;

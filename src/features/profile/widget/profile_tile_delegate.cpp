@@ -30,6 +30,16 @@ QRect ProfileTileDelegate::actionsArea(const QRect& tile, Qt::LayoutDirection di
                                         : QRect(tile.left(), tile.top(), actionsWidth, tile.height());
 }
 
+QIcon ProfileTileDelegate::moreIcon(const QColor& colour) const {
+    const QRgb key = colour.rgba();
+    if (auto found = _moreIcons.constFind(key); found != _moreIcons.constEnd()) return *found;
+    QIcon icon = ui::Icons::icon(QStringLiteral("more_vert"), colour, 24);
+    if (icon.isNull()) return icon;  // the icon font is not loaded (yet)
+    if (_moreIcons.size() >= 8) _moreIcons.clear();  // a few colours per theme
+    _moreIcons.insert(key, icon);
+    return icon;
+}
+
 QSize ProfileTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = qobject_cast<const ProfilesListModel*>(index.model());
     const ProfileEntity* profile = model ? model->profileAt(index.row()) : nullptr;
@@ -71,7 +81,7 @@ void ProfileTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const bool updating = model->isUpdating(profile->id());
     QColor moreColor = scheme.onSurfaceVariant;
     if (updating) moreColor.setAlphaF(0.38);
-    const QIcon more = ui::Icons::icon(QStringLiteral("more_vert"), moreColor, 24);
+    const QIcon more = moreIcon(moreColor);
     const QRect glyph(actions.center() - QPoint(11, 11), QSize(24, 24));
     more.paint(painter, glyph);
     if (updating) {  // an update is running: a ring around the actions button

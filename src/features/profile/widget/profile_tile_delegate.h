@@ -7,6 +7,8 @@
 #include "core/localization/translations.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QIcon>
 #include <QStyledItemDelegate>
 
 class QListView;
@@ -40,8 +42,13 @@ public:
     static constexpr int radius = 16;
 
 private:
+    // The actions glyph in `colour`, drawn once per colour (drawing a glyph shapes text: too dear
+    // for every tile of every frame).
+    QIcon moreIcon(const QColor& colour) const;
+
     std::shared_ptr<const Translations> _texts;
     std::function<QDateTime()> _now;
+    mutable QHash<QRgb, QIcon> _moreIcons;
 };
 
 // The list view of profile tiles as the profile list shows it: per-pixel scrolling, 12 pixels

@@ -4,6 +4,7 @@
 #include "core/state/view_subscription.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/palette_scheme.h"
 #include "ui/widget/shimmer_skeleton.h"
 
 #include <QHBoxLayout>
@@ -47,6 +48,9 @@ ActiveProxyDelayIndicator::ActiveProxyDelayIndicator(state::Container& container
     _icon = new QLabel(_pill);
     _icon->setFixedSize(kIconSize, kIconSize);
     _placeholder = new ui::ShimmerSkeleton(48, 18, 1000, _pill);
+    // It stands on the pill's plain fill (the stylesheet's pill background), so its endless sweep
+    // repaints nothing behind it.
+    _placeholder->setBackdrop(ui::schemeColour(&ui::ColorScheme::surfaceContainerHigh));
     _value = new QLabel(_pill);
     _value->setObjectName(QStringLiteral("delayValue"));
     _value->setTextFormat(Qt::PlainText);
