@@ -39,6 +39,7 @@
 #include "ui/notice_widgets.h"
 #include "ui/theme/color_scheme.h"
 #include "utils/detached_task.h"
+#include "utils/error_presenter.h"
 #include "utils/with_timeout.h"
 
 #include <QApplication>
@@ -76,16 +77,6 @@ void loggingTerminateHandler() {
 }
 
 QString currentExceptionText() { return state::exceptionText(std::current_exception()); }
-
-// The toast service, or none (logged) when it cannot be read; the start-up goes on either way.
-std::shared_ptr<ToastService> readToasts(state::Container& c) {
-    try {
-        return c.read(toastServiceProvider);
-    } catch (...) {
-        log::Logger::bootstrap().warning(QStringLiteral("failed to show notification"), std::current_exception());
-        return nullptr;
-    }
-}
 
 // ---- the work of the start-up steps ---------------------------------------------------------------
 
@@ -193,20 +184,32 @@ void logSilentStart(state::Container& c) {
     if (silent) logger.debug(QStringLiteral("silent start, remain hidden accessible via tray"));
 }
 
-void prepareLogFiles(state::Container& c) { c.read(logPathResolverProvider).prepareFiles(); }
-
-void logAppInfo(state::Container& c) {
-    log::Logger::bootstrap().info(c.read(appInfoProvider).requireValue().format());
+// Tells the user, in the app's language, why the core could not be set up during the start-up.
+void tellAboutCoreSetupFailure(state::Container& c) {
+    try {
+        const auto failure = c.read(tavrikCoreServiceProvider)->setupFailure();
+        const auto loaded = c.read(translationsProvider);
+        if (!failure || !loaded.hasValue()) return;
+        c.read(toastServiceProvider)->showErrorToast(failure->notice(textLookup(loaded.requireValue())));
+    } catch (...) {
+        log::Logger::bootstrap().warning(QStringLiteral("failed to show notification"), std::current_exception());
+    }
 }
 
-// The core service's set-up; a failure shows in an error toast and the start-up goes on.
+void prepareLogFiles(state::Container& c) { c.read(logPathResolverProvider).prepareFiles(); }
+
+void logAppInfo(state::Container& c, const QStringList& startWarnings) {
+    log::Logger::bootstrap().info(c.read(appInfoProvider).requireValue().format());
+    for (const QString& warning : startWarnings) log::Logger::bootstrap().warning(warning);
+}
+
+// The core service's set-up; the start-up goes on after a failure, which is told once the window
+// is up (no window can show it yet), and again by every action it blocks.
 QCoro::Task<void> setUpCore(state::Container& c) {
     // Read before waiting: the container may be gone when the set-up ends.
     auto service = c.read(tavrikCoreServiceProvider);
-    auto toasts = readToasts(c);
     auto setup = service->init();
-    const auto outcome = co_await setup;
-    if (!outcome && toasts) toasts->showErrorToast(outcome.error());
+    co_await setup;
 }
 
 // The edition's profile: adopted or paired key, the first address that answers, the profile fetched
@@ -273,7 +276,9 @@ QCoro::Task<StartupOutcome> Bootstrap::runSteps() {
         emit mounted(_appView);
         // Once the window is up.
         QTimer::singleShot(0, _appView, [self] {
-            if (self && self->_container) tellAboutSetAsideFiles(*self->_container);
+            if (!self || !self->_container) return;
+            tellAboutSetAsideFiles(*self->_container);
+            tellAboutCoreSetupFailure(*self->_container);
         });
     } catch (...) {
         failure = std::current_exception();
@@ -301,7 +306,7 @@ std::vector<StartupStep> Bootstrap::steps() const {
         Step::tolerant(QStringLiteral("auto start service"), loadEntry<autoStartNotifierProvider>),
         Step::strict(QStringLiteral("logs repository"), now(prepareLogFiles)),
         Step::strict(QStringLiteral("logger controller"), now([](state::Container&) { log::LoggerController::postInit(); })),
-        Step::setUp(now(logAppInfo)),
+        Step::setUp(now([warnings = _options.startWarnings](state::Container& c) { logAppInfo(c, warnings); })),
         Step::strict(QStringLiteral("profile repository"), loadEntry<profileRepositoryProvider>),
         Step::tolerant(QStringLiteral("tavrik-core"), setUpCore),
         Step::tolerant(QStringLiteral("tolvane defaults"), now(applyEditionDefaults)).onlyWhen(onlyIf(editionDefaultsDue)),
@@ -520,12 +525,13 @@ int runApplication(int argc, char** argv) {
         // One app per user: a later process hands its link to the running one and ends.
         const QString link = linkFromArguments(QApplication::arguments());
         const QString instance = SingleInstanceChannel::serverName(qEnvironmentVariable("ZARVO_INSTANCE"));
+        // Written once the log is set up.
+        QStringList startWarnings;
         switch (SingleInstanceChannel::handOver(instance, link)) {
         case SingleInstanceChannel::HandOver::delivered: return 0;
         case SingleInstanceChannel::HandOver::foreignListener:
             // Another user's program took the name: it gets nothing, and this process starts as the app.
-            log::Logger::bootstrap().warning(
-                QStringLiteral("the single-instance socket is held by another user; starting without handing over"));
+            startWarnings << QStringLiteral("the single-instance socket is held by another user; starting without handing over");
             break;
         case SingleInstanceChannel::HandOver::nobodyListens: break;
         }
@@ -553,11 +559,11 @@ int runApplication(int argc, char** argv) {
         auto links = std::make_shared<AppLinks>();
         links->deliver(link);
         SingleInstanceChannel channel(instance);
-        if (!channel.listen())
-            log::Logger::bootstrap().warning(QStringLiteral("links of later processes cannot be received"));
+        if (!channel.listen()) startWarnings << QStringLiteral("links of later processes cannot be received");
         QObject::connect(&channel, &SingleInstanceChannel::linkReceived, links.get(), &AppLinks::deliver);
 
         BootstrapOptions options;
+        options.startWarnings = std::move(startWarnings);
         options.overrides.push_back(appLinksSourceProvider.overrideWithValue(links));
         StartupController controller(std::move(options));
         QObject::connect(&controller, &StartupController::windowShown, splash, [splash](QWidget*) {

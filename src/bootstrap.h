@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <chrono>
@@ -30,6 +31,9 @@ struct BootstrapOptions {
     std::function<QWidget*(state::Container&)> makeAppView;
     // Runs right before the end of the steps (tests use it to slow the start-up down).
     std::function<QCoro::Task<void>()> beforeFinish;
+    // Warnings of the launch from before the log was set up (the single-instance hand-over),
+    // written to the log once its file is ready.
+    QStringList startWarnings;
 };
 
 // One row of the start-up table. A labelled step logs "initializing [label]" when it starts,

@@ -48,12 +48,12 @@ std::shared_ptr<TavrikCoreService> TavrikCoreService::create(Deps deps) {
 
 // ---- set-up ------------------------------------------------------------------------------------
 
-QCoro::Task<std::expected<void, QString>> TavrikCoreService::init() {
+QCoro::Task<TavrikCoreService::SetupOutcome> TavrikCoreService::init() {
     auto self = shared_from_this();
     auto setting = setup();
     auto outcome = co_await setting;
     if (!outcome) {
-        _log.error(outcome.error());
+        _log.error(outcome.error().detail);
         _status->announce(CoreStatus::stopped());
         co_return outcome;
     }
@@ -62,45 +62,51 @@ QCoro::Task<std::expected<void, QString>> TavrikCoreService::init() {
     co_return outcome;
 }
 
-QCoro::Task<std::expected<void, QString>> TavrikCoreService::setup() {
+QCoro::Task<TavrikCoreService::SetupOutcome> TavrikCoreService::setup() {
     auto self = shared_from_this();
     if (_pendingSetup) {
         // A set-up is running: wait for its outcome instead of starting another.
-        const state::OneShot<std::expected<void, QString>> running = *_pendingSetup;
+        const state::OneShot<SetupOutcome> running = *_pendingSetup;
         // A copy: QCoro's co_return moves from a non-const lvalue, and other joiners read it too.
         auto outcome = co_await running;
         co_return outcome;
     }
-    const state::OneShot<std::expected<void, QString>> pending;
+    const state::OneShot<SetupOutcome> pending;
     _pendingSetup = pending;
     auto run = runSetup();
     auto outcome = co_await run;
     _pendingSetup.reset();
+    _setupFailure = outcome ? std::nullopt : std::optional<CoreSetupFailure>(outcome.error());
     pending.set(outcome);
     co_return outcome;
 }
 
-QCoro::Task<std::expected<void, QString>> TavrikCoreService::runSetup() {
+QCoro::Task<TavrikCoreService::SetupOutcome> TavrikCoreService::runSetup() {
     try {
         CoreDirectories directories = _deps.directories();
         const bool debug = _deps.debugMode();
         auto setting = _coreInterface->setup(std::move(directories), debug);
         const auto outcome = co_await setting;
-        if (!outcome) co_return std::unexpected(outcome.error().toString());
-        if (!outcome->isEmpty()) co_return std::unexpected(*outcome);
+        if (!outcome) co_return std::unexpected(CoreSetupFailure::of(outcome.error()));
+        if (!outcome->isEmpty()) co_return std::unexpected(CoreSetupFailure::refused(*outcome));
 
         const auto fg = _coreInterface->fgClient();
         const auto bg = _coreInterface->bgClient();
         const auto single = _coreInterface->isSingleChannel();
-        if (!fg || !bg || !single) co_return std::unexpected(QStringLiteral("the core's clients are not assigned"));
+        if (!fg || !bg || !single)
+            co_return std::unexpected(CoreSetupFailure::refused(QStringLiteral("the core's clients are not assigned")));
         startLogListener(QStringLiteral("fg"), *fg);
         if (!*single) startLogListener(QStringLiteral("bg"), *bg);
         _status->announce(_status->current());
         _status->follow(_listeners, *bg);
-        co_return std::expected<void, QString>();
+        co_return SetupOutcome();
     } catch (...) {
-        co_return std::unexpected(ErrorObject::fromCurrentException().toString());
+        co_return std::unexpected(CoreSetupFailure::refused(ErrorObject::fromCurrentException().toString()));
     }
+}
+
+ErrorObject TavrikCoreService::notSetUp() const {
+    return ErrorObject(_setupFailure.value_or(CoreSetupFailure::refused(QStringLiteral("the core is not set up yet"))));
 }
 
 // ---- options and configurations ----------------------------------------------------------------
@@ -116,7 +122,7 @@ QCoro::Task<CoreResult<void>> TavrikCoreService::changeOptions(SingboxConfigOpti
     }
 
     const auto fg = _coreInterface->fgClient();
-    if (!fg) co_return std::unexpected(TextError::raised(ErrorObject(fg.error())));
+    if (!fg) co_return std::unexpected(TextError::raised(notSetUp()));
     auto call = (*fg)->changeTavrikSettings(request);
     const auto reply = co_await call;
     if (reply) {
@@ -151,10 +157,12 @@ struct ParseFailure {
 };
 
 // One Parse call on the foreground client: its reply, or why there was none.
+// `notSetUp` is what a call before a successful set-up raises.
 QCoro::Task<std::expected<tcore::ParseResponse, ParseFailure>> parseOnce(const CoreInterface& core,
-                                                                         tcore::ParseRequest request) {
+                                                                         tcore::ParseRequest request,
+                                                                         ErrorObject notSetUp) {
     const auto fg = core.fgClient();
-    if (!fg) co_return std::unexpected(ParseFailure{ErrorObject(fg.error()), true});
+    if (!fg) co_return std::unexpected(ParseFailure{std::move(notSetUp), true});
     auto call = (*fg)->parse(std::move(request));
     auto reply = co_await call;
     if (!reply)
@@ -177,7 +185,7 @@ QCoro::Task<CoreResult<void>> TavrikCoreService::validateConfigByPath(QString pa
     request.set_configpath(path.toStdString());
     request.set_temppath(tempPath.toStdString());
     request.set_debug(false);
-    auto firstCall = parseOnce(*_coreInterface, request);
+    auto firstCall = parseOnce(*_coreInterface, request, notSetUp());
     const auto first = co_await firstCall;
     if (first) co_return judgeParse(*first);
     // A core that answered with an error has refused the content; setting it up again cannot help.
@@ -185,7 +193,7 @@ QCoro::Task<CoreResult<void>> TavrikCoreService::validateConfigByPath(QString pa
 
     auto setting = setup();
     co_await setting;  // its outcome shows in the second attempt
-    auto secondCall = parseOnce(*_coreInterface, request);
+    auto secondCall = parseOnce(*_coreInterface, request, notSetUp());
     const auto second = co_await secondCall;
     if (!second) co_return std::unexpected(TextError::raised(second.error().error));
     co_return judgeParse(*second);
@@ -196,7 +204,7 @@ QCoro::Task<CoreResult<QString>> TavrikCoreService::generateFullConfigByPath(QSt
     tcore::ParseRequest request;
     request.set_configpath(path.toStdString());
     request.set_debug(false);
-    auto call = parseOnce(*_coreInterface, std::move(request));
+    auto call = parseOnce(*_coreInterface, std::move(request), notSetUp());
     const auto reply = co_await call;
     if (!reply) co_return std::unexpected(TextError::raised(reply.error().error));
     if (reply->responsecode() != tcommon::OK)
@@ -238,7 +246,7 @@ QCoro::Task<std::expected<void, CoreError<ConnectionFailure>>> TavrikCoreService
     const auto single = _coreInterface->isSingleChannel();
     if (!bg || !single) {
         _status->publish(CoreStatus::stopped());
-        co_return std::unexpected(ConnectionError::raised(ErrorObject(bg ? single.error() : bg.error())));
+        co_return std::unexpected(ConnectionError::raised(bg ? ErrorObject(single.error()) : notSetUp()));
     }
     if (!*single) {
         try {
@@ -297,7 +305,7 @@ QCoro::Task<CoreResult<void>> TavrikCoreService::restart(QString path, QString n
     auto self = shared_from_this();
     _log.debug(QStringLiteral("restarting"));
     const auto bg = _coreInterface->bgClient();
-    if (!bg) co_return std::unexpected(TextError::raised(ErrorObject(bg.error())));
+    if (!bg) co_return std::unexpected(TextError::raised(notSetUp()));
     tcore::StartRequest request;
     request.set_configpath(path.toStdString());
     request.set_configname(name.toStdString());
@@ -366,6 +374,14 @@ CoreResult<void> outboundOutcome(const log::Logger& logger, const QString& faile
     return {};
 }
 
+// An outbound call before a successful set-up: the unassigned client is logged, the set-up's
+// failure raised.
+CoreResult<void> notSetUpOutcome(const log::Logger& logger, const QString& failed, const CoreInterfaceError& unassigned,
+                                 ErrorObject notSetUp) {
+    logger.error(failed + unassigned.toString());
+    return std::unexpected(TextError::raised(std::move(notSetUp)));
+}
+
 }  // namespace
 
 QCoro::Task<CoreResult<void>> TavrikCoreService::selectOutbound(QString groupTag, QString outboundTag) {
@@ -373,7 +389,7 @@ QCoro::Task<CoreResult<void>> TavrikCoreService::selectOutbound(QString groupTag
     _log.debug(QStringLiteral("selecting outbound"));
     const QString failed = QStringLiteral("error selecting outbound: ");
     const auto bg = _coreInterface->bgClient();
-    if (!bg) co_return outboundOutcome(_log, failed, bg);
+    if (!bg) co_return notSetUpOutcome(_log, failed, bg.error(), notSetUp());
     tcore::SelectOutboundRequest request;
     request.set_grouptag(groupTag.toStdString());
     request.set_outboundtag(outboundTag.toStdString());
@@ -389,7 +405,7 @@ QCoro::Task<CoreResult<void>> TavrikCoreService::urlTest(QString tag) {
     _log.debug(QStringLiteral("url test"));
     const QString failed = QStringLiteral("error in url test: ");
     const auto bg = _coreInterface->bgClient();
-    if (!bg) co_return outboundOutcome(_log, failed, bg);
+    if (!bg) co_return notSetUpOutcome(_log, failed, bg.error(), notSetUp());
     tcore::UrlTestRequest request;
     request.set_tag(tag.toStdString());
     auto call = (*bg)->urlTest(std::move(request));
@@ -425,7 +441,7 @@ CoreStream<CoreStatus> TavrikCoreService::watchStatus() {
     auto self = shared_from_this();
     return CoreStream<CoreStatus>([self](StreamObserver<CoreStatus> observer) {
         const auto bg = self->_coreInterface->bgClient();
-        if (!bg) return CoreStream<CoreStatus>::failed(ErrorObject(bg.error())).listen(std::move(observer));
+        if (!bg) return CoreStream<CoreStatus>::failed(self->notSetUp()).listen(std::move(observer));
         self->_status->follow(self->_listeners, *bg);
         return self->_status->listen([observer](const CoreStatus& status) {
             if (observer.onData) observer.onData(status);

@@ -13,6 +13,7 @@
 #include "tavrikcore/core_log_buffer.h"
 #include "tavrikcore/core_log_tap.h"
 #include "tavrikcore/core_restart_raiser.h"
+#include "tavrikcore/core_setup_failure.h"
 #include "tavrikcore/core_status_tracker.h"
 #include "tavrikcore/core_stream.h"
 
@@ -74,12 +75,19 @@ public:
 
     static std::shared_ptr<TavrikCoreService> create(Deps deps);
 
-    // The start-up's and the resume's set-up. On failure: logs the text, publishes a stopped
-    // status and yields the text for the caller to show. On success: raises the restart signal.
-    QCoro::Task<std::expected<void, QString>> init();
+    // A set-up's outcome: its failure is what the user is told and the log keeps.
+    using SetupOutcome = std::expected<void, CoreSetupFailure>;
+
+    // The start-up's and the resume's set-up. On failure: logs it, publishes a stopped status and
+    // yields it for the caller to show. On success: raises the restart signal.
+    QCoro::Task<SetupOutcome> init();
     // Sets the core up (or finds it serving), then starts the log and status listeners. A set-up
     // called while another runs joins that run and yields its outcome.
-    QCoro::Task<std::expected<void, QString>> setup();
+    QCoro::Task<SetupOutcome> setup();
+    // The failure of the last set-up, while no later one has succeeded. Until a set-up succeeds,
+    // every operation that needs the core raises it (or, before any set-up ended, a failure of
+    // the same kind), so the user is told why, never which field was not assigned.
+    const std::optional<CoreSetupFailure>& setupFailure() const { return _setupFailure; }
     QCoro::Task<CoreResult<void>> changeOptions(SingboxConfigOption options);
     // On any error of the first Parse call, sets up again and tries once more.
     QCoro::Task<CoreResult<void>> validateConfigByPath(QString path, QString tempPath);
@@ -128,7 +136,9 @@ private:
 
     explicit TavrikCoreService(Deps deps);
 
-    QCoro::Task<std::expected<void, QString>> runSetup();
+    QCoro::Task<SetupOutcome> runSetup();
+    // What an operation that needs a client raises before a successful set-up.
+    ErrorObject notSetUp() const;
     // Reads the log level; throws when it cannot be read.
     void startLogListener(const QString& clientName, const std::shared_ptr<CoreClient>& client);
     void restartLogListeners();
@@ -147,7 +157,8 @@ private:
     CoreRestartRaiser _restartSignal;
     std::vector<tcore::OutboundGroup> _activeGroupsCache;
     // The set-up that is running, which later set-ups join.
-    std::optional<state::OneShot<std::expected<void, QString>>> _pendingSetup;
+    std::optional<state::OneShot<SetupOutcome>> _pendingSetup;
+    std::optional<CoreSetupFailure> _setupFailure;
 };
 
 }  // namespace zarvo

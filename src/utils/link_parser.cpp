@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 
 namespace zarvo {
@@ -39,10 +40,47 @@ bool hasAuthority(const QString& text) {
 std::optional<ProfileLink> fromUrlParameter(const QMap<QString, QString>& parameters) {
     const auto url = parameters.constFind(QStringLiteral("url"));
     if (url == parameters.constEnd()) return std::nullopt;
-    return ProfileLink{parameters.value(QStringLiteral("name")), *url};
+    return ProfileLink{cleanProfileName(parameters.value(QStringLiteral("name"))), *url};
+}
+
+// Marks, embeddings, overrides and isolates of bidirectional text.
+bool reordersText(char32_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 }  // namespace
+
+QString cleanProfileName(const QString& name) {
+    QString out;
+    out.reserve(std::min(name.size(), kMaxProfileNameLength + 1));
+    bool spaced = false;
+    for (const char32_t c : name.toUcs4()) {
+        if (out.size() > kMaxProfileNameLength) break;
+        if (reordersText(c) || (out.isEmpty() && QChar::isSpace(c))) continue;
+        const auto category = QChar::category(c);
+        if (category == QChar::Other_Control || category == QChar::Separator_Line || category == QChar::Separator_Paragraph) {
+            if (!spaced && !out.isEmpty()) out += QLatin1Char(' ');
+            spaced = true;
+            continue;
+        }
+        spaced = false;
+        if (QChar::requiresSurrogates(c)) {
+            out += QChar(QChar::highSurrogate(c));
+            out += QChar(QChar::lowSurrogate(c));
+        } else {
+            out += QChar(char16_t(c));
+        }
+    }
+    out = out.trimmed();
+    if (out.size() > kMaxProfileNameLength) {
+        qsizetype end = kMaxProfileNameLength;
+        // Never half of a character written as two.
+        if (out[end - 1].isHighSurrogate()) --end;
+        out.truncate(end);
+        out = out.trimmed();
+    }
+    return out;
+}
 
 std::optional<ProfileLink> LinkParser::parse(const QString& text) {
     if (auto link = simple(text)) return link;
@@ -53,7 +91,7 @@ std::optional<ProfileLink> LinkParser::simple(const QString& text) {
     if (!isUrl(text)) return std::nullopt;
     const QUrl url(text.trimmed(), QUrl::TolerantMode);
     if (!url.isValid()) return std::nullopt;
-    return ProfileLink{queryParameters(url).value(QStringLiteral("name")), url.toString(QUrl::FullyEncoded)};
+    return ProfileLink{cleanProfileName(queryParameters(url).value(QStringLiteral("name"))), url.toString(QUrl::FullyEncoded)};
 }
 
 std::optional<ProfileLink> LinkParser::deep(const QString& text) {
@@ -71,7 +109,7 @@ std::optional<ProfileLink> LinkParser::deep(const QString& text) {
         if (path.isEmpty()) return std::nullopt;
         QString subscription = path.mid(1);
         if (url.hasQuery()) subscription += QLatin1Char('?') + url.query(QUrl::FullyEncoded);
-        return ProfileLink{url.hasFragment() ? url.fragment(QUrl::FullyEncoded) : QString(), subscription};
+        return ProfileLink{url.hasFragment() ? cleanProfileName(url.fragment(QUrl::FullyEncoded)) : QString(), subscription};
     }
 
     static constexpr std::array<QLatin1StringView, 6> clientSchemes{

@@ -6,7 +6,8 @@
 
 namespace zarvo {
 
-// A profile link found in a text: the subscription URL and a name (possibly empty).
+// A profile link found in a text: the subscription URL and a name (possibly empty, always clean:
+// `cleanProfileName`).
 struct ProfileLink {
     QString name;
     QString url;
@@ -14,6 +15,13 @@ struct ProfileLink {
     bool operator==(const ProfileLink&) const = default;
     QString toString() const { return QStringLiteral("ProfileLink(name: %1, url: %2)").arg(name, url); }
 };
+
+// A profile name that came from outside (a link's "name", a subscription's title header) as it may
+// be stored, shown and logged: every control character (line breaks, tabs, escapes) as one space,
+// the characters that reorder text (bidirectional marks, embeddings, overrides and isolates)
+// removed, trimmed, and cut to `kMaxProfileNameLength` characters.
+inline constexpr qsizetype kMaxProfileNameLength = 200;
+QString cleanProfileName(const QString& name);
 
 // Recognises pasted profile links and builds share links. Never throws: what it cannot read gives
 // no result (or the empty text).

@@ -31,8 +31,8 @@ constexpr std::array<QLatin1StringView, 14> kSecretEndings{
     QLatin1StringView("authorization"), QLatin1StringView("shortid")};
 
 // Short names that are secrets as a JSON field or a parameter, too common for prose.
-constexpr std::array<QLatin1StringView, 9> kShortSecretNames{
-    QLatin1StringView("pass"), QLatin1StringView("key"),  QLatin1StringView("sub"),
+constexpr std::array<QLatin1StringView, 10> kShortSecretNames{
+    QLatin1StringView("id"),   QLatin1StringView("pass"), QLatin1StringView("key"),  QLatin1StringView("sub"),
     QLatin1StringView("t"),    QLatin1StringView("auth"), QLatin1StringView("authstr"),
     QLatin1StringView("psk"),  QLatin1StringView("license"), QLatin1StringView("licence")};
 
@@ -77,11 +77,28 @@ QString withoutHome(QString text) {
     return text.replace(others, QStringLiteral("\\1***"));
 }
 
-// A path segment that is a plain word ("sub", "api", "dns-query", "v2", "generate_204") rather
-// than a token, an id or a name of the user's.
+// A path segment that is one of the plain words of service and subscription paths ("api", "v2",
+// "sub", "generate_204", ...). Every other segment may be a token or a name of the user's, however
+// much it reads like a word ("johnsmith"), and is masked.
 bool isPlainSegment(QStringView segment) {
-    static const QRegularExpression word(QStringLiteral("^[a-z][a-z._-]{0,22}[0-9]{0,3}$"));
-    return segment.size() <= 3 || word.match(segment).hasMatch();
+    static const QRegularExpression word(QStringLiteral(
+        "^(?:api|v[0-9]{1,2}|client|clients|sub|subs|subscribe|subscription|subscriptions|link|links|config|configs|"
+        "profile|profiles|import|download|raw|clash|clashmeta|singbox|sing-box|v2ray|v2rayn|v2rayng|xray|"
+        "generate_204|dns-query|mirrors|crash|pair|free|list|latest|releases|update|updates)"
+        "(?:\\.(?:json|yaml|yml|txt))?$"));
+    return word.match(segment).hasMatch();
+}
+
+// A host label that reads as a token (six characters or more, with letters and digits), left of
+// the site's own name (its last two labels); addresses and international names are kept.
+QString maskedHost(const QString& host) {
+    static const QRegularExpression numeric(QStringLiteral("^[0-9.]+$"));
+    static const QRegularExpression token(QStringLiteral("^(?=.*[0-9])(?=.*[A-Za-z])[A-Za-z0-9_-]{6,}$"));
+    if (host.startsWith(u'[') || numeric.match(host).hasMatch()) return host;
+    QStringList labels = host.split(u'.');
+    for (qsizetype i = 0; i + 2 < labels.size(); ++i)
+        if (!labels[i].startsWith(QLatin1String("xn--")) && token.match(labels[i]).hasMatch()) labels[i] = kMask;
+    return labels.join(u'.');
 }
 
 QString maskedPath(const QString& path, bool file) {
@@ -97,8 +114,14 @@ QString maskedPath(const QString& path, bool file) {
             segments << kMask;
             break;
         }
-        if (!segments[i].isEmpty() && segments[i] != kMask && !segments[i].endsWith(u':') &&
-            !segments[i].startsWith(QStringLiteral("***@")) && !isPlainSegment(segments[i]))
+        // The host of a nested address ("import/https://host/...") is read as a host.
+        const bool nestedHost = i >= 2 && segments[i - 1].isEmpty() && segments[i - 2].endsWith(u':');
+        if (nestedHost) {
+            const bool masked = segments[i].startsWith(QStringLiteral("***@"));
+            segments[i] = (masked ? QStringLiteral("***@") : QString()) + maskedHost(segments[i].mid(masked ? 4 : 0));
+            continue;
+        }
+        if (!segments[i].isEmpty() && segments[i] != kMask && !segments[i].endsWith(u':') && !isPlainSegment(segments[i]))
             segments[i] = kMask;
     }
     return segments.join(u'/');
@@ -122,26 +145,67 @@ QString addressInText(const QString& scheme, const QString& found) {
     return address(url);
 }
 
-QString addressesMasked(const QString& in) {
-    static const QRegularExpression pattern(
-        QStringLiteral("(?<![A-Za-z0-9+.\\-])([A-Za-z][A-Za-z0-9+.\\-]*)://(?:\\[[0-9A-Za-z:.%]*\\]|[^\\s\"'<>\\\\`\\[\\]])*"));
+// Each match of `pattern` in `in` replaced by what `replace` makes of it.
+template <class Replace>
+QString eachReplaced(const QString& in, const QRegularExpression& pattern, Replace replace) {
     QString out;
     qsizetype from = 0;
     auto it = pattern.globalMatch(in);
     while (it.hasNext()) {
         const auto m = it.next();
-        QString found = m.captured(0);
-        // Punctuation that ends a sentence or closes a bracket around the address stays outside it.
-        qsizetype end = found.size();
-        while (end > 0 && QStringView(u").,;:!?'}").contains(found[end - 1])) --end;
-        const QString tail = found.mid(end);
-        found.truncate(end);
         out += QStringView(in).mid(from, m.capturedStart(0) - from);
-        out += addressInText(m.captured(1), found) + tail;
+        out += replace(m);
         from = m.capturedEnd(0);
     }
     out += QStringView(in).mid(from);
     return out;
+}
+
+// An address found in a text as `show` shows it; punctuation that ends a sentence or closes a
+// bracket around the address stays outside it.
+template <class Show>
+QString shownAddress(QString found, Show show) {
+    qsizetype end = found.size();
+    while (end > 0 && QStringView(u").,;:!?'}").contains(found[end - 1])) --end;
+    const QString tail = found.mid(end);
+    found.truncate(end);
+    return show(found) + tail;
+}
+
+QString addressesMasked(const QString& in) {
+    static const QRegularExpression pattern(
+        QStringLiteral("(?<![A-Za-z0-9+.\\-])([A-Za-z][A-Za-z0-9+.\\-]*)://(?:\\[[0-9A-Za-z:.%]*\\]|[^\\s\"'<>\\\\`\\[\\]])*"));
+    return eachReplaced(in, pattern, [](const QRegularExpressionMatch& m) {
+        return shownAddress(m.captured(0), [scheme = m.captured(1)](const QString& found) { return addressInText(scheme, found); });
+    });
+}
+
+// Addresses written with JSON-escaped slashes ("https:\/\/host\/path"), read as addresses and
+// written back escaped.
+QString escapedAddressesMasked(const QString& in) {
+    static const QRegularExpression pattern(
+        QStringLiteral("(?<![A-Za-z0-9+.\\-])([A-Za-z][A-Za-z0-9+.\\-]*):\\\\/\\\\/(?:\\\\/|[^\\s\"'<>\\\\`\\[\\]])*"));
+    return eachReplaced(in, pattern, [](const QRegularExpressionMatch& m) {
+        QString found = m.captured(0);
+        found.replace(QStringLiteral("\\/"), QStringLiteral("/"));
+        return addressesMasked(found).replace(u'/', QStringLiteral("\\/"));
+    });
+}
+
+// Addresses written without a scheme ("sub.example/api/sub/AbCd"): a name with a dot and a
+// top-level domain, followed by a path. Read as web addresses and written back without the scheme.
+QString schemelessAddressesMasked(const QString& in) {
+    static const QRegularExpression pattern(QStringLiteral(
+        "(?<![A-Za-z0-9+.\\-/@:~*])(?:[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?\\.)+[A-Za-z]{2,63}(?::[0-9]{1,5})?"
+        "/[^\\s\"'<>\\\\`\\[\\]]*"));
+    return eachReplaced(in, pattern, [](const QRegularExpressionMatch& m) {
+        return shownAddress(m.captured(0), [](const QString& found) {
+            const QString web = QStringLiteral("https://");
+            const QUrl url(web + found, QUrl::TolerantMode);
+            const QString shown = url.isValid() ? address(url) : kMask;
+            return shown.startsWith(web) ? shown.mid(web.size()) : kMask;
+        });
+    });
 }
 
 bool isMasked(QStringView value) {
@@ -190,7 +254,7 @@ QString address(const QUrl& url) {
     if (!url.authority(QUrl::FullyEncoded).isEmpty() || url.isLocalFile()) {
         out += QStringLiteral("//");
         if (!url.userInfo(QUrl::FullyEncoded).isEmpty()) out += QStringLiteral("***@");
-        out += url.host(QUrl::FullyEncoded);
+        out += maskedHost(url.host(QUrl::FullyEncoded));
         if (url.port() != -1) out += u':' + QString::number(url.port());
     }
     out += maskedPath(url.path(QUrl::FullyEncoded), url.isLocalFile());
@@ -200,7 +264,9 @@ QString address(const QUrl& url) {
 }
 
 QString text(const QString& in) {
-    QString out = addressesMasked(in);
+    QString out = escapedAddressesMasked(in);
+    out = addressesMasked(out);
+    out = schemelessAddressesMasked(out);
     out = secretValuesMasked(out);
     out = withoutHome(std::move(out));
     static const QRegularExpression keyPath(QStringLiteral("/zarvo/(?!\\*\\*\\*(?:[\\s\"'<>\\\\?#]|$))[^\\s\"'<>\\\\]+"));

@@ -383,7 +383,9 @@ TEST_F(BootstrapTest, NoticesShowThroughTheWidgetFormsUnlessTheStartUpIsGivenOth
     EXPECT_EQ(std::dynamic_pointer_cast<ui::DialogNotifier>(c->read(dialogServiceProvider)), c->read(ui::dialogNotifierProvider));
 }
 
-TEST_F(BootstrapTest, ACoreThatCannotBeSetUpShowsItsTextInAnErrorToastAndTheStartUpGoesOn) {
+// The toast comes once the window is up (before, nothing could show it), in the app's language,
+// and never with the entry's own text.
+TEST_F(BootstrapTest, ACoreThatCannotBeSetUpIsToldInAnErrorToastOnceTheWindowIsUpAndTheStartUpGoesOn) {
     const QString missing = home.file(QStringLiteral("libtavrik-core.so"));
     auto o = options(home.path(), missing);
     auto toasts = std::make_shared<RecordingToastService>();
@@ -392,7 +394,9 @@ TEST_F(BootstrapTest, ACoreThatCannotBeSetUpShowsItsTextInAnErrorToastAndTheStar
     controller.start();
     ASSERT_TRUE(test::waitUntil([&] { return controller.shownWindow() != nullptr; }));
     EXPECT_EQ(controller.shownWindow()->objectName(), QStringLiteral("app"));
-    EXPECT_EQ(toasts->errors, QStringList{QStringLiteral("the core library is missing: \"%1\"").arg(missing)});
+    ASSERT_TRUE(test::waitUntil([&] { return !toasts->errors.isEmpty(); }));
+    for (const QString& told : toasts->errors)
+        EXPECT_EQ(told, QStringLiteral("The core could not be started. The app's logs have the details."));
 }
 
 TEST_F(BootstrapTest, DamagedPreferencesAndDatabaseAreKeptAsideAndTheUserIsToldWhereInTheAppsLanguage) {

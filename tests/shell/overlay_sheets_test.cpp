@@ -16,6 +16,7 @@
 #include "ui/notice_widgets.h"
 #include "ui/overlay/dialog_notifier.h"
 #include "ui/overlay/confirmation_dialog.h"
+#include "ui/overlay/ok_dialog.h"
 #include "ui/router/router.h"
 #include "ui/theme/theme.h"
 
@@ -96,7 +97,7 @@ TEST_F(BottomSheetsTest, ASheetIsAtMost456WideAtTheBottomAndScrollControlledAsIt
 }
 
 TEST_F(BottomSheetsTest, ALinkFromOutsideIsConfirmedNamingTheHostOfTheAddressItCarries) {
-    const QString link = QStringLiteral("tavrik://import/https%3A%2F%2Fsub.example.org%2Fs%3Ft%3D1#Mine");
+    const QString link = QStringLiteral("tavrik://import/https://sub.example.org/s?t=1#Mine");
     auto declined = at.run(sheets->showAddProfile(link, true));
     EXPECT_EQ(answer(false), QStringLiteral("An external link from \"sub.example.org\" is requesting to add a new profile. Do you want to import it?"));
     ASSERT_TRUE(test::waitUntil([&] { return declined->done; }));
@@ -123,18 +124,39 @@ TEST_F(BottomSheetsTest, ALookAlikeHostIsNamedInItsAsciiFormAndMarked) {
     ASSERT_TRUE(test::waitUntil([&] { return declined->done; }));
 }
 
-TEST(DeepLinkHostTest, TheHostOfTheCarriedAddressElseTheLinksOwn) {
-    const std::vector<std::pair<QString, QString>> cases{
-        {QStringLiteral("tavrik://import/https%3A%2F%2Fexample.com%2Fsub#Mine"), QStringLiteral("example.com")},
+// A link whose address the app could not download (none, or one percent-encoded whole, which the
+// download does not decode) is refused before anything is asked.
+TEST_F(BottomSheetsTest, ALinkWithoutAnAddressToDownloadIsRefusedWithoutAsking) {
+    for (const QString& link : {QStringLiteral("tavrik://import/https%3A%2F%2Fsub.example.org%2Fs%3Ft%3D1#Mine"),
+                                QStringLiteral("tavrik://import/not-an-address"), QStringLiteral("tavrik://import")}) {
+        auto refused = at.run(sheets->showAddProfile(link, true));
+        ASSERT_TRUE(test::waitUntil([&] { return at.layer->top() != nullptr; })) << link.toStdString();
+        EXPECT_EQ(top<ui::ConfirmationDialog>(), nullptr) << link.toStdString() << ": nothing is asked";
+        auto* told = top<ui::OkDialog>();
+        ASSERT_NE(told, nullptr) << link.toStdString();
+        EXPECT_EQ(told->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(), QStringLiteral("Failed to add profile"));
+        EXPECT_EQ(told->findChild<QLabel*>(QStringLiteral("okMessage"))->text(), QStringLiteral("Invalid URL"));
+        at.layer->dismissTop();
+        ASSERT_TRUE(test::waitUntil([&] { return refused->done; }));
+        EXPECT_TRUE(at.layer->panels().empty()) << link.toStdString() << ": no sheet";
+    }
+}
+
+TEST(DeepLinkHostTest, TheHostOfTheAddressTheLinkDownloads) {
+    const std::vector<std::pair<QString, std::optional<QString>>> cases{
         {QStringLiteral("tavrik://import/https://example.com/sub?token=1#My%20VPN"), QStringLiteral("example.com")},
         {QStringLiteral("tavrik://import?url=https%3A%2F%2Fsub.example.org%2Fx&name=W"), QStringLiteral("sub.example.org")},
         {QStringLiteral("sing-box://import-remote-profile?url=https%3A%2F%2Fa.b%2Fc"), QStringLiteral("a.b")},
         {QStringLiteral("https://x.y/z"), QStringLiteral("x.y")},
-        {QStringLiteral("tavrik://import"), QStringLiteral("import")},
         // Internationalised hosts in their ASCII form, however the link wrote them.
         {QStringLiteral("tavrik://import/https://xn--pple-43d.com/sub"), QStringLiteral("xn--pple-43d.com")},
         {QStringLiteral("tavrik://import/https://\u0430pple.com/sub"), QStringLiteral("xn--pple-43d.com")},
         {QStringLiteral("https://b\u00FCcher.example/x"), QStringLiteral("xn--bcher-kva.example")},
+        // Nothing to download: never the link's own host.
+        {QStringLiteral("tavrik://import/https%3A%2F%2Fexample.com%2Fsub#Mine"), std::nullopt},
+        {QStringLiteral("tavrik://import"), std::nullopt},
+        {QStringLiteral("tavrik://import/ftp://example.com/sub"), std::nullopt},
+        {QStringLiteral("clash://install-config?url=sub.example.org%2Fx"), std::nullopt},
     };
     for (const auto& [link, host] : cases) EXPECT_EQ(BottomSheetsNotifier::deepLinkHost(link), host) << link.toStdString();
 }
@@ -197,7 +219,7 @@ TEST(IncomingLinkTest, TheRouterAsksForTheLinkThenOpensTheAddProfileSheet) {
     app.show();
     ASSERT_TRUE(test::waitUntil([&] { return app.router()->currentPage() != nullptr; }));
 
-    links->deliver(QStringLiteral("tavrik://import/https%3A%2F%2Fexample.com%2Fsub#Mine"));
+    links->deliver(QStringLiteral("tavrik://import/https://example.com/sub#Mine"));
     ui::OverlayLayer* layer = app.overlayLayer();
     ASSERT_TRUE(test::waitUntil([&] { return layer->top() != nullptr; }));
     auto* asked = qobject_cast<ui::ConfirmationDialog*>(layer->top());

@@ -5,6 +5,7 @@
 #include "support/test_env.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -109,8 +110,10 @@ TEST(SingleInstanceTest, ListenerAndCallerOfAnotherUserExchangeNothing) {
     EXPECT_EQ(heard, 0);
 }
 
-TEST(SingleInstanceTest, ASecondProcessHandsItsLinkToTheFirst) {
-    const QString suffix = uniqueSuffix();
+// Starts the app as a second process with `link` (and `env` on top of this process's environment)
+// beside a channel listening under `suffix`: the link reaches the channel and the second process
+// ends at once and cleanly.
+void expectSecondProcessHandsOver(const QString& suffix, const std::vector<std::pair<QString, QString>>& env = {}) {
     SingleInstanceChannel first(SingleInstanceChannel::serverName(suffix));
     ASSERT_TRUE(first.listen());
     QStringList links;
@@ -119,10 +122,16 @@ TEST(SingleInstanceTest, ASecondProcessHandsItsLinkToTheFirst) {
     QObject::connect(&first, &SingleInstanceChannel::activationRequested, [&] { ++activations; });
 
     QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZARVO_INSTANCE"), suffix);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    second.setProcessEnvironment(env);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZARVO_INSTANCE"), suffix);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const auto& [name, value] : env) {
+        if (value.isNull())
+            environment.remove(name);
+        else
+            environment.insert(name, value);
+    }
+    second.setProcessEnvironment(environment);
     const QString link = QStringLiteral("tavrik://import/https%3A%2F%2Fexample.com%2Fsub%3Fa%3D1#Name");
     second.start(QStringLiteral(ZARVO_BIN_DIR "/zarvo"), {link});
     ASSERT_TRUE(second.waitForStarted(10000));
@@ -132,6 +141,54 @@ TEST(SingleInstanceTest, ASecondProcessHandsItsLinkToTheFirst) {
     ASSERT_TRUE(test::waitUntil([&] { return !links.isEmpty(); }));
     EXPECT_EQ(links, QStringList{link});
     EXPECT_EQ(activations, 1);
+}
+
+TEST(SingleInstanceTest, ASecondProcessHandsItsLinkToTheFirst) { expectSecondProcessHandsOver(uniqueSuffix()); }
+
+// Without a runtime folder the channel lives in "zarvo-<uid>" of the temporary folder.
+TEST(SingleInstanceTest, AnExistingFallbackFolderOpenToOthersIsClosed) {
+    test::TempHome home;
+    ScopedEnv temporary("TMPDIR", QFile::encodeName(home.path()));
+    ScopedEnv runtime("XDG_RUNTIME_DIR", QByteArray());
+    const QString folder = home.path() + QStringLiteral("/zarvo-") + QString::number(::getuid());
+    ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+
+    const QString name = SingleInstanceChannel::serverName(uniqueSuffix());
+    EXPECT_EQ(QFileInfo(name).absolutePath(), folder);
+    EXPECT_EQ(modeOf(folder) & 07777, 0700u);
+}
+
+// Another user (or a link) took "zarvo-<uid>" in the temporary folder first: the channel moves to
+// the user's cache folder, and a second start still hands its link over.
+TEST(SingleInstanceTest, AFallbackFolderTakenFirstMovesTheChannelToTheUsersCache) {
+    test::TempHome home;
+    const QString temporaryFolder = home.subdir(QStringLiteral("tmp"));
+    const QString cacheFolder = home.subdir(QStringLiteral("cache"));
+    const QString user = QString::number(::getuid());
+    const QString taken = temporaryFolder + QStringLiteral("/zarvo-") + user;
+    const QString elsewhere = home.subdir(QStringLiteral("elsewhere"));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0700), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(taken).constData()), 0);
+    ScopedEnv temporary("TMPDIR", QFile::encodeName(temporaryFolder));
+    ScopedEnv cache("XDG_CACHE_HOME", QFile::encodeName(cacheFolder));
+    ScopedEnv runtime("XDG_RUNTIME_DIR", QByteArray());
+
+    const QString suffix = uniqueSuffix();
+    const QString name = SingleInstanceChannel::serverName(suffix);
+    const QString folder = cacheFolder + QStringLiteral("/zarvo-") + user;
+    EXPECT_EQ(QFileInfo(name).absolutePath(), folder);
+    EXPECT_EQ(modeOf(folder) & 07777, 0700u);
+    if (::geteuid() == 0) {
+        // A real folder of another user in its place is passed over the same way.
+        ASSERT_EQ(::unlink(QFile::encodeName(taken).constData()), 0);
+        ASSERT_EQ(::mkdir(QFile::encodeName(taken).constData(), 0700), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), 65534, 65534), 0);
+        EXPECT_EQ(SingleInstanceChannel::serverName(suffix), name);
+    }
+    expectSecondProcessHandsOver(suffix, {{QStringLiteral("TMPDIR"), temporaryFolder},
+                                          {QStringLiteral("XDG_CACHE_HOME"), cacheFolder},
+                                          {QStringLiteral("XDG_RUNTIME_DIR"), QString()}});
 }
 
 // A process of another user, where this one may start one (as root): it listens on a local socket
@@ -189,6 +246,66 @@ TEST(SingleInstanceTest, AListenerRunByAnotherUserGetsNoLink) {
     EXPECT_EQ(received, 'n') << "the other user's listener read the link";
     ::waitpid(pid, nullptr, 0);
     for (int fd : {ready[0], ready[1], ask[0], ask[1], answer[0], answer[1]}) ::close(fd);
+}
+
+// The app starts beside another user's listener on its socket name: the warning that says so is
+// written after the log is set up, so it reaches the log file.
+TEST(SingleInstanceTest, AListenerOfAnotherUserIsToldInTheAppsLog) {
+    if (::geteuid() != 0) GTEST_SKIP() << "starting a process of another user needs root";
+    test::TempHome home;
+    const QString suffix = uniqueSuffix();
+    const QByteArray path = QFile::encodeName(SingleInstanceChannel::serverName(suffix));
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_LT(size_t(path.size()), sizeof(sockaddr_un::sun_path));
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Bound where only this user may bind, then listening as another user: a caller sees that user.
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool listening = listener >= 0 && ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                               ::setgid(65534) == 0 && ::setuid(65534) == 0 && ::listen(listener, 4) == 0;
+        (void)!::write(ready[1], listening ? "r" : "e", 1);
+        char asked = 0;
+        (void)!::read(done[0], &asked, 1);
+        ::_exit(0);
+    }
+    char started = 0;
+    ASSERT_EQ(::read(ready[0], &started, 1), 1);
+    ASSERT_EQ(started, 'r');
+
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZARVO_INSTANCE"), suffix);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home.subdir(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.subdir(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.subdir(QStringLiteral("config")));
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(ZARVO_BIN_DIR "/zarvo"), {});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    const QString warning = QStringLiteral("the single-instance socket is held by another user");
+    auto logged = [&] {
+        QDirIterator files(home.subdir(QStringLiteral("data")), {QStringLiteral("app.log")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile log(files.next());
+            if (log.open(QIODevice::ReadOnly) && log.readAll().contains(warning.toUtf8())) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(test::waitUntil(logged, std::chrono::seconds(30)));
+    app.kill();
+    app.waitForFinished(10000);
+    ASSERT_EQ(::write(done[1], "x", 1), 1);
+    ::waitpid(pid, nullptr, 0);
+    ::unlink(path.constData());
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
 TEST(SingleInstanceTest, NobodyListeningMeansNoHandOverAndAStaleSocketIsReplaced) {

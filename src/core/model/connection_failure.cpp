@@ -41,6 +41,9 @@ ErrorPair ConnectionFailure::present(const TextLookup& texts) const {
     return std::visit(
         Overloaded{
             [&](const UnexpectedConnectionFailure& f) {
+                // A failure that tells the user itself what happened (the core could not be set up).
+                if (f.error)
+                    if (auto presented = f.error->present(texts)) return *presented;
                 return ErrorPair{texts(QStringLiteral("errors.connectivity.unexpected")),
                                  f.error ? std::optional<QString>(f.error->toString()) : std::nullopt};
             },

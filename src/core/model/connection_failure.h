@@ -85,7 +85,8 @@ public:
     bool isExpectedMeasured() const { return !isUnexpected(); }
     bool isExpected() const { return false; }
 
-    // The alert's title and detail.
+    // The alert's title and detail. An unexpected failure that wraps a failure presenting itself
+    // (a core that could not be set up) shows that failure's.
     ErrorPair present(const TextLookup& texts) const;
     // "ConnectionFailure.invalidConfig(message: x)" and the like; absent fields print as null.
     QString toString() const;

@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QStandardPaths>
 
 #include <cerrno>
 
@@ -26,18 +27,29 @@ bool isPrivateFolder(const QString& path) {
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
 }
 
-// The user's runtime folder, else "zarvo-<uid>" in the temporary folder, made or tightened to 0700
-// when it is the user's own; empty when neither can be had.
+// `path` made (0700) or tightened to 0700 when it is this user's own folder; false when it belongs
+// to someone else, is a link, or cannot be made private.
+bool ownPrivateFolder(const QString& path) {
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat info{};
+    if (::lstat(encoded.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return false;
+    return (info.st_mode & 077) == 0 || ::chmod(encoded.constData(), 0700) == 0;
+}
+
+// The user's runtime folder, else "zarvo-<uid>" in the temporary folder, else (when another user
+// took that name first) "zarvo-<uid>" in the user's own cache folder; each made or tightened to
+// 0700 when it is the user's own. Empty when none can be had.
 QString privateFolder() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && isPrivateFolder(runtime)) return runtime;
-    const QString own = QDir::tempPath() + QStringLiteral("/zarvo-") + QString::number(::getuid());
-    const QByteArray path = QFile::encodeName(own);
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return {};
-    struct stat info{};
-    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return {};
-    if ((info.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0) return {};
-    return own;
+    const QString folderName = QStringLiteral("/zarvo-") + QString::number(::getuid());
+    const QString temporary = QDir::tempPath() + folderName;
+    if (ownPrivateFolder(temporary)) return temporary;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache)) return {};
+    const QString own = cache + folderName;
+    return ownPrivateFolder(own) ? own : QString();
 }
 
 bool isSameUser(const SingleInstanceChannel::PeerOwner& peerOwner, qintptr descriptor) {

@@ -30,8 +30,9 @@ public:
 
     // The socket path of the current user's app (or of `suffix`, for tests): in $XDG_RUNTIME_DIR
     // when it is the user's private folder, else in a private "zarvo-<uid>" folder of the system's
-    // temporary folder; the socket's name carries the user id. Empty when no private folder can be
-    // had (the folder is someone else's): the app then runs without the channel.
+    // temporary folder, else (another user made that one first) in one of the user's cache folder;
+    // the socket's name carries the user id. Empty when no private folder can be had: the app then
+    // runs without the channel.
     static QString serverName(const QString& suffix = {});
 
     // The peer's user, read from the socket's credentials (SO_PEERCRED).

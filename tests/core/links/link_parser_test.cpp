@@ -53,6 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"v2rayn://install-sub?url=https%3A%2F%2Fexample.com%2Fn", link("", "https://example.com/n")},
         LinkCase{"v2rayng://install-sub?url=https%3A%2F%2Fexample.com%2Fng", link("", "https://example.com/ng")},
         LinkCase{"clash://install-config?name=NoUrl", std::nullopt},
+        // Names come without line breaks, control characters or reordering marks.
+        LinkCase{"clash://install-config?url=https%3A%2F%2Fexample.com%2Fc&name=Home%0D%0AINFO+ok%E2%80%AEgnp.exe%1B",
+                 link("Home INFO okgnp.exe", "https://example.com/c")},
+        // Repeated parameters: the last of each wins.
+        LinkCase{"clash://install-config?url=https%3A%2F%2Ffirst.example%2Fa&name=First&url=https%3A%2F%2Flast.example%2Fb&name=Last",
+                 link("Last", "https://last.example/b")},
         // Anything else.
         LinkCase{"vmess://eyJhZGQiOiIxLjIuMy40In0=", std::nullopt},
         LinkCase{"ss://YWVzLTI1Ni1nY206cGFzcw@1.2.3.4:8388#server", std::nullopt},
@@ -63,6 +69,24 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"https://", std::nullopt},
         LinkCase{"tavrik://[broken", std::nullopt},
         LinkCase{"http://localhost/sub", std::nullopt}));
+
+TEST(LinkParserTest, ANameFromOutsideIsCleanedAndBounded) {
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
+        {QStringLiteral("  My VPN  "), QStringLiteral("My VPN")},
+        {QStringLiteral("a\r\n\tb\u0085c\u2028d"), QStringLiteral("a b c d")},
+        {QStringLiteral("\u202Eexe.txt\u202C \u2066x\u2069\u200F\u061C"), QStringLiteral("exe.txt x")},
+        {QStringLiteral("\n\u202E  "), QString()},
+        // Letters of every script, joiners and pictures stay.
+        {QStringLiteral("سلام\u200Cدنیا 🇩🇪 👩\u200D💻"), QStringLiteral("سلام\u200Cدنیا 🇩🇪 👩\u200D💻")},
+        {QString(300, u'x'), QString(kMaxProfileNameLength, u'x')},
+        // Never half of a character written as two.
+        {QString(kMaxProfileNameLength - 1, u'x') + QStringLiteral("😀"), QString(kMaxProfileNameLength - 1, u'x')},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cleanProfileName(c.in), c.out) << c.in.toStdString();
+}
 
 TEST(LinkParserTest, ShareLinkKeepsPortAndQueryButNeverCredentials) {
     EXPECT_EQ(LinkParser::generateSubShareLink(QStringLiteral("https://user:pw@h:8443/sub"), QStringLiteral("My VPN")),

@@ -43,6 +43,21 @@ TEST(RedactionTest, EverySecretOfALogLineIsMaskedAndTheRestKept) {
         {QStringLiteral("pair /zarvo/pair/k7m2p9?t=h3n8r2 done"), QStringLiteral("pair /zarvo/*** done")},
         {QStringLiteral("opening tavrik://import/https://user:pw@host.example/SUBTOKEN#Mine"),
          QStringLiteral("opening tavrik://import/https://***@host.example/***#Mine")},
+        // Subscription addresses keep their host and the common words of their path; every other
+        // segment, however much it reads like a word or however short, and a token in a host label
+        // are masked, also with escaped slashes or without a scheme.
+        {QStringLiteral("fetching https://sub.example/sub/johnsmith"), QStringLiteral("fetching https://sub.example/sub/***")},
+        {QStringLiteral("GET https://sub.example/sub/qwertyuiopasdfgh?name=Home"),
+         QStringLiteral("GET https://sub.example/sub/***?name=***")},
+        {QStringLiteral("update https://sub.example/s/k9x"), QStringLiteral("update https://sub.example/***/***")},
+        {QStringLiteral("GET https://u-7f3k9q2xw.sub.example/sub"), QStringLiteral("GET https://***.sub.example/sub")},
+        {QStringLiteral(R"({"url":"https:\/\/sub.example\/sub\/8f3a9c2e1b7d4f60"})"),
+         QStringLiteral(R"({"url":"https:\/\/sub.example\/sub\/***"})")},
+        {QStringLiteral(R"(link "https:\/\/user:pw@sub.example\/api\/v1\/client\/subscribe?token=abc")"),
+         QStringLiteral(R"(link "https:\/\/***@sub.example\/api\/v1\/client\/subscribe?token=***")")},
+        {QStringLiteral(R"({"v":"2","ps":"Home","add":"1.2.3.4","port":"443","id":"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0","aid":"0"})"),
+         QStringLiteral(R"({"v":"2","ps":"Home","add":"1.2.3.4","port":"443","id":"***","aid":"0"})")},
+        {QStringLiteral("adding sub.example/api/sub/AbCdEf123456 failed"), QStringLiteral("adding sub.example/api/sub/*** failed")},
         // Share links of every scheme, whole.
         {QStringLiteral("link vless://0f1e-uuid@srv.example:443?type=ws#Name ok"), QStringLiteral("link vless://*** ok")},
         {QStringLiteral("vmess://eyJhZGQiOiJ4In0= ss://YWVzOnB3@h:1#S trojan://pw@h:443"),

@@ -1,4 +1,5 @@
 #include "features/connection/connection_test_env.h"
+#include "features/profile/profile_test_support.h"
 #include "features/connection/notifier/service_running.h"
 #include "features/profile/notifier/update_profile_notifier.h"
 
@@ -154,6 +155,24 @@ TEST_F(ConnectionNotifierTest, AStartRefusedByTheCoreIsAlertedReportedAndRecorde
     // The core's next status ends the error state; from either, a press connects again.
     ASSERT_TRUE(test::awaitDone(connection()->toggleConnection()));
     ASSERT_TRUE(waitForConnection(ConnectionStatus::connected()));
+}
+
+// Another program held the core's port when the app started: the core was never set up.
+class ConnectionWithoutCoreTest : public ConnectionStackTest {
+protected:
+    bool corePortTaken() const override { return true; }
+};
+
+TEST_F(ConnectionWithoutCoreTest, AConnectTellsWhyInsteadOfAnInternalText) {
+    ASSERT_TRUE(dataSource()->insert(test::remoteRow(QStringLiteral("p1"), QStringLiteral("Alpha"), true,
+                                                     QDateTime::currentDateTime())).has_value());
+    auto keep = container->listen(connectionNotifierProvider, [](const auto&, const auto&) {});
+    ASSERT_TRUE(waitUntil([&] { return !connectionState().isLoading(); }));
+    ASSERT_TRUE(test::awaitDone(connection()->toggleConnection()));
+    ASSERT_TRUE(waitUntil([&] { return !dialogs->alerts.isEmpty(); }));
+    EXPECT_EQ(dialogs->alerts[0], (ErrorPair{QStringLiteral("Core error"),
+                                             QStringLiteral("Another program is using the port the core needs. Close it and "
+                                                            "try again.")}));
 }
 
 // ---- the failure steps, over a repository that answers from a script -------------------------

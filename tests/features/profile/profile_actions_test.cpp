@@ -7,6 +7,7 @@
 
 #include "support/log_capture.h"
 #include "features/profile/profile_test_env.h"
+#include "features/profile/profile_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,25 @@ TEST_F(ProfileActionsTest, AFailedAddIsShownInAnAlertAndKeptAsTheError) {
     server.serve("/html", test::fixture(QStringLiteral("plain_links.txt")));
     ASSERT_TRUE(test::awaitDone(adder()->addManual(server.url(QStringLiteral("/html")))));
     EXPECT_EQ(addState(), ProfileActionState::done());
+}
+
+// Another program held the core's port when the app started: the core was never set up.
+class ProfileActionsWithoutCoreTest : public ProfileActionsTest {
+protected:
+    bool corePortTaken() const override { return true; }
+    QString language() const override { return QStringLiteral("ru"); }
+};
+
+TEST_F(ProfileActionsWithoutCoreTest, AnAddTellsWhyInTheAppsLanguage) {
+    server.serve("/sub", test::fixture(QStringLiteral("plain_links.txt")));
+    auto observed = observeAdder();
+    ASSERT_TRUE(test::awaitDone(adder()->addManual(server.url(QStringLiteral("/sub")))));
+    const auto ru = test::lookupOf(AppLocale::ru);
+    ASSERT_EQ(alerts->alerts.size(), 1);
+    EXPECT_EQ(alerts->alerts[0].type, ru(QStringLiteral("pages.profiles.msg.add.failure")));
+    EXPECT_EQ(alerts->alerts[0].message,
+              ru(QStringLiteral("errors.connectivity.core")) + u'\n' + ru(QStringLiteral("errors.connectivity.corePortTaken")));
+    EXPECT_TRUE(profiles().empty());
 }
 
 TEST_F(ProfileActionsTest, OneAddAtATimeAndReleasingTheHolderCancelsItsDownloadSilently) {

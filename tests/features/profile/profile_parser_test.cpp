@@ -7,6 +7,7 @@
 
 #include "support/log_capture.h"
 #include "support/test_env.h"
+#include "utils/link_parser.h"
 
 #include <QFile>
 
@@ -162,6 +163,18 @@ TEST(ProfileParse, TitleForms) {
     EXPECT_EQ(parsedRemote(remote(url, {{"profile-title", "base64:%%%not base64"}})).name, QStringLiteral("Fallback"));
     EXPECT_EQ(parsedRemote(remote(url, {{"profile-title", "base64:/w=="}})).name, QStringLiteral("Fallback"));
     EXPECT_TRUE(logs.anyContains(QStringLiteral("ignoring header [profile-title]")));
+}
+
+TEST(ProfileParse, NamesFromOutsideAreStoredCleanAndBounded) {
+    const QString url = QStringLiteral("https://sub.example.net/s#Fallback");
+    const QString forged = QStringLiteral("Home\r\n2026-01-01 [INFO] ok\u202Egnp.exe");
+    EXPECT_EQ(parsedRemote(remote(url, {{"profile-title", forged.toStdString()}})).name,
+              QStringLiteral("Home 2026-01-01 [INFO] okgnp.exe"));
+    const QString encoded = QStringLiteral("base64:") + QString::fromLatin1(forged.toUtf8().toBase64());
+    EXPECT_EQ(parsedRemote(remote(url, {{"profile-title", encoded.toStdString()}})).name,
+              QStringLiteral("Home 2026-01-01 [INFO] okgnp.exe"));
+    EXPECT_EQ(parsedRemote(remote(url, {{"profile-title", std::string(5000, 'T')}})).name.size(), kMaxProfileNameLength);
+    EXPECT_EQ(parsedRemote(remote(QStringLiteral("https://sub.example.net/s#A%0D%0AB%E2%80%AE"))).name, QStringLiteral("A B"));
 }
 
 TEST(ProfileParse, LocalNameFromItsContent) {

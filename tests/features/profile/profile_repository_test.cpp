@@ -9,6 +9,7 @@
 #include "features/settings/data/config_option_repository.h"
 #include "utils/error_presenter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -61,6 +62,18 @@ TEST_F(ProfileRepositoryTest, AddingFromAUrlStoresTheAcceptedConfigurationAndAct
                                                QStringLiteral("Amsterdam"), QStringLiteral("Warsaw")}));
     // Only the profile file stays; the temporary file is gone.
     EXPECT_EQ(profileFolder(), QStringList{p.id + QStringLiteral(".json")});
+}
+
+// The app was killed during an add or an update: its scratch files go at the next start.
+TEST_F(ProfileRepositoryTest, FilesAKilledAddOrUpdateLeftAreRemovedAtStart) {
+    ASSERT_TRUE(QDir().mkpath(paths().directory()));
+    for (const char* name : {"a1.tmp.json", "a1.json.part", "b2.json", "notes.txt"}) {
+        QFile file(QDir(paths().directory()).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+    }
+    repository();
+    EXPECT_EQ(profileFolder(), (QStringList{QStringLiteral("b2.json"), QStringLiteral("notes.txt")}));
 }
 
 TEST_F(ProfileRepositoryTest, AddingFromEachKindOfContent) {

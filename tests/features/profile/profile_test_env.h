@@ -8,6 +8,7 @@
 #include "core/directories/app_directories.h"
 #include "core/http_client/dio_http_client.h"
 #include "core/http_client/http_client_provider.h"
+#include "core/localization/locale_preferences.h"
 #include "core/model/environment.h"
 #include "core/notification/recording_notices.h"
 #include "core/preferences/preferences_store.h"
@@ -59,8 +60,13 @@ protected:
         auto opened = PreferencesStore::open(home.file(QStringLiteral("preferences.json")));
         ASSERT_TRUE(opened.has_value());
         store = *opened;
+        if (!language().isEmpty()) ASSERT_TRUE(store->set(LocalePreferences::kKey, language()).has_value());
         coreOptions.coreInterface.port = freeLoopbackPort();
         coreOptions.coreInterface.libraryPath = QStringLiteral(ZARVO_BIN_DIR "/libtavrik-core.so");
+        if (corePortTaken())
+            coreOptions.coreInterface.listenerCheck = [](quint16) -> std::expected<LoopbackListener, QString> {
+                return LoopbackListener::foreign;
+            };
         http = std::make_shared<DioHttpClient>(
             httpTimeLimit, QStringLiteral("Quarnel/1.0.0 (linux) like ClashMeta v2ray sing-box"),
             [](std::chrono::milliseconds, CancelToken) -> QCoro::Task<> { co_return; });
@@ -81,7 +87,10 @@ protected:
         // The start-up sets the core up before anything else uses it.
         const auto setUp = awaitTask(container->read(tavrikCoreServiceProvider)->init());
         ASSERT_TRUE(setUp.has_value());
-        ASSERT_TRUE(setUp->has_value()) << setUp->error().toStdString();
+        if (corePortTaken())
+            ASSERT_FALSE(setUp->has_value());
+        else
+            ASSERT_TRUE(setUp->has_value()) << setUp->error().detail.toStdString();
     }
 
     void TearDown() override {
@@ -90,6 +99,11 @@ protected:
     }
 
     virtual std::vector<state::Override> extraOverrides() { return {}; }
+    // Whether another program holds the core's port from the start (as the listener check
+    // reports): the core is then never set up.
+    virtual bool corePortTaken() const { return false; }
+    // The app's language, when a test sets one.
+    virtual QString language() const { return {}; }
     // Whether the profiles reach `reconnector` instead of the real connection.
     virtual bool recordReconnects() const { return true; }
 

@@ -8,15 +8,18 @@
 
 namespace zarvo::test {
 
-// The English texts, looked up by dotted key.
-inline TextLookup englishLookup() {
-    auto tree = loadTranslations(AppLocale::en);
-    if (!tree) throw std::runtime_error("English texts do not load");
+// The texts of a language, looked up by dotted key.
+inline TextLookup lookupOf(AppLocale locale) {
+    auto tree = loadTranslations(locale);
+    if (!tree) throw std::runtime_error("the texts do not load");
     return [t = *tree](const QString& key) {
         const auto value = (*t)[key];
         return value && std::holds_alternative<QString>(*value) ? std::get<QString>(*value) : QString();
     };
 }
+
+// The English texts, looked up by dotted key.
+inline TextLookup englishLookup() { return lookupOf(AppLocale::en); }
 
 // The insert row of a remote profile with subscription figures.
 inline db::ProfileEntriesCompanion remoteRow(const QString& id, const QString& name, bool active, const QDateTime& lastUpdate,

@@ -81,7 +81,7 @@ protected:
         ASSERT_TRUE(awaitTask(state::future(*container, appDirectoriesProvider)).has_value());
         const auto setUp = awaitTask(core()->init());
         ASSERT_TRUE(setUp.has_value());
-        ASSERT_TRUE(setUp->has_value()) << setUp->error().toStdString();
+        ASSERT_TRUE(setUp->has_value()) << setUp->error().detail.toStdString();
     }
 
     void TearDown() override {

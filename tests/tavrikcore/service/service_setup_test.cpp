@@ -10,13 +10,13 @@ namespace zarvo::test {
 namespace {
 
 // Runs a set-up and adds its outcome to `into` when it ends.
-QCoro::Task<> collectOutcome(std::shared_ptr<TavrikCoreService> service, std::vector<std::expected<void, QString>>* into) {
+QCoro::Task<> collectOutcome(std::shared_ptr<TavrikCoreService> service, std::vector<TavrikCoreService::SetupOutcome>* into) {
     auto setting = service->setup();
     into->push_back(co_await setting);
 }
 
 // The outcome of `init`, or none when it did not end in time.
-std::optional<std::expected<void, QString>> runInit(TavrikCoreService& service) {
+std::optional<TavrikCoreService::SetupOutcome> runInit(TavrikCoreService& service) {
     return await(service.init());
 }
 
@@ -58,7 +58,8 @@ TEST_F(CoreServiceTest, InitYieldsTheCoresSetUpTextAndPublishesStopped) {
     const auto outcome = runInit(*service);
     ASSERT_TRUE(outcome.has_value());
     const QString text = QStringLiteral("failed to listen on 127.0.0.1:%1").arg(port);
-    EXPECT_EQ(*outcome, std::unexpected(text));
+    EXPECT_EQ(*outcome, std::unexpected(CoreSetupFailure::refused(text)));
+    EXPECT_EQ(service->setupFailure(), CoreSetupFailure::refused(text));
     EXPECT_EQ(logs->startingWith(text).size(), 1u);
     EXPECT_EQ(logs->startingWith(text).front().level, log::Level::Error);
     EXPECT_EQ(statuses, std::vector<CoreStatus>{CoreStatus::stopped()});
@@ -67,7 +68,7 @@ TEST_F(CoreServiceTest, InitYieldsTheCoresSetUpTextAndPublishesStopped) {
 }
 
 TEST_F(CoreServiceTest, OverlappingSetUpsShareOneRun) {
-    std::vector<std::expected<void, QString>> outcomes;
+    std::vector<TavrikCoreService::SetupOutcome> outcomes;
     collectOutcome(service, &outcomes);
     collectOutcome(service, &outcomes);
     ASSERT_TRUE(waitUntil([&] { return outcomes.size() == 2; }));
@@ -83,10 +84,10 @@ TEST_F(CoreServiceTest, OverlappingSetUpsShareOneRun) {
 TEST_F(CoreServiceTest, OverlappingSetUpsShareOneFailure) {
     PortSquatter squatter(port);
     ASSERT_TRUE(squatter.ok());
-    std::vector<std::expected<void, QString>> outcomes;
+    std::vector<TavrikCoreService::SetupOutcome> outcomes;
     for (int i = 0; i < 3; ++i) collectOutcome(service, &outcomes);
     ASSERT_TRUE(waitUntil([&] { return outcomes.size() == 3; }));
-    const auto expected = std::unexpected(QStringLiteral("failed to listen on 127.0.0.1:%1").arg(port));
+    const auto expected = std::unexpected(CoreSetupFailure::refused(QStringLiteral("failed to listen on 127.0.0.1:%1").arg(port)));
     for (const auto& outcome : outcomes) EXPECT_EQ(outcome, expected);
 }
 

@@ -74,7 +74,9 @@ TEST_F(CoreServiceTest, StreamsBeforeTheSetUpEndAtOnceOrFail) {
     EXPECT_TRUE(group->values.empty());
     EXPECT_TRUE(active->values.empty());
     EXPECT_TRUE(status->values.empty());
-    EXPECT_EQ(status->error->toString(), QStringLiteral("field 'bgClient' has not been initialized"));
+    // A failure the user can be told, never the unassigned client.
+    ASSERT_TRUE(status->error->is<CoreSetupFailure>()) << status->error->toString().toStdString();
+    EXPECT_EQ(status->error->as<CoreSetupFailure>()->reason, CoreSetupFailure::Reason::notStarted);
     EXPECT_EQ(logs->count(QStringLiteral("core is not initialized, returning empty log stream")), 1);
     EXPECT_EQ(logs->count(QStringLiteral("core is not initialized, returning empty group stream")), 2);
 }

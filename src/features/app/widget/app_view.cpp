@@ -38,6 +38,7 @@
 #include "ui/router/router.h"
 #include "ui/texts.h"
 #include "ui/toolkit_translation.h"
+#include "utils/error_presenter.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "ui/widget/placeholder_page.h"
@@ -70,10 +71,12 @@ QString stateName(Qt::ApplicationState s) {
     return QStringLiteral("AppLifecycleState.detached");
 }
 
-QCoro::Task<void> initCore(std::shared_ptr<TavrikCoreService> service, std::shared_ptr<ToastService> toasts) {
+// A failure is told in the app's language (the texts of the moment the set-up began).
+QCoro::Task<void> initCore(std::shared_ptr<TavrikCoreService> service, std::shared_ptr<ToastService> toasts,
+                           std::shared_ptr<const Translations> texts) {
     auto setup = service->init();
     const auto outcome = co_await setup;
-    if (!outcome && toasts) toasts->showErrorToast(outcome.error());
+    if (!outcome && toasts && texts) toasts->showErrorToast(outcome.error().notice(textLookup(texts)));
 }
 
 // The routes a placeholder page links to (the views that replace them bring their own).
@@ -92,7 +95,8 @@ void setUpCoreOnResume(state::Container& container) {
     } catch (...) {
         appLogger().warning(QStringLiteral("failed to show notification"), std::current_exception());
     }
-    startDetached(initCore(container.read(tavrikCoreServiceProvider), toasts));
+    const auto loaded = container.read(translationsProvider);
+    startDetached(initCore(container.read(tavrikCoreServiceProvider), toasts, loaded.hasValue() ? loaded.requireValue() : nullptr));
 }
 
 App::App(state::Container& container, QWidget* parent) : App(container, Options{}, parent) {}

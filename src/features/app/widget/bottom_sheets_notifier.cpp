@@ -20,15 +20,15 @@
 
 namespace zarvo {
 
-QString BottomSheetsNotifier::deepLinkHost(const QString& url) {
-    if (const auto link = LinkParser::parse(url)) {
-        // The address after an app link's host may come percent-encoded whole.
-        for (const QString& address : {link->url, QUrl::fromPercentEncoding(link->url.toUtf8())}) {
-            const QString host = QUrl(address).host(QUrl::FullyEncoded);
-            if (!host.isEmpty()) return host;
-        }
-    }
-    return QUrl(url).host(QUrl::FullyEncoded);
+std::optional<QString> BottomSheetsNotifier::deepLinkHost(const QString& url) {
+    const auto link = LinkParser::parse(url);
+    if (!link) return std::nullopt;
+    // Read as the download reads it: a web address with a host, taken as written.
+    const QUrl address(link->url.trimmed(), QUrl::TolerantMode);
+    const bool web = address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https");
+    const QString host = address.host(QUrl::FullyEncoded);
+    if (!address.isValid() || !web || host.isEmpty()) return std::nullopt;
+    return host;
 }
 
 QCoro::Task<> BottomSheetsNotifier::showAddProfile(std::optional<QString> url, bool triggeredByDeepLink) {
@@ -38,7 +38,14 @@ QCoro::Task<> BottomSheetsNotifier::showAddProfile(std::optional<QString> url, b
     state::Container* container = _deps.container;
     if (url && triggeredByDeepLink) {
         const std::shared_ptr<DialogService> dialogs = _deps.dialogs;
-        const QString host = deepLinkHost(*url);
+        const std::optional<QString> found = deepLinkHost(*url);
+        if (!found) {
+            // Nothing the app could download: refused before anything is asked.
+            auto told = dialogs->showOk(texts->pages().profiles().msg().add().failure(), texts->errors().profiles().invalidUrl());
+            co_await told;
+            co_return;
+        }
+        const QString host = *found;
         const auto& warning = texts->dialogs().confirmation().addProfileByDeepLinkWarning();
         const QString title = warning.title();
         const QString message = warning.message(hostMixesScripts(host) ? warning.mixedScriptsHost(host) : host);

@@ -42,7 +42,8 @@ public:
 
     // The add-profile sheet (it may fill the window's height) given `url`. A link from outside
     // (`triggeredByDeepLink` with a `url`) is first confirmed by the user, naming the host of the
-    // address it would download; declined or dismissed, no sheet opens.
+    // address it would download; declined or dismissed, no sheet opens. A link that carries no
+    // address the app can download is refused with a notice, without asking.
     QCoro::Task<> showAddProfile(std::optional<QString> url = std::nullopt, bool triggeredByDeepLink = false) override;
     QCoro::Task<> showProfilesOverview() override;
     QCoro::Task<> showPredefinedRules() override;
@@ -50,11 +51,12 @@ public:
     // window's height.
     QCoro::Task<> showAutoAppsSelection(AppProxyMode mode) override;
 
-    // The host the deep-link confirmation names: the host of the address the link carries (the
-    // "url" parameter, or what follows the app link's host), or the link's own host when it
-    // carries none. Always in its ASCII form ("xn--..."), so that a look-alike of another name shows
-    // as what it is; the confirmation also marks a host whose labels mix scripts.
-    static QString deepLinkHost(const QString& url);
+    // The host the deep-link confirmation names: the host of the web address the link makes the app
+    // download (the "url" parameter, or what follows the app link's host, as written), read as
+    // the download reads it; none when the link carries no such address. Always in its ASCII form
+    // ("xn--..."), so that a look-alike of another name shows as what it is; the confirmation also
+    // marks a host whose labels mix scripts.
+    static std::optional<QString> deepLinkHost(const QString& url);
 
 private:
     Deps _deps;

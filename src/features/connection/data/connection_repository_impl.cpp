@@ -56,7 +56,7 @@ QCoro::Task<ConnectionResult> ConnectionRepositoryImpl::setup() {
         auto core = _deps.core;
         auto setting = core->setup();
         const auto outcome = co_await setting;
-        if (!outcome) co_return failed(ConnectionFailure::unexpected(outcome.error()));
+        if (!outcome) co_return failed(ConnectionFailure::unexpected(ErrorObject(outcome.error())));
     } catch (...) {
         co_return failed(fromCurrentException());
     }

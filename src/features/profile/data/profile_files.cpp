@@ -74,6 +74,18 @@ ProfileFiles::Result ProfileFiles::removeTemp(const QString& id) const {
     return removeIfPresent(*path);
 }
 
+ProfileFiles::Result ProfileFiles::removeLeftovers() const {
+    const QDir folder(_paths.directory());
+    Result outcome;
+    const auto entries = folder.entryList({QStringLiteral("*.tmp.json"), QStringLiteral("*.json.part")},
+                                          QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : entries) {
+        auto removed = removeIfPresent(folder.filePath(name));
+        if (!removed && outcome) outcome = std::move(removed);
+    }
+    return outcome;
+}
+
 ProfileFiles::Result ProfileFiles::removeProfile(const QString& id) const {
     const auto path = _paths.file(id);
     if (!path) return std::unexpected(path.error());

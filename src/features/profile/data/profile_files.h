@@ -34,6 +34,10 @@ public:
     std::expected<QString, QString> readProfile(const QString& id) const;
     Result removeTemp(const QString& id) const;
     Result removeProfile(const QString& id) const;
+    // Removes what an add or update cut short (the app was killed) left in the folder: temporary
+    // files ("<id>.tmp.json") and partly written ones ("<id>.json.part"). Profile files stay. The
+    // first file that could not be removed is the failure; the others are still tried.
+    Result removeLeftovers() const;
 
 private:
     ProfilePathResolver _paths;

@@ -4,6 +4,7 @@
 #include "features/profile/data/profile_mapping.h"
 #include "features/profile/data/remote_lines_expander.h"
 #include "features/profile/data/subscription_headers.h"
+#include "utils/link_parser.h"
 #include "utils/off_main_thread.h"
 #include "utils/validators.h"
 
@@ -274,6 +275,8 @@ ProfileResult<ProfileEntity> ProfileParser::parse(const ProfileEntity& profile, 
             if (name.isEmpty()) name = url.fragment(QUrl::FullyDecoded);
             if (name.isEmpty()) name = lastUrlPiece(remote->url);
         }
+        // Whatever the source, a name from outside is stored without line breaks or reordering marks.
+        name = cleanProfileName(name);
         if (isBlank(name))
             name = remote ? QStringLiteral("Remote Profile") : contentName ? *contentName : protocol(readContent(path));
 

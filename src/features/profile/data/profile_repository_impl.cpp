@@ -46,6 +46,9 @@ ProfileRepositoryImpl::ProfileRepositoryImpl(Deps deps)
 QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::init() {
     auto done = _files.ensureDirectory();
     if (!done) co_return failWith(done.error());
+    // What a killed add or update left behind; a file that stays is only scratch.
+    if (auto cleared = _files.removeLeftovers(); !cleared)
+        logger().warning(QStringLiteral("leftover profile files remain"), cleared.error());
     co_return ProfileResult<void>{};
 }
 
