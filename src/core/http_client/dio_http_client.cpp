@@ -1,6 +1,7 @@
 #include "core/http_client/dio_http_client.h"
 
 #include "core/directories/owner_only.h"
+#include "core/net/loopback_listener.h"
 #include "core/state/one_shot.h"
 #include "core/http_client/retry_policy.h"
 #include "utils/off_main_thread.h"
@@ -31,6 +32,12 @@ constexpr auto portProbeLimit = std::chrono::seconds(5);
 constexpr int maxRedirects = 5;
 // The body of a refused response is kept for the failure up to this size.
 constexpr qsizetype maxErrorBody = 1 << 20;
+// What a reply holds before it stops reading from the connection, and what may wait for the file
+// writer before the reply is no longer read: a body costs about this much memory, whatever its size.
+constexpr qint64 replyBufferBytes = 1 << 20;
+constexpr qint64 writerQueueBytes = 4 << 20;
+// How often a reply held back by a busy writer looks again.
+constexpr auto writerPollInterval = std::chrono::milliseconds(5);
 
 // Where the body of a successful response goes; reset before each attempt.
 class BodySink {
@@ -40,6 +47,8 @@ public:
     virtual bool write(const QByteArray& bytes) = 0;
     virtual QCoro::Task<bool> commit() = 0;
     virtual QString errorText() const = 0;
+    // Whether more should wait until the sink caught up.
+    virtual bool busy() const { return false; }
 };
 
 class MemorySink final : public BodySink {
@@ -71,16 +80,20 @@ public:
     bool reset() override {
         _writer->waitForDone();
         _failed = std::make_shared<std::atomic<bool>>(false);
+        _queued = std::make_shared<std::atomic<qint64>>(0);
         _file = std::make_shared<QSaveFile>(_path);
         return _file->open(QIODevice::WriteOnly) && _file->setPermissions(owner_only::kFile);
     }
     bool write(const QByteArray& bytes) override {
         if (!_file || *_failed) return false;
-        _writer->start([file = _file, failed = _failed, bytes] {
+        *_queued += bytes.size();
+        _writer->start([file = _file, failed = _failed, queued = _queued, bytes] {
             if (!*failed && file->write(bytes) != bytes.size()) *failed = true;
+            *queued -= bytes.size();
         });
         return true;
     }
+    bool busy() const override { return *_queued >= writerQueueBytes; }
     QCoro::Task<bool> commit() override {
         if (!_file) co_return false;
         auto committing = onWorkerThread([writer = _writer, file = _file, failed = _failed] {
@@ -99,15 +112,18 @@ private:
     std::shared_ptr<QThreadPool> _writer;
     std::shared_ptr<QSaveFile> _file;
     std::shared_ptr<std::atomic<bool>> _failed = std::make_shared<std::atomic<bool>>(false);
+    // The bytes handed to the writer and not written yet.
+    std::shared_ptr<std::atomic<qint64>> _queued = std::make_shared<std::atomic<qint64>>(0);
 };
 
-// The proxy rule of the "both" route, read afresh for every request: the HTTP proxy at localhost on
+// The proxy rule of the "both" route, read afresh for every request: the HTTP proxy at 127.0.0.1 on
 // the current port, then directly.
 class PortProxyFactory final : public QNetworkProxyFactory {
 public:
     explicit PortProxyFactory(const int* port) : _port(port) {}
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery&) override {
-        return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("localhost"), static_cast<quint16>(*_port)),
+        // 127.0.0.1, the address whose listener was checked ("localhost" may lead to ::1).
+        return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), static_cast<quint16>(*_port)),
                 QNetworkProxy(QNetworkProxy::NoProxy)};
     }
 
@@ -127,6 +143,29 @@ bool isProxyFailure(QNetworkReply::NetworkError error) {
 
 bool isRedirectStatus(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// How far inside the machine or its network an address leads: a redirect may not lead further in
+// than where it came from (a public server cannot send the app to the machine or its network).
+enum class Reach { publicNetwork = 0, privateNetwork = 1, thisMachine = 2 };
+
+Reach reachOf(const QUrl& url) {
+    const QString host = url.host().toLower();
+    if (host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost"))) return Reach::thisMachine;
+    QHostAddress address;
+    if (!address.setAddress(host)) return Reach::publicNetwork;  // a name: where it leads is not known here
+    bool mapped = false;
+    const QHostAddress v4(address.toIPv4Address(&mapped));
+    if (mapped) address = v4;
+    if (address.isLoopback() || address == QHostAddress::AnyIPv4 || address == QHostAddress::AnyIPv6)
+        return Reach::thisMachine;
+    static const std::pair<QHostAddress, int> privateRanges[] = {
+        QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8")), QHostAddress::parseSubnet(QStringLiteral("172.16.0.0/12")),
+        QHostAddress::parseSubnet(QStringLiteral("192.168.0.0/16")), QHostAddress::parseSubnet(QStringLiteral("100.64.0.0/10"))};
+    const bool inPrivateRange = std::ranges::any_of(privateRanges, [&](const auto& range) { return address.isInSubnet(range); });
+    if (inPrivateRange || address.isLinkLocal() || address.isUniqueLocalUnicast() || address.isSiteLocal())
+        return Reach::privateNetwork;
+    return Reach::publicNetwork;
 }
 
 bool sameOrigin(const QUrl& a, const QUrl& b) {
@@ -192,6 +231,7 @@ QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest
     }
     auto state = std::make_shared<HopState>();
     QNetworkReply* reply = manager->get(request);
+    reply->setReadBufferSize(replyBufferBytes);
     auto* limit = new QTimer(reply);
     limit->setSingleShot(true);
     limit->setInterval(timeLimit);
@@ -229,9 +269,17 @@ QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest
             guarded->abort();
         }
     });
-    auto drain = [state, guarded, sink, activity, onProgress, maxBodySize] {
-        activity();
+    // While the writer is behind, the body waits in the reply, whose full buffer stops the reading
+    // from the connection; this timer looks again.
+    auto* heldBack = new QTimer(reply);
+    heldBack->setSingleShot(true);
+    heldBack->setInterval(writerPollInterval);
+    auto drain = [state, guarded, sink, onProgress, maxBodySize, heldBack](bool finalRead) {
         if (!guarded || !guarded->isOpen()) return;
+        if (!finalRead && state->accepting && sink->busy()) {
+            if (!heldBack->isActive()) heldBack->start();
+            return;
+        }
         const QByteArray bytes = guarded->readAll();
         if (bytes.isEmpty()) return;
         if (state->accepting) {
@@ -253,7 +301,11 @@ QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest
             state->refusedBody += bytes.left(maxErrorBody - state->refusedBody.size());
         }
     };
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [drain, activity] {
+        activity();
+        drain(false);
+    });
+    QObject::connect(heldBack, &QTimer::timeout, reply, [drain] { drain(false); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, activity);
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [state](const QList<QSslError>& errors) {
         for (const auto& e : errors) state->sslErrors << e.errorString();
@@ -272,7 +324,8 @@ QCoro::Task<HopOutcome> exchange(QNetworkAccessManager* manager, QNetworkRequest
     cancelling.close();
     limit->stop();
     if (whole) whole->stop();
-    drain();  // whatever is still buffered belongs to the body
+    heldBack->stop();
+    drain(true);  // whatever is still buffered (at most the reply's buffer) belongs to the body
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
     reply->deleteLater();
 
@@ -369,11 +422,39 @@ struct DioHttpClient::Impl {
     QString userAgent;
     Sleeper sleeper;
     int proxyPort = 0;
+    // Who holds the proxy port: only a listener of this process is used as the proxy.
+    LoopbackListenerCheck listenerCheck = loopbackListenerOf;
+    // The last port whose foreign listener was logged (once per port, not per request).
+    int reportedForeignPort = 0;
     QNetworkAccessManager direct;
     QNetworkAccessManager both;
 };
 
 namespace {
+
+// Whether requests go through the local proxy: only when this process holds the listener on the
+// proxy port (the core's mixed inbound) and it takes connections. A listener of another program
+// would see every request, its credentials included, and could answer in the server's place.
+QCoro::Task<bool> useLocalProxy(std::shared_ptr<DioHttpClient::Impl> d, std::chrono::milliseconds limit) {
+    const int port = d->proxyPort;
+    if (port <= 0 || port > 65535) co_return false;
+    auto checking = onWorkerThread([check = d->listenerCheck, port] { return check(static_cast<quint16>(port)); });
+    const auto holder = co_await checking;
+    if (holder && *holder == LoopbackListener::ours) {
+        auto probe = probePort(port, limit);
+        co_return co_await probe;
+    }
+    if ((!holder || *holder == LoopbackListener::foreign) && d->reportedForeignPort != port) {
+        d->reportedForeignPort = port;
+        const log::Logger logger(QStringLiteral("DioHttpClient"), log::Category::infrastructure);
+        if (holder)
+            logger.warning(QStringLiteral("another program listens on the proxy port %1; requests go direct").arg(port));
+        else
+            logger.warning(QStringLiteral("the holder of the proxy port %1 cannot be checked; requests go direct").arg(port),
+                           holder.error());
+    }
+    co_return false;
+}
 
 QNetworkRequest buildRequest(const QUrl& url, const QList<std::pair<QByteArray, QByteArray>>& headers) {
     QNetworkRequest request(url);
@@ -414,6 +495,11 @@ QCoro::Task<DioHttpClient::Result<QByteArray>> attempt(std::shared_ptr<DioHttpCl
         const bool web = next.scheme() == QLatin1String("http") || next.scheme() == QLatin1String("https");
         if (!next.isValid() || !web || (url.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http")))
             co_return std::unexpected(HttpFailure::of(HttpFailureKind::unknown, QStringLiteral("refused redirect")));
+        if (reachOf(next) > reachOf(url))
+            co_return std::unexpected(HttpFailure::format(
+                reachOf(next) == Reach::thisMachine
+                    ? QStringLiteral("refused redirect from a remote server to this computer")
+                    : QStringLiteral("refused redirect from a public server to a private network address")));
         if (!sameOrigin(origin, next))
             headers.removeIf([](const auto& h) { return h.first.compare("authorization", Qt::CaseInsensitive) == 0; });
         url = next;
@@ -436,8 +522,8 @@ QCoro::Task<DioHttpClient::Result<QByteArray>> perform(std::shared_ptr<DioHttpCl
 
     const QDeadlineTimer deadline =
         d->totalLimit ? QDeadlineTimer(*d->totalLimit) : QDeadlineTimer(QDeadlineTimer::Forever);
-    auto probe = probePort(d->proxyPort, timeLeft(deadline, portProbeLimit));
-    const bool proxied = co_await probe;
+    auto choosing = useLocalProxy(d, timeLeft(deadline, portProbeLimit));
+    const bool proxied = co_await choosing;
     QNetworkAccessManager* manager = proxied ? &d->both : &d->direct;
 
     HttpFailure last;
@@ -487,6 +573,8 @@ void DioHttpClient::setProxyPort(int port) {
 }
 
 void DioHttpClient::setMaxBodySize(qint64 bytes) { _d->maxBodySize = bytes; }
+
+qint64 DioHttpClient::maxBodySize() const { return _d->maxBodySize; }
 
 void DioHttpClient::setMaxRetries(int retries) { _d->maxRetries = retries; }
 

@@ -20,10 +20,13 @@
 namespace zarvo {
 
 // The application's one HTTP client. Every request goes through the local proxy on the proxy port
-// when something listens there ("both": the HTTP proxy at localhost, else directly), and directly
-// otherwise ("direct"). Requests carry the user agent, and Basic credentials taken from the URL's
-// user information; a response outside 2xx is a failure; failed requests are retried (see
-// RetryPolicy). Failures are values, never exceptions.
+// when this process holds the listener there, the core's mixed inbound ("both": the HTTP proxy at
+// 127.0.0.1, else directly), and directly otherwise ("direct"): a listener of another program never
+// sees a request. Requests carry the user agent, and Basic credentials taken from the URL's user
+// information; a response outside 2xx is a failure; failed requests are retried (see
+// RetryPolicy). A redirect never leads from a public server to a private address or to this
+// computer. A body costs a bounded amount of memory however large or endless it is. Failures are
+// values, never exceptions.
 class DioHttpClient : private log::InfraLogger<DioHttpClient> {
 public:
     // Waits before a retry; ends early when the token is cancelled.
@@ -47,6 +50,7 @@ public:
     static constexpr qint64 defaultMaxBodySize = ZARVO_MAX_DOWNLOAD_BYTES;
     // Takes effect on the next request.
     void setMaxBodySize(qint64 bytes);
+    qint64 maxBodySize() const;
     // At most this many retries of a failed request (RetryPolicy::maxRetries unless set; 0 sends
     // each request once). Takes effect on the next request.
     void setMaxRetries(int retries);

@@ -9,6 +9,7 @@ const state::Provider<std::shared_ptr<DioHttpClient>> httpClientProvider(
     QStringLiteral("httpClientProvider"), state::Lifetime::keepAlive, [](state::Ref& ref) {
         const AppInfoEntity info = ref.watch(appInfoProvider).requireValue();
         auto client = std::make_shared<DioHttpClient>(std::chrono::seconds(15), info.userAgent());
+        client->setTotalLimit(sharedTotalLimit);
         std::weak_ptr<DioHttpClient> weak = client;
         ref.listen(
             ConfigOptions::mixedPort,

@@ -9,12 +9,12 @@ namespace zarvo::state {
 namespace {
 
 // Runs one run of the task and reports its outcome, unless the scheduler is gone by then.
-QCoro::Task<> runOnce(std::weak_ptr<PeriodicTaskScheduler> weak, PeriodicTaskScheduler::Task task,
+QCoro::Task<> runOnce(std::weak_ptr<PeriodicTaskScheduler> weak, PeriodicTaskScheduler::Task task, CancelToken cancel,
                       std::function<void(std::shared_ptr<PeriodicTaskScheduler>, bool, QString)> report) {
     bool succeeded = true;
     QString error;
     try {
-        auto running = task();
+        auto running = task(std::move(cancel));
         co_await running;
     } catch (...) {
         succeeded = false;
@@ -39,8 +39,15 @@ void PeriodicTaskScheduler::start() {
 void PeriodicTaskScheduler::stop() {
     _started = false;
     cancelCheck();
-    if (_running && _running->limit) _scheduler.cancel(*_running->limit);
+    giveUpRunning();
+}
+
+void PeriodicTaskScheduler::giveUpRunning() {
+    if (!_running) return;
+    if (_running->limit) _scheduler.cancel(*_running->limit);
+    CancelToken cancel = _running->cancel;
     _running.reset();
+    cancel.cancel();
 }
 
 bool PeriodicTaskScheduler::trigger() {
@@ -89,23 +96,23 @@ void PeriodicTaskScheduler::check() {
 
 void PeriodicTaskScheduler::run() {
     cancelCheck();
-    if (_running && _running->limit) _scheduler.cancel(*_running->limit);
+    giveUpRunning();
     const std::uint64_t id = _nextRunId++;
-    _running = Running{id, _scheduler.nowMs(), std::nullopt};
+    _running = Running{id, _scheduler.nowMs(), std::nullopt, CancelToken()};
     std::weak_ptr<PeriodicTaskScheduler> weak = weak_from_this();
     _running->limit = _scheduler.schedule(_settings.timeLimit, [weak, id] {
         if (auto self = weak.lock()) self->runEnded(id, false, QStringLiteral("the run took longer than its time limit"));
     });
-    runOnce(weak, _task, [id](std::shared_ptr<PeriodicTaskScheduler> self, bool succeeded, QString error) {
+    runOnce(weak, _task, _running->cancel, [id](std::shared_ptr<PeriodicTaskScheduler> self, bool succeeded, QString error) {
         self->runEnded(id, succeeded, error);
     });
 }
 
 void PeriodicTaskScheduler::runEnded(std::uint64_t id, bool succeeded, const QString& error) {
     if (!_running || _running->id != id) return;
-    if (_running->limit) _scheduler.cancel(*_running->limit);
     _last = LastRun{_running->startedMs, succeeded};
-    _running.reset();
+    // An abandoned run is told to stop; for one that ended on its own this changes nothing.
+    giveUpRunning();
     if (!succeeded) logger().warning(QStringLiteral("[") + _settings.name + QStringLiteral("] run failed"), error);
     if (_started) scheduleCheck();
 }

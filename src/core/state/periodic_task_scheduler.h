@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/http_client/cancel_token.h"
 #include "core/logger/logger.h"
 #include "core/state/scheduler.h"
 
@@ -20,7 +21,8 @@ struct PeriodicTaskSettings {
     QString name;
     // The least time between the starts of two runs after a run that finished.
     std::chrono::milliseconds interval = std::chrono::seconds(900);
-    // A run still going after this long is abandoned and counts as failed.
+    // A run still going after this long is abandoned (its cancel token is cancelled) and counts as
+    // failed.
     std::chrono::milliseconds timeLimit = std::chrono::seconds(300);
     // Bounds of the pause between two checks (half of the period that is waited for).
     std::chrono::milliseconds minPause = std::chrono::seconds(300);
@@ -34,14 +36,16 @@ struct PeriodicTaskSettings {
 class PeriodicTaskScheduler final : public std::enable_shared_from_this<PeriodicTaskScheduler>,
                                     private log::InfraLogger<PeriodicTaskScheduler> {
 public:
-    // The work of one run; a thrown error marks the run as failed.
-    using Task = std::function<QCoro::Task<>()>;
+    // The work of one run; a thrown error marks the run as failed. The token is cancelled when the
+    // run is given up (past its time limit, replaced by a trigger, or the scheduler stopped): the
+    // work then ends what it started.
+    using Task = std::function<QCoro::Task<>(CancelToken cancel)>;
 
     PeriodicTaskScheduler(state::Scheduler& scheduler, PeriodicTaskSettings settings, Task task);
     ~PeriodicTaskScheduler();
 
     void start();
-    // No run starts after this; a run still going ends on its own and its outcome is dropped.
+    // No run starts after this; a run still going is cancelled and its outcome is dropped.
     void stop();
     // Runs the task now, unless a run that began less than `timeLimit` ago is still going.
     // Yields whether a run started.
@@ -60,6 +64,7 @@ private:
         std::uint64_t id = 0;
         qint64 startedMs = 0;
         std::optional<state::Scheduler::TaskId> limit;
+        CancelToken cancel;
     };
 
     void run();
@@ -68,6 +73,8 @@ private:
     void scheduleCheck();
     std::chrono::milliseconds period() const;
     void cancelCheck();
+    // Cancels the running run's work and forgets it.
+    void giveUpRunning();
 
     state::Scheduler& _scheduler;
     PeriodicTaskSettings _settings;

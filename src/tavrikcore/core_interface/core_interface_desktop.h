@@ -2,7 +2,7 @@
 
 #include "core/logger/logger.h"
 #include "tavrikcore/core_interface/core_interface.h"
-#include "tavrikcore/core_interface/loopback_listener.h"
+#include "core/net/loopback_listener.h"
 
 #include <QString>
 

@@ -2,9 +2,11 @@
 #include "core/http_client/retry_policy.h"
 
 #include "core/http/loopback_server.h"
+#include "support/child_listener.h"
 #include "support/test_env.h"
 
 #include <QFile>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -453,6 +455,115 @@ TEST(DioHttpClientTest, RedirectsAreFollowedAndCredentialsStayWithTheirOrigin) {
     EXPECT_EQ(away->data, QStringLiteral("hi there"));
     ASSERT_EQ(other.count(), 1u);
     EXPECT_FALSE(other.requests().back().has("Authorization"));
+}
+
+// A server at each hop answers /hop/n with a redirect to /hop/(n - 1), and /hop/0 with a body.
+TEST(DioHttpClientTest, FollowsFiveRedirectsAndRefusesTheSixth) {
+    LoopbackServer server;
+    server.server().Get(R"(/hop/(\d+))", [&server](const httplib::Request& req, httplib::Response& res) {
+        server.record(req);
+        const int left = std::stoi(req.matches[1]);
+        if (left == 0)
+            res.set_content("arrived", "text/plain");
+        else
+            res.set_redirect("/hop/" + std::to_string(left - 1));
+    });
+    server.start();
+    const struct {
+        int redirects;
+        bool arrives;
+    } cases[] = {{5, true}, {6, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.redirects);
+        TestClient t;
+        t.client.setMaxRetries(0);
+        const std::size_t before = server.count();
+        auto response = QCoro::waitFor(t.client.get<QString>(server.url(QStringLiteral("/hop/%1").arg(c.redirects))));
+        if (c.arrives) {
+            ASSERT_TRUE(response.has_value()) << response.error().toString().toStdString();
+            EXPECT_EQ(response->data, QStringLiteral("arrived"));
+            EXPECT_EQ(server.count() - before, 6u);
+        } else {
+            ASSERT_FALSE(response.has_value());
+            EXPECT_EQ(response.error().message, QStringLiteral("too many redirects"));
+            EXPECT_EQ(server.count() - before, 6u) << "the sixth redirect is not followed";
+        }
+    }
+}
+
+// The local proxy plays every remote server: "http://sub.example.net/r?to=<address>" answers
+// with a redirect to that address, anything else with "public".
+TEST(DioHttpClientTest, ARemoteServerCannotRedirectIntoThisComputerOrItsNetwork) {
+    LoopbackServer inside;
+    serveHello(inside);
+    inside.start();
+    LoopbackServer proxy;
+    proxy.server().Get(".*", [&proxy](const httplib::Request& req, httplib::Response& res) {
+        proxy.record(req);
+        if (req.has_param("to"))
+            res.set_redirect(req.get_param_value("to"));
+        else
+            res.set_content("public", "text/plain");
+    });
+    proxy.start();
+    TestClient t;
+    t.client.setMaxRetries(0);
+    t.client.setProxyPort(proxy.port());
+    const QString port = QString::number(inside.port());
+    const struct {
+        QString target;
+        bool followed;
+    } cases[] = {
+        {inside.url(QStringLiteral("/hello")), false},
+        {QStringLiteral("http://localhost:") + port + QStringLiteral("/hello"), false},
+        {QStringLiteral("http://[::1]:") + port + QStringLiteral("/hello"), false},
+        {QStringLiteral("http://[::ffff:127.0.0.1]:") + port + QStringLiteral("/hello"), false},
+        {QStringLiteral("http://0.0.0.0:") + port + QStringLiteral("/hello"), false},
+        {QStringLiteral("http://10.0.0.7/hello"), false},
+        {QStringLiteral("http://192.168.1.20/hello"), false},
+        {QStringLiteral("http://169.254.169.254/latest"), false},
+        {QStringLiteral("http://[fd00::1]/hello"), false},
+        {QStringLiteral("http://other.example.org/hello"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        QUrl origin(QStringLiteral("http://sub.example.net/r"));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("to"), QString::fromLatin1(QUrl::toPercentEncoding(c.target)));
+        origin.setQuery(query);
+        auto response = QCoro::waitFor(t.client.get<QString>(origin.toString(QUrl::FullyEncoded)));
+        if (c.followed) {
+            ASSERT_TRUE(response.has_value()) << response.error().toString().toStdString();
+            EXPECT_EQ(response->data, QStringLiteral("public"));
+        } else {
+            ASSERT_FALSE(response.has_value());
+            EXPECT_TRUE(response.error().message.value_or(QString()).startsWith(QStringLiteral("refused redirect")))
+                << response.error().toString().toStdString();
+            EXPECT_TRUE(response.error().formatError) << "not tried again";
+        }
+    }
+    EXPECT_EQ(inside.count(), 0u);
+    for (const auto& seen : proxy.requests())
+        EXPECT_TRUE(seen.target.starts_with("http://sub.example.net/") || seen.target.starts_with("http://other.example.org/"))
+            << seen.target;
+}
+
+// Another program listening on the proxy port (a listener only a child process holds) would see
+// every request with its credentials, and could answer in the server's place.
+TEST(DioHttpClientTest, AnotherProgramsListenerOnTheProxyPortIsNeverUsed) {
+    test::ChildListener foreign;
+    ASSERT_NE(foreign.port(), 0);
+    LoopbackServer origin;
+    serveHello(origin);
+    origin.start();
+    TestClient t(1s);
+    t.client.setProxyPort(foreign.port());
+
+    auto response = QCoro::waitFor(t.client.get<QString>(origin.url(QStringLiteral("/hello"))));
+    ASSERT_TRUE(response.has_value()) << response.error().toString().toStdString();
+    EXPECT_EQ(response->data, QStringLiteral("hi there"));
+    EXPECT_EQ(origin.count(), 1u) << "the request went direct";
+    EXPECT_FALSE(foreign.connectionWaits()) << "the other program's listener was connected to";
 }
 
 TEST(RetryPolicyTest, DecidesByKindStatusAndCount) {

@@ -19,9 +19,14 @@ struct ControlledTask {
     int finished = 0;
     std::vector<std::function<void()>> pending;
     bool fail = false;
+    // The cancel token each run was given, in the order the runs started.
+    std::vector<CancelToken> tokens;
 
     PeriodicTaskScheduler::Task task() {
-        return [this]() -> QCoro::Task<> { return run(this); };
+        return [this](CancelToken cancel) -> QCoro::Task<> {
+            tokens.push_back(cancel);
+            return run(this);
+        };
     }
     static QCoro::Task<> run(ControlledTask* self) {
         ++self->started;
@@ -85,14 +90,20 @@ TEST_F(PeriodicTaskSchedulerTest, ARunPastItsTimeLimitIsAbandonedAndItsOutcomeDr
     scheduler->start();
     EXPECT_TRUE(scheduler->trigger() == false);  // running for less than 300 s: ignored
     EXPECT_EQ(work.started, 1);
+    EXPECT_FALSE(work.tokens[0].isCancelled());
     clock.advance(300s);
-    EXPECT_FALSE(scheduler->running());  // abandoned, counted as failed
-    clock.advance(300s);                 // retried 300 s after the abandoned run began... at the next check
+    EXPECT_FALSE(scheduler->running());  // abandoned, counted as failed, and its work told to stop
+    EXPECT_TRUE(work.tokens[0].isCancelled());
+    clock.advance(300s);  // retried 300 s after the abandoned run began... at the next check
     EXPECT_EQ(work.started, 2);
+    EXPECT_FALSE(work.tokens[1].isCancelled());
     work.finishAll();  // both runs end now; the first one's outcome changes nothing
     EXPECT_FALSE(scheduler->running());
     EXPECT_TRUE(scheduler->trigger());
     EXPECT_EQ(work.started, 3);
+    // Stopping gives up the run that is going.
+    scheduler->stop();
+    EXPECT_TRUE(work.tokens[2].isCancelled());
     work.finishAll();
 }
 

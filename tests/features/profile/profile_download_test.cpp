@@ -182,5 +182,56 @@ TEST_F(ProfileDownloadTest, CancellingWhileLinesExpandLeavesTheFileAsItWas) {
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
+// The lines are trimmed as QString::trimmed would, Unicode spaces included, also where a space
+// or a line's end falls on the border of two pieces of the file (64 KiB); bytes that are not
+// UTF-8 are kept as they are.
+TEST_F(ProfileDownloadTest, LinesAndBodiesAreTrimmedWhereverTheirEndsFall) {
+    const QByteArray longLine(65535, 'x');
+    const QByteArray longBody(70000, 'q');
+    server.serve("/long", "\n  " + longBody + "  \xe2\x80\x83\n");
+    const struct {
+        const char* name;
+        QByteArray content;
+        QByteArray expected;
+    } cases[] = {
+        {"ASCII and Unicode spaces", "  a  \r\n\tb\xc2\xa0\n\xe3\x80\x80" "c\n", "a\nb\nc\n"},
+        {"a space across the border", longLine + "\xc2\xa0\ny", longLine + "\ny"},
+        {"not UTF-8", "  \xff z \xfe\xc3  \n \xe2\x80", "\xff z \xfe\xc3\n\xe2\x80"},
+        {"a long body", "  keep  \n" + server.url(QStringLiteral("/long")).toUtf8() + "\n", "keep\n" + longBody + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTemp(c.content);
+        auto outcome = awaitTask(RemoteLinesExpander::expand(CancelToken(), client(), std::nullopt, temp()));
+        ASSERT_TRUE(outcome && outcome->has_value());
+        EXPECT_TRUE((*outcome)->failedLines.empty());
+        const QByteArray written = tempContent();
+        EXPECT_EQ(written.size(), c.expected.size());
+        EXPECT_TRUE(written == c.expected) << written.left(80).toStdString();
+        EXPECT_TRUE(leftovers().isEmpty());
+    }
+}
+
+// Each body is under the download limit, but together they are not: the expansion as a whole
+// stays within the limit, and the lines past it are failed lines (an update fails with them).
+TEST_F(ProfileDownloadTest, TheBodiesOfAllLinesTogetherStayUnderTheDownloadLimit) {
+    std::string content;
+    for (int i = 0; i < 3; ++i) {
+        server.serve("/part/" + std::to_string(i), QByteArray(400, char('a' + i)));
+        content += server.url(QStringLiteral("/part/%1").arg(i)).toStdString() + "\n";
+    }
+    writeTemp(QByteArray::fromStdString(content));
+    auto limited = client();
+    limited->setMaxBodySize(1000);
+    auto outcome = awaitTask(RemoteLinesExpander::expand(CancelToken(), limited, std::nullopt, temp()));
+    ASSERT_TRUE(outcome && outcome->has_value());
+    ASSERT_FALSE((*outcome)->failedLines.empty());
+    for (const auto& failed : (*outcome)->failedLines)
+        EXPECT_TRUE(failed.failure.toString().contains(QStringLiteral("together are larger than the limit of 1000 bytes")))
+            << failed.failure.toString().toStdString();
+    EXPECT_LE(tempContent().size(), 1000 + 3);
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -389,5 +389,30 @@ TEST_F(ProfileRepositoryTest, ActivationDeletionAndReadingBack) {
     EXPECT_FALSE(run(repo->generateConfig(ids[2])).has_value());
 }
 
+// Two downloads of one address would write the same temporary file: the second waits for the
+// first to end.
+TEST_F(ProfileRepositoryTest, TwoDownloadsOfOneAddressNeverOverlap) {
+    server.serve("/slow", test::SubscriptionServer::Route{200, {}, {}, true});
+    const QString url = server.url(QStringLiteral("/slow"));
+    CancelToken first;
+    CancelToken second;
+    auto one = repository()->upsertRemote(url, std::nullopt, first);
+    ASSERT_TRUE(test::waitUntil([&] { return server.hits("/slow") == 1; }));
+    auto two = repository()->upsertRemote(url, std::nullopt, second);
+    test::waitUntil([&] { return server.hits("/slow") > 1; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(server.hits("/slow"), 1u) << "the second download started beside the first";
+
+    first.cancel();
+    const auto ended = run(std::move(one));
+    ASSERT_FALSE(ended.has_value());
+    EXPECT_EQ(ended.error(), ProfileFailure::cancelByUser());
+    ASSERT_TRUE(test::waitUntil([&] { return server.hits("/slow") == 2; })) << "the second download follows";
+    second.cancel();
+    const auto followed = run(std::move(two));
+    ASSERT_FALSE(followed.has_value());
+    EXPECT_EQ(followed.error(), ProfileFailure::cancelByUser());
+    EXPECT_TRUE(profiles().empty());
+}
+
 }  // namespace
 }  // namespace zarvo

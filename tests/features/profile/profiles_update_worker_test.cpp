@@ -6,6 +6,8 @@
 #include "core/preferences/preferences.h"
 #include "features/profile/profile_test_env.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace zarvo {
@@ -160,6 +162,24 @@ TEST_F(ProfilesUpdateWorkerTest, NothingRunsBeforeTheIntroIsCompleted) {
     awaitRun();
     EXPECT_EQ(hits()["/due"], 1u);
     EXPECT_TRUE(stamp().has_value());
+}
+
+// A subscription that sends a byte now and then never runs into the per-step limit: the run is
+// given up at its time limit, and its download with it.
+TEST_F(ProfilesUpdateWorkerTest, ARunGivenUpAtItsTimeLimitStopsItsDownload) {
+    server.serve("/due", test::SubscriptionServer::Route{200, {}, "vless://x", false, true});
+    completeIntro();
+    observe();
+    ASSERT_TRUE(test::waitUntil([&] { return server.hits("/due") == 1; }));
+    ASSERT_FALSE(stamp().has_value());
+    scheduler.advance(300s);
+    EXPECT_FALSE(worker()->scheduler()->running());
+    // The trickle would go on for 8 s; the run ends (and is stamped) long before.
+    EXPECT_TRUE(test::waitUntil([&] { return stamp().has_value(); }, 3s)) << "the given-up run went on";
+    test::drainEvents();
+    EXPECT_EQ(toasts->successes, QStringList());
+    EXPECT_EQ(toasts->errors, QStringList{QStringLiteral("Failed to update \"Failing\"")}) << "a given-up download is no failure";
+    EXPECT_FALSE(QFile::exists(paths().tempFile(QStringLiteral("due")).value()));
 }
 
 }  // namespace

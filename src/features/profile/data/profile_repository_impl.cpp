@@ -150,6 +150,11 @@ QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::validateRow(QString id, 
 QCoro::Task<ProfileResult<void>> ProfileRepositoryImpl::upsertRemote(QString url, std::optional<UserOverride> userOverride,
                                                                      std::optional<CancelToken> cancelToken) {
     auto self = shared_from_this();
+    // One download of an address at a time: two would write the same temporary file, and the
+    // second would find the profile as the first left it.
+    auto waiting = _downloads.take(url);
+    co_await waiting;
+    const KeyedTurns::Held held(_downloads, url);
     std::optional<ProfileEntity> found;
     auto existing = _dataSource->getByUrl(url);
     if (!existing) co_return failWith(existing.error());

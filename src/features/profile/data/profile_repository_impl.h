@@ -3,6 +3,7 @@
 #include "core/logger/logger.h"
 #include "features/profile/data/profile_core.h"
 #include "features/profile/data/profile_data_source.h"
+#include "features/profile/data/keyed_turns.h"
 #include "features/profile/data/profile_files.h"
 #include "features/profile/data/profile_parser.h"
 #include "features/profile/data/profile_repository.h"
@@ -64,6 +65,8 @@ private:
     std::shared_ptr<const ConfigOptionRepository> _options;
     std::shared_ptr<ProfileParser> _parser;
     IdSource _newId;
+    // The addresses being downloaded, one download each at a time.
+    KeyedTurns _downloads;
 };
 
 }  // namespace zarvo

@@ -33,11 +33,13 @@ struct RemoteLinesOutcome {
 
 // Replaces each line of a profile content that is itself a subscription address ("http://" or
 // "https://" at its very start) with the trimmed body found there; every other line is trimmed.
-// Four workers take the next unhandled line each, until every line is handled. A line's body is
+// Four workers take the next address each, until every address is handled. A line's body is
 // downloaded into the content file's name followed by "." and the line's index, which is removed
-// again afterwards. The file is rewritten (whole, through a temporary file) once every line was
-// handled; after a cancellation it is left as it was. At most `maxRemoteLines` addresses are
-// downloaded, each body under the client's size limit; the addresses after them are failed lines.
+// again afterwards. The file is rewritten (through a temporary file, in pieces: neither the content
+// nor a body stands whole in memory) once every line was handled; after a cancellation it is left
+// as it was. At most `maxRemoteLines` addresses are downloaded, and their bodies together stay
+// under the client's size limit, counted as they arrive: once they pass it, the downloads going
+// stop and every line not yet downloaded is a failed line.
 class RemoteLinesExpander {
 public:
     static constexpr int workerCount = 4;

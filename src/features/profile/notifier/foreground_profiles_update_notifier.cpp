@@ -49,11 +49,11 @@ QString ProfileUpdateOutcome::toString() const {
 Outcome ForegroundProfilesUpdateNotifier::build(state::Ref& ref) {
     auto cycle = std::make_shared<int>(0);
     std::weak_ptr<ForegroundProfilesUpdateNotifier> weak = weak_from_this();
-    auto task = [weak, cycle]() -> QCoro::Task<> {
+    auto task = [weak, cycle](CancelToken cancel) -> QCoro::Task<> {
         auto self = weak.lock();
         if (!self) return nothing();
         self->logger().debug(QStringLiteral("cycle [%1]").arg((*cycle)++));
-        return self->updateProfiles();
+        return self->updateProfiles(std::move(cancel));
     };
     auto scheduler = std::make_shared<state::PeriodicTaskScheduler>(ref.container().scheduler(), workerSettings(), task);
     ref.onDispose([scheduler] { scheduler->stop(); });
@@ -79,7 +79,7 @@ QDateTime ForegroundProfilesUpdateNotifier::now() const {
     return QDateTime::fromMSecsSinceEpoch(ref().container().scheduler().wallClockMs());
 }
 
-QCoro::Task<> ForegroundProfilesUpdateNotifier::updateProfiles() {
+QCoro::Task<> ForegroundProfilesUpdateNotifier::updateProfiles(CancelToken cancel) {
     auto self = shared_from_this();
     if (!mounted()) co_return;
     // The container may go while this waits: it is read only while the holder is still in it.
@@ -118,9 +118,12 @@ QCoro::Task<> ForegroundProfilesUpdateNotifier::updateProfiles() {
                                    QLatin1Char(']'));
                     continue;
                 }
-                auto updating = repository->upsertRemote(remote->url);
+                if (cancel.isCancelled()) throw ErrorObject(QStringLiteral("the run was given up"));
+                auto updating = repository->upsertRemote(remote->url, std::nullopt, cancel);
                 auto updated = co_await updating;
                 if (!mounted()) throw ErrorObject(QStringLiteral("the update was released"));
+                // A download stopped because the run was given up is no failure of the profile.
+                if (cancel.isCancelled()) throw ErrorObject(QStringLiteral("the run was given up"));
                 auto textLoading = currentTranslations(ref().container());
                 auto texts = co_await textLoading;
                 if (!mounted()) throw ErrorObject(QStringLiteral("the update was released"));

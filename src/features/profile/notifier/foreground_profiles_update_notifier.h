@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/http_client/cancel_token.h"
 #include "core/logger/logger.h"
 #include "core/state/providers.h"
 #include "core/state/periodic_task_scheduler.h"
@@ -38,8 +39,9 @@ public:
 
     // An immediate run that updates every remote profile, the gap and the intervals aside.
     void trigger();
-    // One run.
-    QCoro::Task<> updateProfiles();
+    // One run; `cancel` stops it, the download that is going included (the scheduler cancels a
+    // run it gave up).
+    QCoro::Task<> updateProfiles(CancelToken cancel = {});
 
     // The scheduler of the current build; none before the first build.
     std::shared_ptr<state::PeriodicTaskScheduler> scheduler() const { return _scheduler; }

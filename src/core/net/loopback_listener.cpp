@@ -1,4 +1,4 @@
-#include "tavrikcore/core_interface/loopback_listener.h"
+#include "core/net/loopback_listener.h"
 
 #include <QFile>
 #include <QSet>
