@@ -30,6 +30,9 @@ qint64 sizeOf(const QString& path) {
     return info.exists() ? info.size() : -1;
 }
 
+// Runs SQLite's quick check over a read-only connection; yields what it found wrong.
+std::optional<QString> quickCheck(const QString& path);
+
 }  // namespace
 
 ShmSnapshot ShmSnapshot::of(const QString& databasePath) {
@@ -54,6 +57,22 @@ std::optional<QString> findDamage(const QString& path) {
         static const QByteArray magic("SQLite format 3\0", 16);
         if (file.read(magic.size()) != magic) return QStringLiteral("the file is not a database");
     }
+    // SQLite's reading may make an empty log and a shared-memory file: those of a damaged file
+    // are not part of what was there.
+    QStringList present;
+    for (const char* suffix : kCompanions)
+        if (QFileInfo::exists(path + QLatin1String(suffix))) present << QLatin1String(suffix);
+    auto damage = quickCheck(path);
+    if (damage) {
+        for (const char* suffix : kCompanions)
+            if (!present.contains(QLatin1String(suffix))) QFile::remove(path + QLatin1String(suffix));
+    }
+    return damage;
+}
+
+namespace {
+
+std::optional<QString> quickCheck(const QString& path) {
     try {
         // Read-only: nothing is written to the file or its log, and closing folds no log into it.
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX, Db::busyTimeoutMs);
@@ -72,6 +91,8 @@ std::optional<QString> findDamage(const QString& path) {
         return std::nullopt;
     }
 }
+
+}  // namespace
 
 std::expected<QString, QString> moveDamagedAside(const QString& path, const ShmSnapshot& shm) {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmsszzz"));
