@@ -1,5 +1,6 @@
 #include "core/db/db.h"
 
+#include "core/db/db_files.h"
 #include "core/db/db_migration.h"
 #include "core/directories/owner_only.h"
 
@@ -36,10 +37,9 @@ bool syncFile(const QString& path) {
     return synced;
 }
 
-constexpr const char* kCompanions[] = {"", "-journal", "-wal", "-shm"};
-
 void removeWithCompanions(const QString& path) {
-    for (const char* suffix : kCompanions) QFile::remove(path + QLatin1String(suffix));
+    QFile::remove(path);
+    for (const char* suffix : files::kCompanions) QFile::remove(path + QLatin1String(suffix));
 }
 
 // Creates the file empty and readable by its owner only, unless it exists; SQLite makes the
@@ -51,7 +51,8 @@ void createOwnerOnly(const QString& path) {
 
 // A database of an earlier install may be open to others: it and its companions are closed.
 void tightenWithCompanions(const QString& path) {
-    for (const char* suffix : kCompanions) (void)owner_only::tightenFile(path + QLatin1String(suffix));
+    (void)owner_only::tightenFile(path);
+    for (const char* suffix : files::kCompanions) (void)owner_only::tightenFile(path + QLatin1String(suffix));
 }
 
 // Makes a missing database whole in a temporary file beside its place and links it into place:
@@ -110,7 +111,8 @@ void TransactionScope::commit() {
 
 }  // namespace detail
 
-Db::Db(QString path, QObject* parent) : QObject(parent), _path(std::move(path)) {}
+Db::Db(QString path, QString temporary, QObject* parent)
+    : QObject(parent), _path(std::move(path)), _temporary(std::move(temporary)) {}
 
 Db::~Db() {
     // A read still running hands its outcome to nobody: the queued call dies with this object.
@@ -155,49 +157,36 @@ void Db::readInBackground(BackgroundRead body) {
     });
 }
 
-namespace {
-
-// A file SQLite refuses as damaged (not a database, or a corrupt image).
-bool isDamaged(const DbError& error) {
-    const int primary = error.sqliteCode & 0xff;
-    return error.kind == DbError::Kind::sqlite && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB);
-}
-
-// Moves a damaged database and its companion files aside under a name that is free, so nothing
-// is overwritten; yields the new name of the database file.
-std::expected<QString, QString> moveDamagedAside(const QString& path) {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmsszzz"));
-    const auto taken = [](const QString& name) {
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-            if (QFileInfo::exists(name + QLatin1String(suffix))) return true;
-        return false;
-    };
-    QString target = path + QStringLiteral(".damaged-") + stamp;
-    for (int n = 1; taken(target); ++n) target = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
-    if (!QFile::rename(path, target)) return std::unexpected(QStringLiteral("cannot move [%1] aside").arg(path));
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        const QString companion = path + QLatin1String(suffix);
-        if (QFileInfo::exists(companion)) QFile::rename(companion, target + QLatin1String(suffix));
-    }
-    return target;
-}
-
-}  // namespace
-
 DbResult<void> Db::open() {
+    if (!std::exchange(_temporarySet, true) && !_temporary.isEmpty()) {
+        if (const auto folder = files::useTemporaryFolder(_temporary); !folder)
+            logger().warning(QStringLiteral("SQLite's temporary folder cannot be set"), folder.error());
+    }
+    // A damaged file is set aside before anything opens it for writing: the opening would attach
+    // its log and closing the failed connection would fold the log in or delete it.
+    if (!_setAside) {
+        const auto shm = files::ShmSnapshot::of(_path);
+        if (const auto damage = files::findDamage(_path)) {
+            if (!setDamagedAside(*damage, shm)) return std::unexpected(DbError::sqlite(*damage, SQLITE_CORRUPT));
+        }
+    }
     auto opened = openAndMigrate();
-    if (opened || _setAside || !isDamaged(opened.error())) return opened;
+    if (opened || _setAside || !opened.error().isDamagedFile()) return opened;
+    // Damage the look did not see: the failed connection folded nothing in and deleted nothing.
+    if (!setDamagedAside(opened.error().toString(), {})) return opened;
+    return openAndMigrate();
+}
+
+bool Db::setDamagedAside(const QString& damage, const files::ShmSnapshot& shm) {
     // The file is kept, under a new name, and the app goes on with a new database.
-    const auto moved = moveDamagedAside(_path);
+    const auto moved = files::moveDamagedAside(_path, shm);
     if (!moved) {
-        logger().error(QStringLiteral("database file is damaged and cannot be moved aside"),
-                       opened.error().toString() + QStringLiteral("; ") + moved.error());
-        return opened;
+        logger().error(QStringLiteral("database file is damaged and cannot be moved aside"), damage + QStringLiteral("; ") + moved.error());
+        return false;
     }
     _setAside = *moved;
-    logger().error(QStringLiteral("database file is damaged, moved to [%1], starting with a new database").arg(*moved),
-                   opened.error().toString());
-    return openAndMigrate();
+    logger().error(QStringLiteral("database file is damaged, moved to [%1], starting with a new database").arg(*moved), damage);
+    return true;
 }
 
 DbResult<void> Db::openAndMigrate() {
@@ -207,6 +196,9 @@ DbResult<void> Db::openAndMigrate() {
         createOwnerOnly(_path);
         tightenWithCompanions(_path);
         auto db = openFile(_path);
+        // Until the file has proved sound, closing the connection folds no log into it and deletes
+        // none: a damaged file is kept aside as it was.
+        sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         // A write of the database's thread may hold the file for a moment: wait for it.
         db->setBusyTimeout(busyTimeoutMs);
         // Write-ahead logging: a commit appends to the log instead of rewriting and syncing the
@@ -216,6 +208,7 @@ DbResult<void> Db::openAndMigrate() {
         db->exec("PRAGMA synchronous = NORMAL;");
         db->exec("PRAGMA cache_size = -16384;");
         if (auto migrated = DbMigration::run(*db); !migrated) return std::unexpected(migrated.error());
+        sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         _db = std::move(db);
         return {};
     } catch (...) {

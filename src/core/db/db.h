@@ -2,6 +2,7 @@
 
 #include "core/db/app_proxy_entry.h"
 #include "core/db/db_error.h"
+#include "core/db/db_files.h"
 #include "core/db/profile_entry.h"
 #include "core/logger/logger.h"
 #include "core/state/container.h"
@@ -50,15 +51,18 @@ public:
     static constexpr int schemaVersion = 6;
     static constexpr const char* fileName = "db.sqlite";
 
-    // `path` is the database file, normally "db.sqlite" in the library directory.
-    explicit Db(QString path, QObject* parent = nullptr);
+    // `path` is the database file, normally "db.sqlite" in the library directory; `temporary`, when
+    // given, the platform's temporary folder, in which SQLite's temporary files go to a folder of
+    // this user's own (set before this database's first connection).
+    explicit Db(QString path, QString temporary = {}, QObject* parent = nullptr);
     ~Db() override;
 
     const QString& path() const { return _path; }
-    // Where a damaged file (one SQLite refuses as not a database or corrupt) was moved when it was
-    // opened: its companion files go with it, a new database takes its place, the error is logged
-    // and the user is told at start-up. A damaged file that cannot be moved stays in place and
-    // every statement fails with the error.
+    // Where a damaged file was moved when it was opened: one that is no database, or whose pages
+    // SQLite's quick check (or the opening) finds broken. It is found before anything opens it for
+    // writing; its companion files (journal, log, shared memory) go with it as they were, a new
+    // database takes its place, the error is logged and the user is told at start-up. A damaged
+    // file that cannot be moved stays in place and every statement fails with the error.
     const std::optional<QString>& setAsidePath() const { return _setAside; }
 
     // The open connection, opened and brought to the current schema on first use. A failed
@@ -122,6 +126,8 @@ signals:
 private:
     DbResult<void> open();
     DbResult<void> openAndMigrate();
+    // Moves the damaged file aside with its companions; false (logged) when it cannot.
+    bool setDamagedAside(const QString& damage, const files::ShmSnapshot& shm);
     void flushAnnouncements();
     void startOnWorker(std::function<void()> job);
     // On the database's thread: opens a read-write connection to `path` and runs `body` in one
@@ -130,6 +136,8 @@ private:
     static DbResult<bool> writeOnNewConnection(const std::string& path, const std::function<bool(SQLite::Database&)>& body);
 
     QString _path;
+    QString _temporary;
+    bool _temporarySet = false;
     std::optional<QString> _setAside;
     std::unique_ptr<SQLite::Database> _db;
     int _transactionDepth = 0;

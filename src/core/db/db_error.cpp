@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/Exception.h>
 
+#include <sqlite3.h>
+
 namespace zarvo::db {
 
 DbError DbError::fromCurrentException() {
@@ -16,6 +18,11 @@ DbError DbError::fromCurrentException() {
     } catch (...) {
         return sqlite(QStringLiteral("unknown error"), 0);
     }
+}
+
+bool DbError::isDamagedFile() const {
+    const int primary = sqliteCode & 0xff;
+    return kind == Kind::sqlite && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB);
 }
 
 ErrorPair DbError::present(const TextLookup& texts) const {

@@ -29,6 +29,8 @@ struct DbError {
     static DbError fromCurrentException();
 
     QString toString() const;
+    // Whether SQLite refused the file as damaged (not a database, or a corrupt image).
+    bool isDamagedFile() const;
     // What the user is shown: the app's own text; SQLite's text stays in the log.
     ErrorPair present(const TextLookup& texts) const;
     bool operator==(const DbError&) const = default;

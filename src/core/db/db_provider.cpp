@@ -10,7 +10,7 @@ const state::Provider<std::shared_ptr<db::Db>> dbProvider(
     QStringLiteral("dbProvider"), state::Lifetime::keepAlive, [](state::Ref& ref) {
         const PlatformFolders folders = ref.watch(platformFoldersProvider);
         const QString directory = AppDirectories::getDatabaseDirectory(folders);
-        return std::make_shared<db::Db>(QDir(directory).filePath(QString::fromLatin1(db::Db::fileName)));
+        return std::make_shared<db::Db>(QDir(directory).filePath(QString::fromLatin1(db::Db::fileName)), folders.temporary);
     });
 
 }  // namespace zarvo

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,43 @@ TEST_F(AutoStartTest, TheInstallScriptWritesAnEntryTheDesktopReadsBack) {
         const QString exec = execValueOf(home.file(QStringLiteral("data/applications/zarvo.desktop")));
         EXPECT_EQ(parseExec(exec), (QStringList{program, QStringLiteral("%u")})) << exec.toStdString();
     }
+}
+
+TEST_F(AutoStartTest, TheInstallScriptSaysWhenNoSchemeHandlerWasRegistered) {
+    const QString script = QStringLiteral(ZARVO_TEST_FIXTURES "/../../scripts/install-desktop-entry");
+    const QString program = home.file(QStringLiteral("zarvo"));
+    QFile exe(program);
+    ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+    exe.close();
+    ASSERT_TRUE(exe.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    // A PATH with only the tools the script needs, and a stand-in xdg-mime when asked for.
+    const QString bin = home.subdir(QStringLiteral("bin"));
+    for (const char* tool : {"dirname", "realpath", "mkdir", "cp", "cat"})
+        ASSERT_TRUE(QFile::link(QStandardPaths::findExecutable(QLatin1String(tool)), QDir(bin).filePath(QLatin1String(tool)))) << tool;
+    const auto run = [&] {
+        QProcess install;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.file(QStringLiteral("data")));
+        env.insert(QStringLiteral("PATH"), bin);
+        install.setProcessEnvironment(env);
+        install.start(QStandardPaths::findExecutable(QStringLiteral("bash")), {script, program});
+        EXPECT_TRUE(install.waitForFinished(60000));
+        EXPECT_EQ(install.exitCode(), 0);
+        return install.readAllStandardOutput() + install.readAllStandardError();
+    };
+    const QByteArray none = run();
+    EXPECT_TRUE(none.contains("installed ")) << none.toStdString();
+    EXPECT_TRUE(none.contains("no scheme handler was registered")) << none.toStdString();
+
+    QFile xdgMime(QDir(bin).filePath(QStringLiteral("xdg-mime")));
+    ASSERT_TRUE(xdgMime.open(QIODevice::WriteOnly));
+    xdgMime.write("#!/bin/sh\nexit 0\n");
+    xdgMime.close();
+    ASSERT_TRUE(xdgMime.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QByteArray registered = run();
+    EXPECT_TRUE(registered.contains("installed ")) << registered.toStdString();
+    EXPECT_FALSE(registered.contains("no scheme handler")) << registered.toStdString();
 }
 
 TEST_F(AutoStartTest, AnEntryHiddenOrSwitchedOffByTheDesktopReadsAsOff) {

@@ -107,8 +107,14 @@ TEST_F(RouteRulesTest, ADamagedFileIsSetAsideAndTheListStartsEmpty) {
     };
     EXPECT_EQ(contents(ruleFile() + QStringLiteral(".damaged")), QByteArray("earlier copy"));
     EXPECT_EQ(contents(ruleFile() + QStringLiteral(".damaged-1")), QByteArray("\x0a\xff\xff\xff garbage"));
-    EXPECT_EQ(toasts->errors,
-              QStringList{QStringLiteral("Saved rules could not be read. They were set aside and the rule list starts empty")});
+    // A dialog naming the kept file, as for the other damaged files, once the window is up.
+    EXPECT_TRUE(toasts->errors.isEmpty());
+    test::drainEvents();
+    ASSERT_EQ(confirmations->oks.size(), 1u);
+    EXPECT_EQ(confirmations->oks[0].first, QStringLiteral("Saved data could not be read"));
+    EXPECT_EQ(confirmations->oks[0].second, QStringLiteral("The saved rules could not be read. The damaged file was kept as "
+                                                           "%1 and the rule list starts empty.")
+                                                .arg(ruleFile() + QStringLiteral(".damaged-1")));
     EXPECT_TRUE(logs.anyContains(QStringLiteral("route rule file could not be read, moved to [")));
     // The option document is built all the same.
     EXPECT_TRUE(container->read(settings::ConfigOptions::singboxConfigOptions).routeRule.json().empty());

@@ -1,13 +1,17 @@
 #include "features/route_rules/notifier/rules_notifier.h"
 
+#include "core/dialog/dialog_service.h"
 #include "core/directories/app_directories.h"
 #include "core/exchange/exchange_services.h"
 #include "core/localization/translations_provider.h"
 #include "core/notification/notice_services.h"
 #include "tavrikcore/route_rule/route_rule_codec.h"
+#include "utils/detached_task.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <google/protobuf/util/message_differencer.h>
 
@@ -83,8 +87,26 @@ RuleList RulesNotifier::build(state::Ref& ref) {
                          (moved ? QStringLiteral("moved to [%1]").arg(aside) : QStringLiteral("left in place")),
                      decoded.error());
     const auto texts = ref.read(translationsProvider);
-    if (texts.hasValue()) showError(ref, texts.requireValue()->pages().settings().routing().routeRule().fileDamaged());
+    if (!texts.hasValue()) return {};
+    const auto& translations = *texts.requireValue();
+    if (moved)
+        tellSetAside(ref, translations.errors().storage().title(),
+                     translations.pages().settings().routing().routeRule().fileDamaged(aside));
+    else
+        showError(ref, translations.pages().settings().routing().routeRule().fileUnreadable());
     return {};
+}
+
+void RulesNotifier::tellSetAside(state::Ref& ref, const QString& title, const QString& message) {
+    // A dialog, as for the other damaged files, once the window that shows it is up.
+    try {
+        auto dialogs = ref.read(dialogServiceProvider);
+        if (!dialogs || !QCoreApplication::instance()) return;
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [dialogs, title, message] { startDetached(dialogs->showOk(title, message)); });
+    } catch (const std::exception& e) {
+        logger().warning(QStringLiteral("cannot show notice"), QString::fromUtf8(e.what()));
+    }
 }
 
 void RulesNotifier::showError(state::Ref& ref, const QString& text) {

@@ -35,8 +35,8 @@ using RuleStoreResult = std::expected<void, QString>;
 // A write that fails is logged and shown, and the published list goes back to what the file
 // holds. A file that was read and cannot be decoded is moved aside (kept as
 // "route_rule.proto.damaged", or "route_rule.proto.damaged-<n>" when an earlier copy is kept
-// there), the list starts empty and an error notice says so, so a damaged file never blocks
-// connecting. A file that cannot be opened (its permissions) is left as it is: the list starts
+// there), the list starts empty and a dialog says so naming the kept file, so a damaged file never
+// blocks connecting (one that cannot be moved is left as it is, like one that cannot be opened). A file that cannot be opened (its permissions) is left as it is: the list starts
 // empty, an error notice says so, and no write replaces the file until a rebuild can read it.
 // While the folders are not known yet the list is empty and nothing can be written.
 //
@@ -87,6 +87,8 @@ public:
 private:
     RuleStoreResult publishAndWrite(std::vector<config::Rule> rules);
     void showError(state::Ref& ref, const QString& text);
+    // The dialog that names where a damaged file was kept.
+    void tellSetAside(state::Ref& ref, const QString& title, const QString& message);
     // As `importRules`, without the success notice.
     std::expected<bool, QString> importPayload(const QString& payload);
 
