@@ -38,6 +38,7 @@ ProxiesOverviewNotifier::State ProxiesOverviewNotifier::build(state::Ref& ref) {
     ++_subscription;
     _ordering = false;
     _waiting.reset();
+    _markAfter.reset();
     _change.reset();
     // A rebuild keeps the group shown before in its loading or error state.
     const bool rebuilt = std::exchange(_built, true);
@@ -124,6 +125,7 @@ void ProxiesOverviewNotifier::onWorker(std::function<Group()> make) {
             self->_ordering = false;
             self->publish(State::data(std::move(made.group)), std::move(made.change));
             if (auto next = std::exchange(self->_waiting, std::nullopt)) self->receive(std::move(*next));
+            else if (auto tag = std::exchange(self->_markAfter, std::nullopt)) self->markSelected(*tag);
         });
     });
 }
@@ -183,9 +185,12 @@ void ProxiesOverviewNotifier::markSelected(const QString& outboundTag) {
         setState(State::data(marked()));
         return;
     }
-    // A large group is copied on the worker, in turn with the groups; while one is on its way it
-    // is newer than the one held, and the core's group after the selection follows it.
-    if (_ordering) return;
+    // A large group is copied on the worker, in turn with the groups; while one is on its way the
+    // selection is shown in the group it brings.
+    if (_ordering) {
+        _markAfter = outboundTag;
+        return;
+    }
     onWorker(marked);
 }
 

@@ -41,8 +41,9 @@ extern const state::NotifierProvider<ProxiesSortNotifier> proxiesSortNotifierPro
 // next group. Released 15 s after its last observer.
 //
 // A group of `kOrderedOnWorkerFrom` outbounds or more is sorted on a worker (and copied there to
-// show a selection) and published when the worker is done, with how it differs from the group
-// held before it (`change`), worked out on the worker too; values that arrive meanwhile wait, and
+// show a selection, once the groups on their way are in) and published when the worker is done,
+// with how it differs from the group held before it (`change`), worked out on the worker too;
+// values that arrive meanwhile wait, and
 // only the newest of them is kept, so the state never goes back to an older group. Large groups
 // are freed on a worker too.
 class ProxiesOverviewNotifier final : public state::Notifier<state::AsyncValue<std::shared_ptr<const tcore::OutboundGroup>>>,
@@ -91,6 +92,8 @@ private:
     std::uint64_t _subscription = 0;
     bool _ordering = false;
     std::optional<Received> _waiting;
+    // A selection made while a group was on its way, to show in the newest group.
+    std::optional<QString> _markAfter;
     std::shared_ptr<const OutboundGroupChange> _change;
     // Lets a worker's result find out whether the holder is still there.
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
