@@ -1,13 +1,19 @@
-// Importing a large subscription: 100,000 share links as a Base64 body, served from loopback,
-// downloaded, parsed, validated by the stand-in core and stored. Goals: 1 second end to end, no
-// stall of the event loop over one frame (16 ms) while it runs, at most 60 MB of growth at its
-// peak, given back once it is done.
+// Importing a large subscription the way a person does, in the app's own window and container
+// (the overrides the start-up binds, the edition's included): a home with an active profile, the
+// add sheet opened, the subscription's address on the clipboard and "Clipboard" pressed; 100,000
+// share links as a Base64 body, served from loopback, downloaded, parsed, validated by the stand-in
+// core and stored, and the new profile becomes the active one (which the home page's country card
+// reads). Goals: 1 second end to end, no stall of the event loop over one frame (16 ms) while it
+// runs, at most 60 MB of growth at its peak, given back once it is done.
 //
 // The stages are timed one by one first (printed), then Google Benchmark measures the app's own
-// parsing and the whole import through the repository, with the longest stall of the event loop,
-// the peak of the resident memory and the resident memory once the import has settled.
+// parsing and the whole import from the press until the sheet has closed with the new profile
+// active and the window has settled, with the longest stall of the event loop, the peak of the
+// resident memory and the resident memory once the import has settled.
 
+#include "app_bench_container.h"
 #include "core/db/db_provider.h"
+#include "core/dialog/app_sheets.h"
 #include "core/directories/app_directories.h"
 #include "core/http_client/dio_http_client.h"
 #include "core/http_client/http_client_provider.h"
@@ -18,8 +24,17 @@
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/data/profile_mapping.h"
 #include "features/profile/data/remote_lines_expander.h"
+#include "features/profile/notifier/profile_stream_providers.h"
+#include "features/app/widget/app_view.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
+#include "ui/overlay/overlay_layer.h"
+#include "utils/detached_task.h"
 #include "bench_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -126,46 +141,61 @@ T await(QCoro::Task<T> task) {
     return std::move(*out);
 }
 
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
-
-// The profile stack of the app in its own folder, with the stand-in core on a free port.
+// The app in its own folder, with the stand-in core on a free port and its window shown on the
+// home page, over a home that has an active profile.
 struct Stack {
-    QTemporaryDir home;
     QByteArray body = subscriptionBody();
     BodyServer server{body};
+    // The stages' own downloads (the import itself uses the app's client).
     std::shared_ptr<DioHttpClient> http =
         std::make_shared<DioHttpClient>(std::chrono::seconds(15), QStringLiteral("Quarnel/1.0.0 (linux) like ClashMeta v2ray sing-box"));
-    std::unique_ptr<state::Container> container;
+    bench::AppBenchContainer app;
+    std::unique_ptr<App> window;
+    state::Container* container = app.container.get();
     int next = 0;
 
     Stack() {
-        auto store = PreferencesStore::open(home.filePath(QStringLiteral("preferences.json")));
-        if (!store) throw std::runtime_error("preferences do not open");
-        TavrikCoreService::Options core;
-        core.coreInterface.port = freePort();
-        core.coreInterface.libraryPath = QCoreApplication::applicationDirPath() + QStringLiteral("/libtavrik-core.so");
-        container = std::make_unique<state::Container>(std::vector<state::Override>{
-            sharedPreferencesProvider.overrideWithValue(*store),
-            platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())),
-            environmentProvider.overrideWithValue(Environment::prod),
-            httpClientProvider.overrideWithValue(http),
-            tavrikCoreServiceOptionsProvider.overrideWithValue(core),
-            toastServiceProvider.overrideWithValue(std::shared_ptr<ToastService>(std::make_shared<RecordingToastService>())),
-        });
-        await(state::future(*container, appDirectoriesProvider));
         await(container->read(tavrikCoreServiceProvider)->init());
+        App::Options options;
+        options.onResumed = [](state::Container&) {};
+        window = std::make_unique<App>(*container, options);
+        window->resize(1000, 700);
+        window->show();
+        auto added = await(repository()->addLocal(QStringLiteral("trojan://secret@home.example.net:443#Home")));
+        if (!added) throw std::runtime_error("the first profile was not added: " + added.error().toString().toStdString());
+        bench::spinUntil([&] { return activeUrl().has_value(); });
+    }
+    ~Stack() {
+        window.reset();
+        bench::spinUntil([] { return false; }, 50);
     }
     std::shared_ptr<ProfileRepository> repository() { return await(state::future(*container, profileRepositoryProvider)); }
     ProfilePathResolver paths() { return container->read(profilePathResolverProvider); }
+    // The active profile's address (empty for a local one); none without an active profile.
+    std::optional<QString> activeUrl() {
+        const auto value = container->read(activeProfileProvider);
+        const auto* profile = value.valueOrNull();
+        if (!profile || !*profile) return std::nullopt;
+        const auto* remote = (*profile)->asRemote();
+        return remote ? remote->url : QString();
+    }
+    // The add sheet's "Clipboard" button once the sheet is shown.
+    QAbstractButton* clipboardButton() const {
+        auto* button = window->findChild<QAbstractButton*>(QStringLiteral("add_from_clipboard_button"));
+        return button && button->isVisible() ? button : nullptr;
+    }
 };
 
-Stack& stack() {
-    static Stack instance;
+// Made on first use, gone before the application object.
+std::unique_ptr<Stack>& stackHolder() {
+    static std::unique_ptr<Stack> instance;
     return instance;
+}
+
+Stack& stack() {
+    auto& held = stackHolder();
+    if (!held) held = std::make_unique<Stack>();
+    return *held;
 }
 
 // The app's own parsing of a downloaded subscription, as the parser does it for a new profile.
@@ -281,41 +311,61 @@ private:
 
 void BM_ImportEndToEnd(benchmark::State& state) {
     Stack& s = stack();
-    auto repo = s.repository();
     // Settled before the first import: the stack is up and its start-up garbage is gone.
     bench::spinUntil([] { return false; }, 300);
     const double before = bench::residentMiB();
     PeakResident peak;
     bench::StallMeter stalls;
+    bench::PaintCounter painted;
+    qApp->installEventFilter(&painted);
     double longest = 0;
     std::vector<double> times;
     for (auto _ : state) {
+        state.PauseTiming();
+        const QString url = s.server.url(s.next++);
+        QGuiApplication::clipboard()->setText(url);
+        startDetached(s.container->read(appSheetsProvider)->showAddProfile());
+        if (!bench::spinUntil([&] { return s.clipboardButton() != nullptr; }, 10'000)) {
+            state.SkipWithError("the add sheet did not open");
+            return;
+        }
+        bench::spinUntil([] { return false; }, 400);  // its opening has ended
+        state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         stalls.start();
-        auto added = await(repo->upsertRemote(s.server.url(s.next++)));
+        s.clipboardButton()->click();
+        const bool done = bench::spinUntilSettled(painted, [&] {
+            return s.activeUrl() == std::optional<QString>(url) && s.window->overlayLayer()->panels().empty();
+        });
         times.push_back(ms(t));
         longest = std::max(longest, stalls.longestMs());
-        if (!added) state.SkipWithError(added.error().toString().toStdString().c_str());
+        if (!done) {
+            state.SkipWithError("the import did not end with the new profile active and the sheet closed");
+            return;
+        }
     }
     // What the import gives back is given back on a worker once its releases have been quiet for a
     // moment (at most a second after the first): what stays is read after two seconds at rest.
     bench::spinUntil([] { return false; }, 2000);
-    bench::reportTimes(state, times, "import of 100,000 links, end to end", "imports");
+    bench::reportTimes(state, times, "import of 100,000 links through the add sheet, end to end", "imports");
     state.counters["rss_before_mb"] = before;
     state.counters["peak_growth_mb"] = peak.peak() - before;
     state.counters["kept_mb"] = bench::residentMiB() - before;
     bench::reportPageFigures(state, longest);
+    qApp->removeEventFilter(&painted);
 }
-BENCHMARK(BM_ImportEndToEnd)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_ImportEndToEnd)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     printStages();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    stackHolder().reset();
     return 0;
 }

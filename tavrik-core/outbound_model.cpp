@@ -93,6 +93,7 @@ void OutboundModel::load(const Json& config) {
             entry.port = outbound["server_port"].get<std::uint32_t>();
         entry.secure = (outbound.contains("tls") && outbound["tls"].is_object() && outbound["tls"].value("enabled", false)) ||
                        type == "hysteria2" || type == "tuic" || type == "wireguard";
+        _positions.try_emplace(entry.tag, _outbounds.size());
         _outbounds.push_back(std::move(entry));
     }
     _selected = kAutoTag;
@@ -100,14 +101,15 @@ void OutboundModel::load(const Json& config) {
 
 void OutboundModel::clear() {
     _outbounds.clear();
+    _positions.clear();
     _delays.clear();
     _selected.clear();
     ++_generation;
 }
 
 const OutboundModel::Outbound* OutboundModel::find(const std::string& tag) const {
-    const auto found = std::find_if(_outbounds.begin(), _outbounds.end(), [&](const Outbound& o) { return o.tag == tag; });
-    return found == _outbounds.end() ? nullptr : &*found;
+    const auto found = _positions.find(tag);
+    return found == _positions.end() ? nullptr : &_outbounds[found->second];
 }
 
 std::string OutboundModel::autoSelected() const {
@@ -238,8 +240,9 @@ void OutboundModel::setDelay(const std::string& tag, std::int32_t milliseconds, 
 }
 
 bool OutboundModel::setCounters(const std::string& tag, std::int64_t upload, std::int64_t download) {
-    const auto found = std::find_if(_outbounds.begin(), _outbounds.end(), [&](const Outbound& o) { return o.tag == tag; });
-    if (found == _outbounds.end()) return false;
+    const auto position = _positions.find(tag);
+    if (position == _positions.end()) return false;
+    Outbound* found = &_outbounds[position->second];
     found->upload = upload;
     found->download = download;
     return true;

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tavrik_core {
@@ -85,9 +86,12 @@ private:
     void fillMeasurement(tcore::OutboundInfo& info, const std::string& tag) const;
 
     std::vector<Outbound> _outbounds;
+    // The position of each tag in `_outbounds` (the first of a tag given twice), so that a test of
+    // the whole group is linear in its size.
+    std::unordered_map<std::string, std::size_t> _positions;
     std::string _selected;
-    std::map<std::string, Delay> _delays;
-    std::map<std::string, std::int32_t> _scriptedDelays;
+    std::unordered_map<std::string, Delay> _delays;
+    std::unordered_map<std::string, std::int32_t> _scriptedDelays;
     std::map<std::string, tcore::IpInfo> _ipInfo;
     std::uint64_t _generation = 0;
 };

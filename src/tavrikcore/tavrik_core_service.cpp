@@ -510,8 +510,10 @@ CoreStream<std::vector<tcore::OutboundGroup>> TavrikCoreService::watchActiveGrou
         }
         if (observer.onData) observer.onData(self->_activeGroupsCache);
         StreamHandlers<tcore::OutboundGroupList> handlers;
-        handlers.onData = [self, observer](const tcore::OutboundGroupList& list) {
-            self->_activeGroupsCache = Groups(list.items().begin(), list.items().end());
+        handlers.onData = [self, observer](tcore::OutboundGroupList list) {
+            // Moved out of the message, not copied.
+            self->_activeGroupsCache = Groups(std::make_move_iterator(list.mutable_items()->begin()),
+                                              std::make_move_iterator(list.mutable_items()->end()));
             if (observer.onData) observer.onData(self->_activeGroupsCache);
         };
         handlers.onError = [self, observer](const GrpcError& error) {

@@ -317,15 +317,23 @@ TEST(ProxiesLargeGroupTest, ALargeGroupIsOrderedAndMarkedOffTheEventLoopAsItWoul
         return now.isData() && *now.valueOrNull() ? tagsOf(**now.valueOrNull()) : Tags();
     };
 
+    int lastSeed = 0;
     for (const ProxiesSort sort : {ProxiesSort::delay, ProxiesSort::name, ProxiesSort::usage}) {
         SCOPED_TRACE(EnumInfo<ProxiesSort>::name(sort).toStdString());
         container.notifier(proxiesSortNotifierProvider)->update(sort);
-        (void)container.read(proxiesOverviewNotifierProvider);  // subscribes anew
-        tcore::OutboundGroup expected = largeGroup(n, 3);
+        (void)container.read(proxiesOverviewNotifierProvider);  // follows the shared group anew
+        if (lastSeed > 0) {
+            // The group held is there at once, in the new order.
+            tcore::OutboundGroup again = largeGroup(n, lastSeed);
+            sortOutboundGroup(again, sort);
+            ASSERT_TRUE(waitUntil([&] { return shown() == tagsOf(again); }));
+        }
+        tcore::OutboundGroup expected = largeGroup(n, lastSeed + 3);
         sortOutboundGroup(expected, sort);
         // Three groups in a row: whatever is published in between, the last one stays.
         states.clear();
-        for (int seed = 1; seed <= 3; ++seed) repository->publish(largeGroup(n, seed));
+        for (int seed = lastSeed + 1; seed <= lastSeed + 3; ++seed) repository->publish(largeGroup(n, seed));
+        lastSeed += 3;
         ASSERT_TRUE(waitUntil([&] { return shown() == tagsOf(expected); }));
         drainEvents();
         EXPECT_EQ(shown(), tagsOf(expected));

@@ -3,6 +3,7 @@
 #include "core/preferences/preference_conversions.h"
 #include "features/connection/notifier/service_running.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
+#include "features/proxy/notifier/outbound_group_provider.h"
 #include "features/proxy/notifier/proxy_haptics.h"
 #include "utils/background_release.h"
 
@@ -37,6 +38,7 @@ ProxiesOverviewNotifier::State ProxiesOverviewNotifier::build(state::Ref& ref) {
     ++_subscription;
     _ordering = false;
     _waiting.reset();
+    _markAfter.reset();
     _change.reset();
     // A rebuild keeps the group shown before in its loading or error state.
     const bool rebuilt = std::exchange(_built, true);
@@ -44,16 +46,23 @@ ProxiesOverviewNotifier::State ProxiesOverviewNotifier::build(state::Ref& ref) {
     if (!ref.watch(serviceRunningProvider)) return kept(State::error(proxyAsyncError(ProxyFailure::serviceNotRunning())));
 
     _sort = ref.watch(proxiesSortNotifierProvider);
-    const auto repository = ref.watch(proxyRepositoryProvider);
     _firstValue.reset();
+    // The first build has no state yet when the shared group comes at once.
+    _hasState = rebuilt;
     _building = true;
-    auto subscription = std::make_shared<state::Subscription>(repository->watchProxies().listen({
-        [this](ProxyResult<std::optional<tcore::OutboundGroup>> group) { receive(std::move(group)); },
-        {},
-        {},
-    }));
+    // The group every reader shares: the one held now comes at once.
+    ref.listen(
+        outboundGroupProvider,
+        [this](const auto&, const state::AsyncValue<Group>& next) {
+            if (next.isData()) {
+                receive(Received(*next.valueOrNull()));
+            } else if (const auto* error = next.errorOrNull()) {
+                receive(std::unexpected(proxyFailureOf(*error).value_or(ProxyFailure::unexpected(ErrorObject(*error)))));
+            }
+        },
+        true);
     _building = false;
-    ref.onDispose([subscription] { subscription->close(); });
+    _hasState = true;
     auto first = std::exchange(_firstValue, std::nullopt);
     return kept(first ? std::move(*first) : State::loading());
 }
@@ -61,9 +70,14 @@ ProxiesOverviewNotifier::State ProxiesOverviewNotifier::build(state::Ref& ref) {
 namespace {
 
 // A large group is freed on a worker.
-std::shared_ptr<const tcore::OutboundGroup> shareGroup(tcore::OutboundGroup group) {
-    if (group.items_size() >= ProxiesOverviewNotifier::kOrderedOnWorkerFrom) return shareReleasedInBackground(std::move(group));
-    return std::make_shared<const tcore::OutboundGroup>(std::move(group));
+std::shared_ptr<const tcore::OutboundGroup> shareGroup(tcore::OutboundGroup group) { return shareOutboundGroup(std::move(group)); }
+
+// The group in `sort`'s order: the shared group itself in the core's order, else a sorted copy.
+std::shared_ptr<const tcore::OutboundGroup> sortedGroup(const std::shared_ptr<const tcore::OutboundGroup>& group, ProxiesSort sort) {
+    if (sort == ProxiesSort::unsorted) return group;
+    tcore::OutboundGroup sorted(*group);
+    sortOutboundGroup(sorted, sort);
+    return shareGroup(std::move(sorted));
 }
 
 }  // namespace
@@ -79,7 +93,8 @@ void ProxiesOverviewNotifier::receive(Received group) {
 
 void ProxiesOverviewNotifier::take(Received group) {
     if (!group) {
-        logger().warning(QStringLiteral("error receiving proxies"), group.error());
+        // The end of the connection is this holder's own rebuild's business.
+        if (!group.error().isExpected()) logger().warning(QStringLiteral("error receiving proxies"), group.error());
         publish(State::error(proxyAsyncError(group.error())));
         return;
     }
@@ -88,21 +103,16 @@ void ProxiesOverviewNotifier::take(Received group) {
         return;
     }
     if ((*group)->items_size() < kOrderedOnWorkerFrom) {
-        sortOutboundGroup(**group, _sort);
-        publish(State::data(shareGroup(std::move(**group))));
+        publish(State::data(sortedGroup(*group, _sort)));
         return;
     }
-    auto moved = std::make_shared<tcore::OutboundGroup>(std::move(**group));
-    onWorker([moved, sort = _sort] {
-        sortOutboundGroup(*moved, sort);
-        return shareGroup(std::move(*moved));
-    });
+    onWorker([shared = std::move(*group), sort = _sort] { return sortedGroup(shared, sort); });
 }
 
 void ProxiesOverviewNotifier::onWorker(std::function<Group()> make) {
     _ordering = true;
     // The group held now: what the grid shows when the new one comes.
-    const auto* heldNow = state().valueOrNull();
+    const auto* heldNow = _hasState ? state().valueOrNull() : nullptr;
     Group held = heldNow ? *heldNow : nullptr;
     QThreadPool::globalInstance()->start([make = std::move(make), held = std::move(held), alive = std::weak_ptr<int>(_alive),
                                           subscription = _subscription, self = this]() mutable {
@@ -115,6 +125,7 @@ void ProxiesOverviewNotifier::onWorker(std::function<Group()> make) {
             self->_ordering = false;
             self->publish(State::data(std::move(made.group)), std::move(made.change));
             if (auto next = std::exchange(self->_waiting, std::nullopt)) self->receive(std::move(*next));
+            else if (auto tag = std::exchange(self->_markAfter, std::nullopt)) self->markSelected(*tag);
         });
     });
 }
@@ -174,9 +185,12 @@ void ProxiesOverviewNotifier::markSelected(const QString& outboundTag) {
         setState(State::data(marked()));
         return;
     }
-    // A large group is copied on the worker, in turn with the groups; while one is on its way it
-    // is newer than the one held, and the core's group after the selection follows it.
-    if (_ordering) return;
+    // A large group is copied on the worker, in turn with the groups; while one is on its way the
+    // selection is shown in the group it brings.
+    if (_ordering) {
+        _markAfter = outboundTag;
+        return;
+    }
     onWorker(marked);
 }
 

@@ -33,14 +33,17 @@ public:
 extern const state::NotifierProvider<ProxiesSortNotifier> proxiesSortNotifierProvider;
 
 // The outbound group of the running configuration, sorted, for the proxies page (none, a null
-// pointer, when the core reports no group; a group is shared, never copied, as it may hold tens of
-// thousands of outbounds). While the connection is not connected the state is the error
-// `ServiceNotRunning` and nothing is followed; a failure of the core's stream becomes an error of
-// the state until the next group. Released 15 s after its last observer.
+// pointer, when the core reports no group). It follows the group every reader shares
+// (`outboundGroupProvider`): in the core's order that very group, in another order a sorted copy;
+// a group is shared, never copied on the event loop, as it may hold tens of thousands of
+// outbounds. While the connection is not connected the state is the error `ServiceNotRunning` and
+// nothing is followed; a failure of the core's stream becomes an error of the state until the
+// next group. Released 15 s after its last observer.
 //
 // A group of `kOrderedOnWorkerFrom` outbounds or more is sorted on a worker (and copied there to
-// show a selection) and published when the worker is done, with how it differs from the group
-// held before it (`change`), worked out on the worker too; values that arrive meanwhile wait, and
+// show a selection, once the groups on their way are in) and published when the worker is done,
+// with how it differs from the group held before it (`change`), worked out on the worker too;
+// values that arrive meanwhile wait, and
 // only the newest of them is kept, so the state never goes back to an older group. Large groups
 // are freed on a worker too.
 class ProxiesOverviewNotifier final : public state::Notifier<state::AsyncValue<std::shared_ptr<const tcore::OutboundGroup>>>,
@@ -65,8 +68,8 @@ public:
     const OutboundGroupChange* change() const { return _change.get(); }
 
 private:
-    using Received = ProxyResult<std::optional<tcore::OutboundGroup>>;
     using Group = std::shared_ptr<const tcore::OutboundGroup>;
+    using Received = ProxyResult<Group>;
     // A group made on a worker and its change from the group held when the work began.
     struct Made {
         Group group;
@@ -84,10 +87,13 @@ private:
     std::optional<State> _firstValue;
     bool _building = false;
     bool _built = false;
+    bool _hasState = false;
     // The subscription a worker's group belongs to (a new one drops what the old one sent).
     std::uint64_t _subscription = 0;
     bool _ordering = false;
     std::optional<Received> _waiting;
+    // A selection made while a group was on its way, to show in the newest group.
+    std::optional<QString> _markAfter;
     std::shared_ptr<const OutboundGroupChange> _change;
     // Lets a worker's result find out whether the holder is still there.
     std::shared_ptr<int> _alive = std::make_shared<int>(0);

@@ -40,14 +40,15 @@ const std::array<ZarvoCountry, 20>& table() {
 }
 
 // Both forms are case-sensitive and must match the whole tag (a trailing line break included).
+// One pattern per thread: the tags of a large group are read on a worker.
 const QRegularExpression& tagWithCountry() {
-    static const QRegularExpression re(
+    thread_local const QRegularExpression re(
         QRegularExpression::anchoredPattern(QStringLiteral(u"Зарво-([A-Za-z]{2})-(\\d+)-(.+)")));
     return re;
 }
 
 const QRegularExpression& tagLegacy() {
-    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral(u"Зарво-(\\d+)-(.+)")));
+    thread_local const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral(u"Зарво-(\\d+)-(.+)")));
     return re;
 }
 

@@ -6,10 +6,13 @@
 #include "features/profile/data/profile_data_providers.h"
 #include "features/profile/notifier/profile_stream_providers.h"
 #include "features/proxy/data/proxy_repository.h"
+#include "features/proxy/notifier/outbound_group_provider.h"
 #include "features/tolvane/country/zarvo_country_guard.h"
+#include "utils/background_release.h"
 #include "utils/base64.h"
 #include "utils/detached_task.h"
 #include "utils/json_depth.h"
+#include "utils/off_main_thread.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -40,13 +43,12 @@ QString jsonText(const nlohmann::json& object, const char* key) {
     return QString::fromStdString(it->dump());
 }
 
-std::expected<std::vector<ZarvoServer>, QString> serversFromJson(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    if (jsonNestsDeeperThan(std::string_view(bytes.constData(), std::size_t(bytes.size()))))
+std::expected<std::vector<ZarvoServer>, QString> serversFromJson(QByteArrayView bytes) {
+    if (jsonNestsDeeperThan(std::string_view(bytes.data(), std::size_t(bytes.size()))))
         return std::unexpected(QString::fromStdString(jsonTooDeepText()));
     nlohmann::json document;
     try {
-        document = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size());
+        document = nlohmann::json::parse(bytes.data(), bytes.data() + bytes.size());
     } catch (const nlohmann::json::parse_error& e) {
         // The library's own text quotes the text it read last, which may hold a server's password.
         return std::unexpected(QStringLiteral("the configuration is not valid JSON (at byte %1)").arg(e.byte));
@@ -67,7 +69,7 @@ std::expected<std::vector<ZarvoServer>, QString> serversFromJson(const QString& 
         if (host.isEmpty() || tag.isEmpty()) continue;
         const QString code = countryCodeOfTag(tag);
         if (code.isEmpty()) continue;
-        servers.push_back(ZarvoServer{tag, code, 0, host, numeric ? port : 0, false, {}});
+        servers.push_back(ZarvoServer{tag, code, 0, host, numeric ? port : 0, false, {}, isUdpProtocolTag(tag)});
     }
     return servers;
 }
@@ -96,13 +98,14 @@ std::vector<ZarvoServer> serversFromLinks(const QString& text) {
         int defaultPort = 0;
         if (url.scheme() == u"http") defaultPort = 80;
         else if (url.scheme() == u"https") defaultPort = 443;
-        servers.push_back(ZarvoServer{tag, code, 0, url.host(), url.port(defaultPort), false, {}});
+        servers.push_back(ZarvoServer{tag, code, 0, url.host(), url.port(defaultPort), false, {}, isUdpProtocolTag(tag)});
     }
     return servers;
 }
 
-ZarvoServer serverOfMember(const tcore::OutboundInfo& member, const QString& code, const std::string& groupSelected) {
-    return ZarvoServer{QString::fromStdString(member.tag()), code, member.urltestdelay(), {}, 0, groupSelected == member.tag(), {}};
+ZarvoServer serverOfMember(const tcore::OutboundInfo& member, QString tag, const QString& code, const std::string& groupSelected) {
+    const bool udp = isUdpProtocolTag(tag);
+    return ZarvoServer{std::move(tag), code, member.urltestdelay(), {}, 0, groupSelected == member.tag(), {}, udp};
 }
 
 QCoro::Task<> probeWorker(std::shared_ptr<const std::vector<ZarvoServer>> servers, std::shared_ptr<std::size_t> next,
@@ -121,12 +124,26 @@ QCoro::Task<> probeWorker(std::shared_ptr<const std::vector<ZarvoServer>> server
     }
 }
 
-// The group's current value, when it holds a group.
-std::optional<tcore::OutboundGroup> currentGroup(state::Container& container) {
-    const auto value = container.read(zarvoGroupProvider);
-    const auto* group = value.valueOrNull();
-    if (!group || !*group) return std::nullopt;
-    return **group;
+// Ranks as `rankServers` does, from the flag worked out when the server was read.
+auto rankKey(const ZarvoServer& s) {
+    const int tier = s.delay >= kNoAnswerDelay ? 4 : (s.delay <= 0 ? 1 : 0) + (s.udp ? 2 : 0);
+    return std::tuple(tier, s.udp, s.delay);
+}
+
+// The countries of a group read on a worker: the lists of a large one are freed on a worker too.
+ZarvoCountriesState countedOnWorker(const std::shared_ptr<const tcore::OutboundGroup>& group) {
+    ZarvoCountriesState state = countriesFromGroup(*group);
+    std::vector<ZarvoCountryStat> countries(state.countries.begin(), state.countries.end());
+    state.countries = SharedList<ZarvoCountryStat>(shareReleasedInBackground(std::move(countries)));
+    state.group = group;
+    return state;
+}
+
+QCoro::Task<> countOnWorker(std::shared_ptr<const tcore::OutboundGroup> group, state::StreamSink<ZarvoCountriesState> sink) {
+    auto counting = onWorkerThread([group] { return countedOnWorker(group); });
+    ZarvoCountriesState counted = co_await counting;
+    // A sink of a build that a newer group replaced takes nothing.
+    sink.add(std::move(counted));
 }
 
 // Goes false when the entry whose build made it is rebuilt or released.
@@ -160,29 +177,48 @@ const ZarvoCountryStat* ZarvoCountriesState::byCode(const QString& code) const {
 
 std::expected<std::vector<ZarvoServer>, QString> parseServersFromConfig(const QString& text) {
     const QString trimmed = text.trimmed();
-    if (trimmed.startsWith(u'{')) return serversFromJson(trimmed);
+    if (trimmed.startsWith(u'{')) return serversFromJson(trimmed.toUtf8());
     if (trimmed.contains(QLatin1String("://"))) return serversFromLinks(trimmed);
     const auto decoded = decodeSubscription(trimmed);
     if (!decoded) return std::vector<ZarvoServer>{};
     return serversFromLinks(*decoded);
 }
 
+std::expected<std::vector<ZarvoServer>, QString> parseServersFromConfig(QByteArrayView bytes) {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    qsizetype first = 0;
+    qsizetype end = bytes.size();
+    while (first < end && space(bytes[first])) ++first;
+    while (end > first && space(bytes[end - 1])) --end;
+    const QByteArrayView trimmed = bytes.sliced(first, end - first);
+    // A JSON document is read from its bytes as they are, when they are what the text form would
+    // give: valid UTF-8 with no other white space around it.
+    if (!trimmed.isEmpty() && trimmed.front() == '{' && (trimmed.back() & 0x80) == 0 && trimmed.isValidUtf8())
+        return serversFromJson(trimmed);
+    return parseServersFromConfig(QString::fromUtf8(bytes));
+}
+
 ZarvoCountriesState countriesFromGroup(const tcore::OutboundGroup& group) {
     ZarvoCountriesState state;
     state.running = true;
     std::vector<ZarvoServer> servers;
+    servers.reserve(std::size_t(group.items_size()));
+    // One text per country code, shared by its servers.
+    QHash<QString, QString> codes;
     for (const auto& member : group.items()) {
         if (member.isgroup()) {
             // The nested automatic selector: its country is the one of the server it uses now.
             const QString selectedTag = QString::fromStdString(member.groupselectedtag());
-            ZarvoServer entry = serverOfMember(member, countryCodeOfTag(selectedTag), group.selected());
+            ZarvoServer entry = serverOfMember(member, QString::fromStdString(member.tag()), countryCodeOfTag(selectedTag), group.selected());
             entry.selectedTag = selectedTag;
             state.autoServer = std::move(entry);
             continue;
         }
-        const QString code = countryCodeOfTag(QString::fromStdString(member.tag()), QString::fromStdString(member.ipinfo().country_code()));
+        QString tag = QString::fromStdString(member.tag());
+        const QString code = countryCodeOfTag(tag, QString::fromStdString(member.ipinfo().country_code()));
         if (code.isEmpty()) continue;
-        servers.push_back(serverOfMember(member, code, group.selected()));
+        const auto known = codes.constFind(code);
+        servers.push_back(serverOfMember(member, std::move(tag), known != codes.constEnd() ? *known : *codes.insert(code, code), group.selected()));
     }
     const auto selected = std::find_if(servers.begin(), servers.end(), [](const ZarvoServer& s) { return s.selected; });
     if (selected != servers.end()) state.activeCode = selected->code;
@@ -193,12 +229,17 @@ ZarvoCountriesState countriesFromGroup(const tcore::OutboundGroup& group) {
 
 std::vector<ZarvoCountryStat> groupByCountry(const std::vector<ZarvoServer>& servers) {
     std::vector<ZarvoCountryStat> stats;
+    std::vector<std::vector<ZarvoServer>> lists;
     std::map<QString, std::size_t> indexOf;
     for (const ZarvoServer& server : servers) {
         auto [it, added] = indexOf.try_emplace(server.code, stats.size());
-        if (added) stats.push_back(ZarvoCountryStat{ZarvoCountry::byCode(server.code), {}});
-        stats[it->second].servers.push_back(server);
+        if (added) {
+            stats.push_back(ZarvoCountryStat{ZarvoCountry::byCode(server.code), {}});
+            lists.emplace_back();
+        }
+        lists[it->second].push_back(server);
     }
+    for (std::size_t i = 0; i < stats.size(); ++i) stats[i].servers = std::move(lists[i]);
     // By UTF-16 code unit, as QString compares.
     std::stable_sort(stats.begin(), stats.end(), [](const ZarvoCountryStat& a, const ZarvoCountryStat& b) { return a.country.name < b.country.name; });
     return stats;
@@ -258,22 +299,29 @@ QCoro::Task<QHash<QString, int>> probeServers(std::vector<ZarvoServer> servers, 
 
 // ---- Providers ------------------------------------------------------------------------------------
 
-const state::StreamProvider<std::optional<tcore::OutboundGroup>> zarvoGroupProvider(
-    QStringLiteral("zarvoGroupProvider"), state::Lifetime::keepAlive,
-    [](state::Ref& ref, state::StreamSink<std::optional<tcore::OutboundGroup>> sink) {
-        if (!ref.watch(serviceRunningProvider)) {
-            sink.add(std::nullopt);
+const state::Provider<std::shared_ptr<const tcore::OutboundGroup>> zarvoGroupProvider(
+    QStringLiteral("zarvoGroupProvider"), state::Lifetime::keepAlive, [](state::Ref& ref) -> std::shared_ptr<const tcore::OutboundGroup> {
+        // Disconnected, the shared group is not held (so it is released with its last reader).
+        if (!ref.watch(serviceRunningProvider)) return nullptr;
+        const auto group = ref.watch(outboundGroupProvider);
+        return group.isData() ? *group.valueOrNull() : nullptr;
+    });
+
+const state::StreamProvider<ZarvoCountriesState> zarvoConnectedCountriesProvider(
+    QStringLiteral("zarvoConnectedCountriesProvider"), state::Lifetime::autoDispose,
+    [](state::Ref& ref, state::StreamSink<ZarvoCountriesState> sink) {
+        auto group = ref.watch(zarvoGroupProvider);
+        if (!group) {
+            sink.add(ZarvoCountriesState{});
             return;
         }
-        const auto repository = ref.read(proxyRepositoryProvider);
-        auto subscription = std::make_shared<state::Subscription>(repository->watchProxies().listen({
-            [sink](ProxyResult<std::optional<tcore::OutboundGroup>> group) {
-                sink.add(group ? std::move(*group) : std::nullopt);
-            },
-            {},
-            {},
-        }));
-        ref.onDispose([subscription] { subscription->close(); });
+        if (group->items_size() < kLargeOutboundGroup) {
+            ZarvoCountriesState state = countriesFromGroup(*group);
+            state.group = std::move(group);
+            sink.add(std::move(state));
+            return;
+        }
+        startDetached(countOnWorker(std::move(group), sink));
     });
 
 const state::FutureProvider<std::vector<ZarvoServer>> zarvoConfigServersProvider(
@@ -287,10 +335,14 @@ const state::FutureProvider<std::vector<ZarvoServer>> zarvoConfigServersProvider
             if (!*alive || !profile) co_return std::vector<ZarvoServer>{};
             const auto path = container.read(profilePathResolverProvider).file(profile->id());
             if (!path) throw std::runtime_error(path.error().toStdString());
-            QFile file(*path);
-            if (!file.exists()) co_return std::vector<ZarvoServer>{};
-            if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
-            auto servers = parseServersFromConfig(QString::fromUtf8(file.readAll()));
+            // A configuration may be tens of megabytes: read and parsed on a worker.
+            auto reading = onWorkerThread([path = *path]() -> std::expected<std::vector<ZarvoServer>, QString> {
+                QFile file(path);
+                if (!file.exists()) return std::vector<ZarvoServer>{};
+                if (!file.open(QIODevice::ReadOnly)) return std::unexpected(file.errorString());
+                return parseServersFromConfig(QByteArrayView(file.readAll()));
+            });
+            auto servers = co_await reading;
             if (!servers) throw std::runtime_error(servers.error().toStdString());
             co_return std::move(*servers);
         } catch (...) {
@@ -317,8 +369,12 @@ const state::FutureProvider<QHash<QString, int>> zarvoProbeProvider(
 const state::Provider<state::AsyncValue<ZarvoCountriesState>> zarvoCountriesProvider(
     QStringLiteral("zarvoCountriesProvider"), state::Lifetime::keepAlive, [](state::Ref& ref) {
         using Value = state::AsyncValue<ZarvoCountriesState>;
-        const auto& group = ref.watch(zarvoGroupProvider);
-        if (const auto* held = group.valueOrNull(); held && *held) return Value::data(countriesFromGroup(**held));
+        if (ref.watch(zarvoGroupProvider)) {
+            // The state of the group before stays while a new one is counted.
+            const auto counted = ref.watch(zarvoConnectedCountriesProvider);
+            const auto* state = counted.valueOrNull();
+            return state && state->group ? Value::data(*state) : Value::loading();
+        }
 
         const auto servers = ref.watch(zarvoConfigServersProvider);
         if (const auto* error = servers.errorOrNull()) return Value::error(*error);
@@ -356,42 +412,52 @@ QCoro::Task<void> ZarvoCountryGuard::apply(bool force) {
     const auto self = shared_from_this();
     state::Container& container = _container;
     const QString code = container.read(zarvoCountryPref);
-    const auto group = currentGroup(container);
-    if (!group) co_return;
-    const auto stateValue = container.read(zarvoCountriesProvider);
+    // The countries of the latest group counted, and that group: shared, not copied.
+    const auto stateValue = container.read(zarvoConnectedCountriesProvider);
     const ZarvoCountriesState* state = stateValue.valueOrNull();
-    if (!state) co_return;
+    if (!state || !state->group) co_return;
+    const std::shared_ptr<const tcore::OutboundGroup> group = state->group;
 
-    std::vector<ZarvoServer> candidates;
+    // The candidates' lists, read in place.
+    std::vector<const SharedList<ZarvoServer>*> lists;
     if (!code.isEmpty()) {
         const ZarvoCountryStat* country = state->byCode(code);
         if (!country) co_return;
-        candidates = country->servers;
+        lists.push_back(&country->servers);
     } else {
-        for (const ZarvoCountryStat& country : state->countries) candidates.insert(candidates.end(), country.servers.begin(), country.servers.end());
+        for (const ZarvoCountryStat& country : state->countries) lists.push_back(&country.servers);
     }
-    if (candidates.empty()) co_return;
-
-    const auto findCandidate = [&](auto&& pred) -> std::optional<ZarvoServer> {
-        const auto it = std::find_if(candidates.begin(), candidates.end(), pred);
-        return it == candidates.end() ? std::nullopt : std::optional<ZarvoServer>(*it);
+    const auto findCandidate = [&](auto&& pred) -> const ZarvoServer* {
+        for (const auto* list : lists)
+            for (const ZarvoServer& s : *list)
+                if (pred(s)) return &s;
+        return nullptr;
     };
-    std::optional<ZarvoServer> current = findCandidate([](const ZarvoServer& s) { return s.selected; });
+    // The first of the best ranked, as the first of `rankServers`.
+    const ZarvoServer* bestFound = nullptr;
+    for (const auto* list : lists)
+        for (const ZarvoServer& s : *list)
+            if (!bestFound || rankKey(s) < rankKey(*bestFound)) bestFound = &s;
+    if (!bestFound) co_return;
+
+    const ZarvoServer* current = findCandidate([](const ZarvoServer& s) { return s.selected; });
 
     // The core's automatic selector is in charge: only a UDP server it chose is our business.
     const bool autoInCharge = code.isEmpty() && !current && state->autoServer && state->autoServer->selected;
     if (autoInCharge) {
         const QString usedTag = state->autoServer->selectedTag;
         current = findCandidate([&](const ZarvoServer& s) { return s.tag == usedTag; });
-        if (!current || !isUdpProtocolTag(current->tag)) co_return;
+        if (!current || !current->udp) co_return;
     }
 
-    const ZarvoServer best = rankServers(candidates).front();
+    const ZarvoServer best = *bestFound;
     const int bestDelay = best.delay;
     const bool bestAlive = measured(bestDelay);
     const bool currentAlive = current && current->delay < kNoAnswerDelay;
-    const bool udpToTcp = currentAlive && isUdpProtocolTag(current->tag) && !isUdpProtocolTag(best.tag);
+    const bool udpToTcp = currentAlive && current->udp && !best.udp;
     const bool switchToTcp = udpToTcp && bestAlive;
+    const bool deadCurrent = current && current->delay >= kNoAnswerDelay && bestAlive;
+    const bool hasCurrent = current != nullptr;
 
     const auto repository = container.read(proxyRepositoryProvider);
     const QString groupTag = QString::fromStdString(group->tag());
@@ -404,8 +470,7 @@ QCoro::Task<void> ZarvoCountryGuard::apply(bool force) {
     if (currentAlive && !force && !switchToTcp) co_return;
     if (!force && now - _lastSwitchMs < kSwitchGapMs) co_return;
     if (best.selected) co_return;
-    const bool deadCurrent = current && current->delay >= kNoAnswerDelay && bestAlive;
-    if (current && !switchToTcp && !deadCurrent && !force) co_return;
+    if (hasCurrent && !switchToTcp && !deadCurrent && !force) co_return;
 
     _lastSwitchMs = now;
     QString was = QString::fromStdString(group->selected());
@@ -421,9 +486,10 @@ const state::Provider<std::shared_ptr<ZarvoCountryGuard>> zarvoCountryGuardProvi
     QStringLiteral("zarvoCountryGuardProvider"), state::Lifetime::keepAlive, [](state::Ref& ref) {
         auto guard = std::make_shared<ZarvoCountryGuard>(ref.container());
         std::weak_ptr<ZarvoCountryGuard> weak = guard;
-        ref.listen(zarvoGroupProvider, [weak](const auto&, const state::AsyncValue<std::optional<tcore::OutboundGroup>>& next) {
-            const auto* group = next.isData() ? next.valueOrNull() : nullptr;
-            if (!group || !*group) return;
+        // Each group the core sends makes a state of its own once counted.
+        ref.listen(zarvoConnectedCountriesProvider, [weak](const auto&, const state::AsyncValue<ZarvoCountriesState>& next) {
+            const auto* state = next.isData() ? next.valueOrNull() : nullptr;
+            if (!state || !state->group) return;
             if (const auto guard = weak.lock()) startDetached(guard->apply());
         });
         return guard;
@@ -434,7 +500,7 @@ const state::Provider<std::shared_ptr<ZarvoCountryGuard>> zarvoCountryGuardProvi
 QCoro::Task<void> ZarvoCountryActions::choose(QString code) {
     state::Container& container = _container;
     container.notifier(zarvoCountryPref)->update(code);
-    const auto group = currentGroup(container);
+    const auto group = container.read(zarvoGroupProvider);
     if (!group) co_return;  // the guard applies the choice once connected
     if (!code.isEmpty()) {
         const auto guard = container.read(zarvoCountryGuardProvider);
@@ -456,7 +522,7 @@ QCoro::Task<void> ZarvoCountryActions::refreshPing() {
         container.invalidate(zarvoProbeProvider);
         co_return;
     }
-    const auto group = currentGroup(container);
+    const auto group = container.read(zarvoGroupProvider);
     if (!group) co_return;
     const auto repository = container.read(proxyRepositoryProvider);
     auto testing = repository->urlTest(QString::fromStdString(group->tag()));

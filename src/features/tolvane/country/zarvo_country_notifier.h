@@ -8,10 +8,12 @@
 #include "core/preferences/preferences_notifier.h"
 #include "core/state/async_value.h"
 #include "core/state/providers.h"
+#include "features/tolvane/country/shared_list.h"
 #include "features/tolvane/country/zarvo_country.h"
 
 #include "v2/tcore/core.pb.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 
@@ -37,13 +39,19 @@ struct ZarvoServer {
     int port = 0;         // 0 = not given
     bool selected = false;
     QString selectedTag;  // the nested automatic entry: the tag it uses now
+    // Whether the tag names a UDP protocol (`isUdpProtocolTag`), worked out where the server is
+    // read so that ranking thousands of them reads no tag again; not part of the server's identity.
+    bool udp = false;
 
-    friend bool operator==(const ZarvoServer&, const ZarvoServer&) = default;
+    friend bool operator==(const ZarvoServer& a, const ZarvoServer& b) {
+        return a.tag == b.tag && a.code == b.code && a.delay == b.delay && a.host == b.host && a.port == b.port &&
+               a.selected == b.selected && a.selectedTag == b.selectedTag;
+    }
 };
 
 struct ZarvoCountryStat {
     ZarvoCountry country;
-    std::vector<ZarvoServer> servers;  // in input order
+    SharedList<ZarvoServer> servers;  // in input order
 
     // The smallest measured delay; else 65000 when some server gave no answer; else 0.
     int bestDelay() const;
@@ -51,22 +59,32 @@ struct ZarvoCountryStat {
     friend bool operator==(const ZarvoCountryStat&, const ZarvoCountryStat&) = default;
 };
 
+// Copies share the lists: a state of tens of thousands of servers is as cheap to copy as a small one.
 struct ZarvoCountriesState {
-    std::vector<ZarvoCountryStat> countries;  // sorted by name
-    std::optional<ZarvoServer> autoServer;    // the nested automatic member of the core's group
-    bool running = false;                     // built from the running core
-    QString activeCode;                       // the country in use; empty when unknown
+    SharedList<ZarvoCountryStat> countries;  // sorted by name
+    std::optional<ZarvoServer> autoServer;   // the nested automatic member of the core's group
+    bool running = false;                    // built from the running core
+    QString activeCode;                      // the country in use; empty when unknown
+    // The core's group the state was made of (running only): each group the core sends makes a
+    // state of its own.
+    std::shared_ptr<const tcore::OutboundGroup> group;
 
     // The entry of `code` (exact match), or null.
     const ZarvoCountryStat* byCode(const QString& code) const;
 
-    friend bool operator==(const ZarvoCountriesState&, const ZarvoCountriesState&) = default;
+    // The groups first: states of two groups differ without reading their servers.
+    friend bool operator==(const ZarvoCountriesState& a, const ZarvoCountriesState& b) {
+        return a.group == b.group && a.running == b.running && a.activeCode == b.activeCode && a.autoServer == b.autoServer &&
+               a.countries == b.countries;
+    }
 };
 
 // The servers of a profile's configuration: a JSON document with "outbounds", a list of links, or
 // such a list in base64. A JSON text that is not an object, or "outbounds" that is not a list,
 // fails; any other text that yields nothing gives an empty list.
 std::expected<std::vector<ZarvoServer>, QString> parseServersFromConfig(const QString& text);
+// The same from the file's bytes (UTF-8), read as they are.
+std::expected<std::vector<ZarvoServer>, QString> parseServersFromConfig(QByteArrayView bytes);
 
 // The servers of the core's group: the nested automatic member apart, members without a country
 // dropped.
@@ -95,8 +113,12 @@ using ServerProbe = std::function<QCoro::Task<int>(QString host, int port)>;
 QCoro::Task<QHash<QString, int>> probeServers(std::vector<ZarvoServer> servers, ServerProbe probe,
                                               int maxParallel = kMaxParallelProbes);
 
-// The core's outbound group while the service runs; none otherwise or after a stream failure.
-extern const state::StreamProvider<std::optional<tcore::OutboundGroup>> zarvoGroupProvider;
+// The core's outbound group while the service runs, shared with every other reader of it (never
+// copied); null otherwise or after a stream failure.
+extern const state::Provider<std::shared_ptr<const tcore::OutboundGroup>> zarvoGroupProvider;
+// The countries of that group (`countriesFromGroup`, with the group), an empty state without one. A
+// large group is counted on a worker: until it is done the state of the group before stays.
+extern const state::StreamProvider<ZarvoCountriesState> zarvoConnectedCountriesProvider;
 // The servers of the active profile's file (empty without a profile, file or parsable content).
 extern const state::FutureProvider<std::vector<ZarvoServer>> zarvoConfigServersProvider;
 // Tag -> TCP delay of every configured server, once all probes have finished.
@@ -107,7 +129,8 @@ extern const state::Provider<state::AsyncValue<ZarvoCountriesState>> zarvoCountr
 // The chosen country: an upper-case code, or empty for automatic.
 extern const PreferenceProvider<QString> zarvoCountryPref;
 
-// Keeps the core's selection in line with the chosen country on every group update.
+// Keeps the core's selection in line with the chosen country on every group update (once its
+// countries are counted).
 class ZarvoCountryGuard;
 extern const state::Provider<std::shared_ptr<ZarvoCountryGuard>> zarvoCountryGuardProvider;
 

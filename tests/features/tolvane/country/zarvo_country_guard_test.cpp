@@ -7,6 +7,7 @@
 #include "features/connection/notifier/service_running.h"
 #include "features/profile/subscription_server.h"
 #include "features/proxy/data/proxy_repository.h"
+#include "features/proxy/notifier/outbound_group_provider.h"
 #include "features/tolvane/country/zarvo_country_guard.h"
 #include "features/tolvane/country/zarvo_country_notifier.h"
 #include "support/fake_proxy_repository.h"
@@ -173,6 +174,56 @@ TEST_F(ZarvoCountryGuardTest, DecisionsOnGroupUpdates) {
             }
         }
         for (const auto& test : repository->urlTests) EXPECT_EQ(test, u"select");
+    }
+}
+
+TEST_F(ZarvoCountryGuardTest, ALargeGroupIsDecidedOnTheSharedGroupAsASmallOne) {
+    // Each case once as it is and once among thousands of servers that change nothing (dead ones
+    // of a country nobody chose), which are counted on a worker.
+    const struct {
+        const char* name;
+        const char* chosen;
+        tcore::OutboundGroup group;
+        QStringList selections;
+    } table[] = {
+        {"a country's best measured TCP server", "DE",
+         groupOf("Зарво-FI-1-vless", {{"Зарво-FI-1-vless", 20}, {"Зарво-DE-1-hy2", 10}, {"Зарво-DE-2-vless", 300}, {"Зарво-DE-3-vless", 50}}),
+         {q("select>Зарво-DE-3-vless")}},
+        {"a working server of the chosen country is kept", "DE",
+         groupOf("Зарво-DE-2-vless", {{"Зарво-DE-2-vless", 300}, {"Зарво-DE-3-vless", 50}}), {}},
+        {"automatic: a UDP server in use gives way to the first of the fastest TCP servers", "",
+         groupOf("auto", {{"auto", 30, "Зарво-NL-1-hy2"}, {"Зарво-NL-1-hy2", 30}, {"Зарво-FI-1-vless", 0}, {"Зарво-DE-1-vless", 80},
+                          {"Зарво-NL-2-vless", 80}}),
+         {q("select>Зарво-DE-1-vless")}},
+        {"automatic: a TCP server of the core's choice is left alone", "",
+         groupOf("auto", {{"auto", 90, "Зарво-DE-1-vless"}, {"Зарво-DE-1-vless", 90}, {"Зарво-NL-1-vless", 10}}), {}},
+    };
+    for (const bool large : {false, true}) {
+        for (const auto& row : table) {
+            SCOPED_TRACE(std::string(row.name) + (large ? ", large" : ", small"));
+            world = std::make_unique<GuardWorld>();
+            repository = world->repository.get();
+            container = world->container.get();
+            choose(q(row.chosen));
+            tcore::OutboundGroup group = row.group;
+            for (int i = 0; large && i < kLargeOutboundGroup; ++i) {
+                auto* dead = group.add_items();
+                dead->set_tag(("\xD0\x97\xD0\xB0\xD1\x80\xD0\xB2\xD0\xBE-SE-" + std::to_string(i) + "-vless"));
+                dead->set_urltestdelay(65000);
+            }
+            repository->publish(group);
+            const auto counted = [&]() -> const tcore::OutboundGroup* {
+                const auto value = container->read(zarvoConnectedCountriesProvider);
+                const auto* state = value.valueOrNull();
+                return state && state->group && state->group->items_size() == group.items_size() ? state->group.get() : nullptr;
+            };
+            ASSERT_TRUE(waitUntil([&] { return counted() != nullptr; }));
+            drainEvents();
+            EXPECT_EQ(repository->selections, row.selections);
+            // The countries were counted over the group every reader shares, not a copy of it.
+            EXPECT_EQ(counted(), container->read(zarvoGroupProvider).get());
+            EXPECT_EQ(counted(), container->read(outboundGroupProvider).valueOrNull()->get());
+        }
     }
 }
 

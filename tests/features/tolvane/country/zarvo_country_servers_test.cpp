@@ -91,6 +91,10 @@ TEST(ZarvoCountryConfigTest, ReadsJsonOutboundsLinksAndBase64AndDropsWhatHasNoCo
                                   ? briefs(*fromLinks)
                                   : row.expected;
         EXPECT_EQ(briefs(*parsed), expected);
+        // The file's bytes, read as they are, give the same.
+        const auto fromBytes = parseServersFromConfig(QByteArrayView(row.text.toUtf8()));
+        ASSERT_TRUE(fromBytes.has_value());
+        EXPECT_EQ(briefs(*fromBytes), expected);
         for (const auto& server : *parsed) {
             EXPECT_EQ(server.delay, 0);
             EXPECT_FALSE(server.selected);
