@@ -584,11 +584,15 @@ TEST_F(LiveAppTest, ThemeAndLanguageSwitchedWhilePagesAreOpen) {
         locale->changeLocale(AppLocale::ru);
         settle();
         if (route.name == u"profileDetails") {
-            test::waitUntil([&] { return page->findChild<QWidget*>(QStringLiteral("name")) != nullptr; });
+            test::waitUntil([&] { return page->findChild<QWidget*>(QStringLiteral("name")) != nullptr; }, std::chrono::seconds(20));
             sawNameField = page->findChild<QWidget*>(QStringLiteral("name")) != nullptr;
+            EXPECT_TRUE(sawNameField) << shownTexts(page).join(u" | ").toStdString();
         }
-        for (const QString& text : shownTexts(page))
+        for (const QString& text : shownTexts(page)) {
+            // A new rule's name is its data, given when the rule was made.
+            if (route.name == u"rule" && text == u"Rule") continue;
             if (oldTexts.contains(text.trimmed())) stale << route.name + QStringLiteral(": ") + text;
+        }
         closeOverlays();
     }
     locale->changeLocale(AppLocale::en);

@@ -43,11 +43,20 @@ public:
     }
     QSize minimumSizeHint() const override { return {0, std::min(sizeHint().height(), 48)}; }
 
+    // Holds `content` and follows its size.
+    void hold(QWidget* content) {
+        setWidget(content);
+        content->installEventFilter(this);
+    }
+
 protected:
-    bool event(QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         // The content's layout changed (a message line appeared): this area's size hint follows
         // it, so the frame lays out again and the layer places the frame anew.
-        if (event->type() == QEvent::LayoutRequest) updateGeometry();
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+    bool event(QEvent* event) override {
         const bool handled = QScrollArea::event(event);
         if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
             setFocusPolicy(verticalScrollBar()->maximum() > 0 ? Qt::StrongFocus : Qt::NoFocus);
@@ -98,7 +107,7 @@ void DialogFrame::setBody(QWidget* body, int minWidth, int maxWidth, bool scroll
     if (scrollable) {
         auto* area = new FitScrollArea(this);
         area->setObjectName(QStringLiteral("dialogScroll"));
-        area->setWidget(body);
+        area->hold(body);
         _bodyHolder = area;
         placed = area;
     }
