@@ -565,6 +565,14 @@ TEST_F(LiveAppTest, ThemeAndLanguageSwitchedWhilePagesAreOpen) {
     for (auto it = english.begin(); it != english.end(); ++it)
         if (russian.contains(it.key()) && russian.value(it.key()) != it.value()) oldTexts.insert(it.value());
     ASSERT_TRUE(oldTexts.contains(QStringLiteral("Name")));
+    // With a profile the profiles branch and its details page are in the tree.
+    const auto hasDetails = [&] {
+        for (const auto& branch : container->read(goRouterNotiferProvider)->config().branches)
+            for (const RouteDef& route : branch.routes)
+                if (route.name == u"profileDetails") return true;
+        return false;
+    };
+    ASSERT_TRUE(test::waitUntil(hasDetails));
     const RoutingConfig tree = container->read(goRouterNotiferProvider)->config();
     std::vector<RouteDef> routes = tree.topLevel;
     for (const auto& branch : tree.branches) routes.insert(routes.end(), branch.routes.begin(), branch.routes.end());
