@@ -110,13 +110,15 @@ void OverlayLayer::finish(OverlayPanel* panel, std::optional<QVariant> value) {
     if (it == _entries.end()) return;
     const Entry entry = *it;
     _entries.erase(it);
-    panel->hide();
-    panel->deleteLater();
-    if (_entries.empty()) hideEmpty();
+    // The focus goes back before the panel hides: a hidden focused panel would hand it on to the
+    // next control in the window's chain first (marked as reached by Tab).
     if (OverlayPanel* next = top())
         next->setFocus(Qt::PopupFocusReason);
     else if (entry.focusBefore)
         entry.focusBefore->setFocus(focusReason(entry));
+    panel->hide();
+    panel->deleteLater();
+    if (_entries.empty()) hideEmpty();
     update();
     emit panelsChanged();
     entry.closed.set(std::move(value));

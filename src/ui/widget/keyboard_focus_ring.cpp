@@ -15,6 +15,11 @@ namespace {
 
 const char* const kProperty = "keyboardFocus";
 
+// The last input the application saw (while every widget is followed): a focus handed on with
+// Tab's reason after a click (a focused control that went away) is no keyboard focus.
+enum class Input { unknown, keyboard, mouse };
+Input gLastInput = Input::unknown;
+
 void setMark(QWidget* widget, bool keyboard) {
     if (widget->property(kProperty).toBool() == keyboard) return;
     widget->setProperty(kProperty, keyboard);
@@ -23,15 +28,16 @@ void setMark(QWidget* widget, bool keyboard) {
     widget->update();
 }
 
-// What a focus event makes of the mark: on, off, or left as it is (a popup or another window took
-// the focus for a while, or gave it back).
+// What a focus event makes of the mark: on, off, or left as it is (another window took the focus
+// for a while or gave it back, or a popup gave it back). Losing the focus to anything but another
+// window clears it: one ring at most.
 std::optional<bool> markAfter(const QFocusEvent& event) {
     switch (event.reason()) {
-    case Qt::PopupFocusReason:
     case Qt::ActiveWindowFocusReason: return std::nullopt;
+    case Qt::PopupFocusReason: return event.gotFocus() ? std::nullopt : std::optional<bool>(false);
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason: return event.gotFocus();
+    case Qt::ShortcutFocusReason: return event.gotFocus() && gLastInput != Input::mouse;
     default: return false;
     }
 }
@@ -62,9 +68,11 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!watched->isWidgetType()) return false;
         if (event->type() == QEvent::MouseButtonPress) {
+            gLastInput = Input::mouse;
             if (QWidget* focused = QApplication::focusWidget()) setMark(focused, false);
             return false;
         }
+        if (event->type() == QEvent::KeyPress) gLastInput = Input::keyboard;
         follow(static_cast<QWidget*>(watched), event);
         return false;
     }

@@ -208,6 +208,7 @@ bool focusShows(QWidget* widget) {
 // Tabs from `first` until the focus comes back to it; each stop must lie no higher on the screen
 // than the one before and look different with the focus than without it. Yields the stops' names.
 QStringList tabCycle(QWidget* window, QWidget* first) {
+    window->setFocus(Qt::OtherFocusReason);
     first->setFocus(Qt::TabFocusReason);
     QStringList stops;
     int lastTop = -1;
