@@ -68,6 +68,13 @@ std::optional<QString> CustomTextFormField::validate() {
     return message;
 }
 
+void CustomTextFormField::setTexts(const QString& label, const QString& hint) {
+    if (_label) _label->setText(label);
+    if (_line) _line->setPlaceholderText(hint);
+    if (_multi) _multi->setPlaceholderText(hint);
+    if (!_error->isHidden()) validate();
+}
+
 void CustomTextFormField::onEdited() {
     editor()->setLayoutDirection(currentTextDirection());
     if (_options.onChanged) _options.onChanged(text());

@@ -38,6 +38,8 @@ public:
     void setText(const QString& text);
     // Runs the validator; shows and returns its message, or hides it and returns nothing.
     std::optional<QString> validate();
+    // The label and the hint in another language; a message on show is asked for again.
+    void setTexts(const QString& label, const QString& hint);
     Qt::LayoutDirection currentTextDirection() const;
     QWidget* editor() const { return _line ? static_cast<QWidget*>(_line) : static_cast<QWidget*>(_multi); }
 

@@ -19,19 +19,30 @@
 #include "features/app/widget/bottom_sheets_notifier.h"
 #include "features/common/widget/pref_tile.h"
 #include "features/connection/notifier/profile_connection.h"
+#include "core/db/profile_entry.h"
 #include "features/profile/data/profile_data_providers.h"
+#include "features/profile/data/profile_data_source.h"
+#include "features/route_rules/model/rules_list_model.h"
 #include "features/route_rules/overview/routing_options_page.h"
+#include "features/settings/widget/routing_sheets.h"
 #include "features/tolvane/widget/edition_places.h"
 #include "support/test_env.h"
+#include "tavrikcore/route_rule/route_rule_codec.h"
 #include "ui/notice_widgets.h"
 #include "ui/overlay/overlay_layer.h"
 #include "ui/overlay/overlay_panel.h"
 #include "ui/router/router.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
+#include "ui/widget/elided_label.h"
 #include "utils/detached_task.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QAnimationDriver>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,6 +50,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -120,6 +132,43 @@ QImage pictureOf(QWidget* w) {
 
 bool near(const QColor& a, const QColor& b) {
     return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 && std::abs(a.blue() - b.blue()) <= 6;
+}
+
+// The plain texts of a text data file by their dotted keys (map entries included; texts with
+// arguments, links or plural forms left out).
+QHash<QString, QString> plainTexts(const QString& file) {
+    QFile data(file);
+    if (!data.open(QIODevice::ReadOnly)) return {};
+    QHash<QString, QString> out;
+    const std::function<void(const QJsonObject&, const QString&)> walk = [&](const QJsonObject& object, const QString& at) {
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const QString key = at.isEmpty() ? it.key() : at + QLatin1Char('.') + it.key();
+            if (it->isString()) out.insert(key, it->toString());
+            else if (it->isObject() && it->toObject().contains(QStringLiteral("@map"))) walk(it->toObject().value(QStringLiteral("@map")).toObject(), key);
+            else if (it->isObject() && !it.key().startsWith(QLatin1Char('@'))) walk(it->toObject(), key);
+        }
+    };
+    walk(QJsonDocument::fromJson(data.readAll()).object(), {});
+    return out;
+}
+
+// The texts a person reads on `root`: labels, button texts, field labels and hints, and the rows
+// of its lists.
+QStringList shownTexts(QWidget* root) {
+    QStringList out;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root)) continue;
+        if (auto* label = qobject_cast<QLabel*>(w)) out << label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w)) out << button->text();
+        else if (auto* elided = qobject_cast<ui::ElidedLabel*>(w)) out << elided->text();
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) out << edit->placeholderText();
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
+            for (int row = 0; row < std::min(view->model()->rowCount(), 50); ++row)
+                out << view->model()->index(row, 0).data(Qt::DisplayRole).toString();
+        }
+    }
+    out.removeAll(QString());
+    return out;
 }
 
 class LiveAppTest : public ::testing::Test {
@@ -379,6 +428,52 @@ TEST_F(LiveAppTest, ActionButtonMenusDialogsAndSheetsOpenAndCloseWithAnimationsR
     }
 }
 
+// "Predefined rules" from the routing page's action button: a tap on an entry adds its rule, which
+// the page lists and the rule file holds.
+TEST_F(LiveAppTest, APredefinedRuleTappedInItsSheetIsListedAndWritten) {
+    go(QStringLiteral("/settings/routing-options"));
+    const QStringList names{QStringLiteral("Bypass LAN"), QStringLiteral("Block ads")};
+    for (const QString& name : names) {
+        auto* routing = qobject_cast<RoutingOptionsPage*>(router()->currentPage());
+        ASSERT_NE(routing, nullptr);
+        PredefinedRulesModal* sheet = nullptr;
+        for (int i = 0; !sheet && routing->fab()->itemButton(i); ++i) {
+            routing->fab()->mainButton()->click();
+            settle();
+            routing->fab()->itemButton(i)->click();
+            settle();
+            sheet = qobject_cast<PredefinedRulesModal*>(layer()->top());
+            if (!sheet) {
+                closeOverlays();
+                if (router()->location() != u"/settings/routing-options") go(QStringLiteral("/settings/routing-options"));
+                routing = qobject_cast<RoutingOptionsPage*>(router()->currentPage());
+                ASSERT_NE(routing, nullptr);
+            }
+        }
+        ASSERT_NE(sheet, nullptr) << "no item opens the predefined rules";
+        QPushButton* entry = nullptr;
+        for (QPushButton* button : sheet->entries())
+            if (button->text().contains(name)) entry = button;
+        ASSERT_NE(entry, nullptr) << name.toStdString();
+        QTest::mouseClick(entry, Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(layer()->panels().empty()) << "the sheet closes";
+        ASSERT_EQ(router()->currentPage(), routing);
+        QStringList listed;
+        for (const config::Rule& rule : routing->model()->rules()) listed << QString::fromStdString(rule.name());
+        EXPECT_TRUE(listed.contains(name)) << listed.join(u", ").toStdString();
+    }
+    const std::optional<QString> path = container->notifier(rulesNotifierProvider)->file();
+    ASSERT_TRUE(path.has_value());
+    QFile file(*path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto stored = route_rule_codec::fromBuffer(file.readAll());
+    ASSERT_TRUE(stored.has_value());
+    QStringList written;
+    for (const config::Rule& rule : stored->rules()) written << QString::fromStdString(rule.name());
+    EXPECT_EQ(written, names);
+}
+
 // Theme and language switched while pages are open: the open page and the pages under it follow.
 TEST_F(LiveAppTest, ThemeAndLanguageSwitchedWhilePagesAreOpen) {
     go(QStringLiteral("/settings"));
@@ -449,6 +544,70 @@ TEST_F(LiveAppTest, ThemeAndLanguageSwitchedWhilePagesAreOpen) {
     EXPECT_LT(field->palette().color(QPalette::Base).lightness(), 128);
     EXPECT_GT(field->palette().color(QPalette::Text).lightness(), 128);
     closeOverlays();
+
+    // Every page of the tree, opened in English and switched to Russian while it is shown: no
+    // text stays English where Russian has its own (a profile's details with its name field and
+    // configuration editor included).
+    auto row = db::ProfileEntriesCompanion::insert(QStringLiteral("1"), ProfileType::local, true, QStringLiteral("Work"),
+                                                   QDateTime::currentDateTime());
+    ASSERT_TRUE(container->read(profileDataSourceProvider)->insert(row).has_value());
+    const auto profileFile = container->read(profilePathResolverProvider).file(QStringLiteral("1"));
+    ASSERT_TRUE(profileFile.has_value());
+    QDir().mkpath(QFileInfo(*profileFile).path());
+    QFile config(*profileFile);
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"outbounds":[{"type":"direct","tag":"direct-out"}]})");
+    config.close();
+    const QHash<QString, QString> english = plainTexts(QStringLiteral(":/i18n/en.json"));
+    const QHash<QString, QString> russian = plainTexts(QStringLiteral(":/i18n/ru.json"));
+    ASSERT_FALSE(english.isEmpty());
+    QSet<QString> oldTexts;
+    for (auto it = english.begin(); it != english.end(); ++it)
+        if (russian.contains(it.key()) && russian.value(it.key()) != it.value()) oldTexts.insert(it.value());
+    ASSERT_TRUE(oldTexts.contains(QStringLiteral("Name")));
+    // With a profile the profiles branch and its details page are in the tree.
+    const auto hasDetails = [&] {
+        for (const auto& branch : container->read(goRouterNotiferProvider)->config().branches)
+            for (const RouteDef& route : branch.routes)
+                if (route.name == u"profileDetails") return true;
+        return false;
+    };
+    ASSERT_TRUE(test::waitUntil(hasDetails));
+    const RoutingConfig tree = container->read(goRouterNotiferProvider)->config();
+    std::vector<RouteDef> routes = tree.topLevel;
+    for (const auto& branch : tree.branches) routes.insert(routes.end(), branch.routes.begin(), branch.routes.end());
+    const QHash<QString, QString> params{{QStringLiteral("id"), QStringLiteral("1")},
+                                         {QStringLiteral("orderId"), QStringLiteral("new")},
+                                         {QStringLiteral("ruleEnum"), QStringLiteral("domain")}};
+    QStringList stale;
+    int walked = 0;
+    bool sawNameField = false;
+    for (const RouteDef& route : routes) {
+        if (route.page.isEmpty() || route.name == u"intro") continue;
+        locale->changeLocale(AppLocale::en);
+        go(fillPath(route.path, params));
+        QWidget* page = router()->currentPage();
+        ASSERT_NE(page, nullptr) << route.path.toStdString();
+        ++walked;
+        locale->changeLocale(AppLocale::ru);
+        settle();
+        if (route.name == u"profileDetails") {
+            test::waitUntil([&] { return page->findChild<QWidget*>(QStringLiteral("name")) != nullptr; }, std::chrono::seconds(20));
+            sawNameField = page->findChild<QWidget*>(QStringLiteral("name")) != nullptr;
+            EXPECT_TRUE(sawNameField) << shownTexts(page).join(u" | ").toStdString();
+        }
+        for (const QString& text : shownTexts(page)) {
+            // A new rule's name is its data, given when the rule was made.
+            if (route.name == u"rule" && text == u"Rule") continue;
+            if (oldTexts.contains(text.trimmed())) stale << route.name + QStringLiteral(": ") + text;
+        }
+        closeOverlays();
+    }
+    locale->changeLocale(AppLocale::en);
+    settle();
+    EXPECT_GT(walked, 10);
+    EXPECT_TRUE(sawNameField) << "the profile's details were shown";
+    EXPECT_TRUE(stale.isEmpty()) << stale.join(u"; ").toStdString();
 }
 
 // Nothing happening: no animation runs and nothing is repainted, in every theme mode.

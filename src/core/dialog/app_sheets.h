@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,5 +41,10 @@ public:
 
 // Released when no view holds it.
 extern const state::Provider<std::shared_ptr<AppSheets>> appSheetsProvider;
+
+// Opens a sheet through `appSheetsProvider` (`open` calls one of its operations) and holds the
+// entry until the sheet closes: what the sheet calls back later (an added rule) still reaches the
+// container through it. A read alone would let the entry go a turn later.
+QCoro::Task<> showAppSheet(state::Container* container, std::function<QCoro::Task<>(AppSheets&)> open);
 
 }  // namespace zarvo

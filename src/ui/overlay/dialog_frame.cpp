@@ -1,5 +1,6 @@
 #include "ui/overlay/dialog_frame.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +26,8 @@ public:
         setWidgetResizable(true);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        // Tab stops here only while there is something to scroll.
+        setFocusPolicy(Qt::NoFocus);
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override {
@@ -39,6 +42,26 @@ public:
         return {hint.width(), heightForWidth(hint.width())};
     }
     QSize minimumSizeHint() const override { return {0, std::min(sizeHint().height(), 48)}; }
+
+    // Holds `content` and follows its size.
+    void hold(QWidget* content) {
+        setWidget(content);
+        content->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The content's layout changed (a message line appeared): this area's size hint follows
+        // it, so the frame lays out again and the layer places the frame anew.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+    bool event(QEvent* event) override {
+        const bool handled = QScrollArea::event(event);
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+            setFocusPolicy(verticalScrollBar()->maximum() > 0 ? Qt::StrongFocus : Qt::NoFocus);
+        return handled;
+    }
 };
 
 }  // namespace
@@ -84,7 +107,7 @@ void DialogFrame::setBody(QWidget* body, int minWidth, int maxWidth, bool scroll
     if (scrollable) {
         auto* area = new FitScrollArea(this);
         area->setObjectName(QStringLiteral("dialogScroll"));
-        area->setWidget(body);
+        area->hold(body);
         _bodyHolder = area;
         placed = area;
     }
@@ -105,10 +128,27 @@ QPushButton* DialogFrame::addButton(const QString& text, std::function<void()> o
     return button;
 }
 
+QPushButton* DialogFrame::defaultButton() const {
+    for (QPushButton* button : _buttons)
+        if (button->isDefault()) return button;
+    return _buttons.isEmpty() ? nullptr : _buttons.last();
+}
+
+QWidget* DialogFrame::initialFocus() const {
+    QPushButton* button = defaultButton();
+    if (button && button->isVisibleTo(this) && button->isEnabled()) return button;
+    return OverlayPanel::initialFocus();
+}
+
 void DialogFrame::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    auto* button = qobject_cast<QPushButton*>(focusWidget());
-    if (enter && button && _buttons.contains(button) && button->isEnabled()) {
+    if (!enter || event->modifiers() & ~Qt::KeypadModifier) {
+        OverlayPanel::keyPressEvent(event);
+        return;
+    }
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    QPushButton* button = focused && _buttons.contains(focused) ? focused : defaultButton();
+    if (button && button->isVisibleTo(this) && button->isEnabled()) {
         button->click();
         event->accept();
         return;

@@ -35,11 +35,18 @@ public:
     QPushButton* addButton(const QString& text, std::function<void()> onClick);
     QList<QPushButton*> buttons() const { return _buttons; }
 
+    // The button Enter presses when the focus is on none of the buttons: the one marked default
+    // (`QPushButton::setDefault`), else the last (the trailing side's main action).
+    QPushButton* defaultButton() const;
+
     // The body's width within its bounds, with the frame's padding, never more than `available`.
     int preferredWidth(int available) const override;
+    // The default button, when it can take the focus; else the first control Tab reaches.
+    QWidget* initialFocus() const override;
 
 protected:
-    // Enter or Return on one of the frame's buttons presses it.
+    // Enter or Return presses the focused button of the frame, else the default button (a list or
+    // a field of the body that takes Enter itself keeps it).
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

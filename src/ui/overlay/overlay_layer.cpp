@@ -24,7 +24,17 @@ struct OverlayLayer::Entry {
     QPointer<OverlayPanel> panel;
     state::OneShot<std::optional<QVariant>> closed;
     QPointer<QWidget> focusBefore;
+    // The focus came from the keyboard when the panel opened: the panel's first focus and the
+    // focus given back on closing show the keyboard's ring.
+    bool keyboard = false;
 };
+
+namespace {
+template <class E>
+Qt::FocusReason focusReason(const E& entry) {
+    return entry.keyboard ? Qt::TabFocusReason : Qt::PopupFocusReason;
+}
+}  // namespace
 
 OverlayLayer::OverlayLayer(QWidget* window) : QWidget(window) {
     setObjectName(QStringLiteral("overlayLayer"));
@@ -51,6 +61,7 @@ state::OneShot<std::optional<QVariant>> OverlayLayer::push(OverlayPanel* panel) 
     }
     entry.panel = panel;
     entry.focusBefore = QApplication::focusWidget();
+    entry.keyboard = entry.focusBefore && entry.focusBefore->property("keyboardFocus").toBool();
     panel->setParent(this);
     connect(panel, &OverlayPanel::closeRequested, this,
             [this, panel](std::optional<QVariant> value) { finish(panel, std::move(value)); });
@@ -67,10 +78,11 @@ state::OneShot<std::optional<QVariant>> OverlayLayer::push(OverlayPanel* panel) 
     relayout();
     panel->show();
     panel->raise();
-    // The first control of the panel takes the focus, or the panel itself.
-    panel->setFocus(Qt::PopupFocusReason);
-    if (QWidget* first = panel->nextInFocusChain(); first && panel->isAncestorOf(first) && (first->focusPolicy() & Qt::TabFocus))
-        first->setFocus(Qt::PopupFocusReason);
+    // The panel's proxy or its first control takes the focus (a dialog's default button), else the
+    // panel itself; with the reason the focus had, so a ring shows only for the keyboard.
+    const Qt::FocusReason reason = focusReason(entry);
+    QWidget* first = panel->focusProxy() ? nullptr : panel->initialFocus();
+    (first ? first : panel)->setFocus(reason);
     update();
     emit panelsChanged();
     return entry.closed;
@@ -98,13 +110,15 @@ void OverlayLayer::finish(OverlayPanel* panel, std::optional<QVariant> value) {
     if (it == _entries.end()) return;
     const Entry entry = *it;
     _entries.erase(it);
-    panel->hide();
-    panel->deleteLater();
-    if (_entries.empty()) hideEmpty();
+    // The focus goes back before the panel hides: a hidden focused panel would hand it on to the
+    // next control in the window's chain first (marked as reached by Tab).
     if (OverlayPanel* next = top())
         next->setFocus(Qt::PopupFocusReason);
     else if (entry.focusBefore)
-        entry.focusBefore->setFocus(Qt::PopupFocusReason);
+        entry.focusBefore->setFocus(focusReason(entry));
+    panel->hide();
+    panel->deleteLater();
+    if (_entries.empty()) hideEmpty();
     update();
     emit panelsChanged();
     entry.closed.set(std::move(value));

@@ -32,15 +32,22 @@ int OverlayPanel::preferredWidth(int available) const {
 
 int OverlayPanel::maximumHeightIn(int available) const { return available; }
 
-bool OverlayPanel::focusNextPrevChild(bool next) {
-    // Tab moves the focus among the panel's own controls: what lies under the barrier is out of
-    // reach while the panel is open.
+QList<QWidget*> OverlayPanel::tabStops() const {
     QList<QWidget*> chain;
     for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
         if (!isAncestorOf(w)) continue;
         if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
             chain.append(w);
     }
+    return chain;
+}
+
+QWidget* OverlayPanel::initialFocus() const { return tabStops().value(0); }
+
+bool OverlayPanel::focusNextPrevChild(bool next) {
+    // Tab moves the focus among the panel's own controls: what lies under the barrier is out of
+    // reach while the panel is open.
+    const QList<QWidget*> chain = tabStops();
     if (chain.isEmpty()) {
         setFocus(Qt::OtherFocusReason);
         return true;

@@ -33,6 +33,11 @@ public:
     virtual int preferredWidth(int available) const;
     // The tallest the panel may be in a window area `available` high (all of it by default).
     virtual int maximumHeightIn(int available) const;
+    // The control that takes the focus when the panel opens (unless the panel hands its focus to
+    // a proxy): by default the first one Tab reaches, or none.
+    virtual QWidget* initialFocus() const;
+    // The panel's own visible, enabled controls that Tab stops at, in focus order.
+    QList<QWidget*> tabStops() const;
 
 signals:
     void closeRequested(std::optional<QVariant> value);

@@ -29,8 +29,8 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     // The active outbound's card is a tap target: its focus shows as a border (always there,
     // transparent, so that the content does not move).
     s += QStringLiteral("QFrame#activeProxyFooter { border: 2px solid transparent; }\n");
-    s += QStringLiteral("QFrame#activeProxyFooter:focus { border-color: %1; }\n").arg(css(c.primary));
-    s += QStringLiteral("QToolButton#flagButton:focus { border: 2px solid %1; border-radius: 8px; }\n").arg(css(c.primary));
+    s += QStringLiteral("QFrame#activeProxyFooter[keyboardFocus=\"true\"] { border-color: %1; }\n").arg(css(c.primary));
+    s += QStringLiteral("QToolButton#flagButton[keyboardFocus=\"true\"] { border: 2px solid %1; border-radius: 8px; }\n").arg(css(c.primary));
     s += QStringLiteral("[role=\"errorCard\"] { background: %1; border-radius: 12px; }\n").arg(css(c.errorContainer));
     s += QStringLiteral("[role=\"errorCard\"] QLabel { color: %1; }\n").arg(css(c.onErrorContainer));
     s += QStringLiteral("QLabel[role=\"headline\"] { font-size: 24pt; }\n");
@@ -49,24 +49,26 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("QPushButton[role=\"tonal\"] { background: %1; color: %2; border: none; border-radius: 20px; padding: 8px 16px 8px 12px;"
                         " min-height: 24px; font-weight: 500; }\n")
              .arg(css(c.secondaryContainer), css(c.onSecondaryContainer));
-    s += QStringLiteral("QPushButton[role=\"tonal\"]:focus { border: 2px solid %1; }\n").arg(css(c.primary));
+    s += QStringLiteral("QPushButton[role=\"tonal\"][keyboardFocus=\"true\"] { border: 2px solid %1; }\n").arg(css(c.primary));
     s += QStringLiteral("[role=\"labelMedium\"] { font-size: 12px; font-weight: 500; }\n");
     s += QStringLiteral("[tone=\"error\"] { color: %1; }\n").arg(css(c.error));
     s += QStringLiteral("QToolButton[role=\"destination\"] { border: none; border-radius: 16px; padding: 4px 8px;"
                         " color: %1; background: transparent; }\n").arg(css(c.onSurfaceVariant));
     s += QStringLiteral("QToolButton[role=\"destination\"]:checked { background: %1; color: %2; }\n")
              .arg(css(c.secondaryContainer), css(c.onSecondaryContainer));
-    s += QStringLiteral("QToolButton[role=\"destination\"]:focus { outline: none; border: 2px solid %1; }\n").arg(css(c.primary));
+    s += QStringLiteral("QToolButton[role=\"destination\"][keyboardFocus=\"true\"] { outline: none; border: 2px solid %1; }\n").arg(css(c.primary));
     // A page's "more" button opens its menu on a press; the menu needs no drop-down mark.
     s += QStringLiteral("QToolButton#more::menu-indicator { image: none; width: 0px; }\n");
-    // Back arrows: a round hover, and a focus ring only while the focus came from the keyboard.
+    // Focus rings show only while the keyboard gave the focus (the "keyboardFocus" mark, see
+    // ui/widget/keyboard_focus_ring.h), drawn by these rules instead of the style's focus frame.
+    // Back arrows: a round hover, and the ring.
     s += QStringLiteral("QToolButton#back { border: 2px solid transparent; border-radius: 20px; padding: 4px;"
                         " background: transparent; outline: none; }\n");
     s += QStringLiteral("QToolButton#back:hover { background: %1; }\n").arg(css(c.surfaceContainerHigh));
     s += QStringLiteral("QToolButton#back[keyboardFocus=\"true\"] { border-color: %1; }\n").arg(css(c.primary));
     s += QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 20px; padding: 10px 24px;"
-                        " min-height: 20px; }\n").arg(css(c.primary), css(c.onPrimary));
-    s += QStringLiteral("QPushButton:focus { border: 2px solid %1; }\n").arg(css(c.onSurface));
+                        " min-height: 20px; outline: none; }\n").arg(css(c.primary), css(c.onPrimary));
+    s += QStringLiteral("QPushButton[keyboardFocus=\"true\"] { border: 2px solid %1; }\n").arg(css(c.onSurface));
     {
         QColor fill = c.onSurface, ink = c.onSurface;
         fill.setAlphaF(0.12);
@@ -75,14 +77,14 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     }
     s += QStringLiteral("QPushButton[role=\"outlined\"] { background: transparent; color: %1; border: 1px solid %2; }\n")
              .arg(css(c.primary), css(c.outline));
-    s += QStringLiteral("QPushButton[role=\"outlined\"]:focus { border: 2px solid %1; }\n").arg(css(c.primary));
+    s += QStringLiteral("QPushButton[role=\"outlined\"][keyboardFocus=\"true\"] { border: 2px solid %1; }\n").arg(css(c.primary));
     s += QStringLiteral("QLabel[role=\"qrBox\"] { background: #ffffff; border-radius: 12px; padding: 8px; }\n");
     s += QStringLiteral("QPushButton[role=\"tile\"] { background: %1; color: %2; border-radius: 12px; text-align: left;"
                         " padding: 12px 16px; min-height: 24px; }\n").arg(css(c.surfaceContainerLow), css(c.onSurface));
     s += QStringLiteral("QPushButton[role=\"tile\"]:hover { background: %1; }\n").arg(css(c.surfaceContainerHigh));
     s += QStringLiteral("QPushButton[role=\"tile\"]:checked { background: %1; color: %2; }\n")
              .arg(css(c.secondaryContainer), css(c.onSecondaryContainer));
-    s += QStringLiteral("QPushButton[role=\"tile\"]:focus { border: 2px solid %1; }\n").arg(css(c.primary));
+    s += QStringLiteral("QPushButton[role=\"tile\"][keyboardFocus=\"true\"] { border: 2px solid %1; }\n").arg(css(c.primary));
     {
         // A disabled tile's texts fade as a disabled button's do.
         QColor ink = c.onSurface;
@@ -99,9 +101,9 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("QPushButton[role=\"flat\"]:hover { background: %1; }\n").arg(css(c.surfaceContainerHigh));
     // Bordered boxes that are tap targets (the add sheet's source buttons, the free list's entries).
     s += QStringLiteral("[role=\"outlinedBox\"] { background: transparent; color: %1; border: 1px solid %2;"
-                        " border-radius: 18px; }\n").arg(css(c.primary), css(c.outlineVariant));
+                        " border-radius: 18px; outline: none; }\n").arg(css(c.primary), css(c.outlineVariant));
     s += QStringLiteral("[role=\"outlinedBox\"]:hover { background: %1; }\n").arg(css(c.surfaceContainer));
-    s += QStringLiteral("[role=\"outlinedBox\"]:focus { border: 2px solid %1; }\n").arg(css(c.primary));
+    s += QStringLiteral("[role=\"outlinedBox\"][keyboardFocus=\"true\"] { border: 2px solid %1; }\n").arg(css(c.primary));
     s += QStringLiteral("QLabel[role=\"primarySmall\"] { color: %1; font-size: 11px; }\n").arg(css(c.primary));
     // Slim scroll bars without arrows, their handle in the outline colour of the scheme.
     s += QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }\n"
@@ -155,7 +157,7 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
     s += QStringLiteral("QPushButton[role=\"settingRow\"] { background: transparent; color: %1; border-radius: 12px; padding: 0;"
                         " text-align: left; min-height: 0; }\n").arg(css(c.onSurface));
     s += QStringLiteral("QPushButton[role=\"settingRow\"]:hover { background: %1; }\n").arg(css(c.surfaceContainer));
-    s += QStringLiteral("QPushButton[role=\"settingRow\"]:focus { border: 2px solid %1; }\n").arg(css(c.primary));
+    s += QStringLiteral("QPushButton[role=\"settingRow\"][keyboardFocus=\"true\"] { border: 2px solid %1; }\n").arg(css(c.primary));
     s += QStringLiteral("QLabel[role=\"chip\"] { background: %1; color: %2; border-radius: 8px; padding: 0 8px; font-size: 12px;"
                         " font-weight: 500; }\n").arg(css(c.surfaceContainerHigh), css(c.onSurface));
     s += QStringLiteral("QScrollArea[role=\"chipStrip\"], QScrollArea[role=\"chipStrip\"] > QWidget > QWidget"

@@ -22,7 +22,7 @@ QByteArray embeddedEnglish() {
 
 TEST(EnglishDataTest, KeysKindsAndSectionsFormTheTree) {
     const TextSchema& schema = TextSchema::tree();
-    ASSERT_EQ(schema.size(), 501);
+    ASSERT_EQ(schema.size(), 502);
     EXPECT_EQ(kTextSectionCount, 112);
 
     std::map<TextKind, int> byKind;
@@ -33,7 +33,7 @@ TEST(EnglishDataTest, KeysKindsAndSectionsFormTheTree) {
         ++byRoot[schema.key(id).section(QLatin1Char('.'), 0, 0)];
         if (schema.key(id).startsWith(QStringLiteral("pages.settings."))) ++settings;
     }
-    EXPECT_EQ(byKind[TextKind::Plain], 438);
+    EXPECT_EQ(byKind[TextKind::Plain], 439);
     EXPECT_EQ(byKind[TextKind::MapEntry], 30);
     EXPECT_EQ(byKind[TextKind::Parameterised], 16);
     EXPECT_EQ(byKind[TextKind::Linked], 9);

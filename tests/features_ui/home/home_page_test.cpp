@@ -17,6 +17,7 @@
 #include "features/tolvane/widget/country_card.h"
 #include "features/tolvane/widget/edition_places.h"
 #include "singbox/options/config_options.h"
+#include "ui/widget/keyboard_focus_ring.h"
 #include "ui/overlay/overlay_layer.h"
 #include "ui/overlay/overlay_panel.h"
 #include "ui/theme/color_scheme.h"
@@ -207,6 +208,7 @@ bool focusShows(QWidget* widget) {
 // Tabs from `first` until the focus comes back to it; each stop must lie no higher on the screen
 // than the one before and look different with the focus than without it. Yields the stops' names.
 QStringList tabCycle(QWidget* window, QWidget* first) {
+    window->setFocus(Qt::OtherFocusReason);
     first->setFocus(Qt::TabFocusReason);
     QStringList stops;
     int lastTop = -1;
@@ -231,6 +233,7 @@ TEST_F(HomePageTest, TabFollowsTheScreenWithAVisibleFocusAndTheButtonKeepsItThro
     const auto scheme = ui::ColorScheme::fromSeed(QColor(0x29, 0x3C, 0xA0), false);
     window.setPalette(ui::palette(scheme));
     window.setStyleSheet(ui::styleSheet(scheme, QString()));
+    ui::markKeyboardFocusEverywhere();  // as the app does: the sheet draws rings from the keyboard's mark
     window.resize(420, 900);
     page.resize(420, 900);
     window.show();

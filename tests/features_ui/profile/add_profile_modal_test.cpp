@@ -18,9 +18,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -190,6 +192,39 @@ TEST_F(AddProfileModalTest, TheManualFormValidatesAndSendsItsOverride) {
     EXPECT_EQ(added->name, QStringLiteral("Work"));
     EXPECT_TRUE(added->isAutoUpdateDisable);
     EXPECT_EQ(added->updateInterval, 30);
+}
+
+// A form with one field valid and the other not sends nothing: no request, no profile, and the
+// sheet stays on the form showing the invalid field's error.
+TEST_F(AddProfileModalTest, AHalfValidManualFormSendsNothing) {
+    open();
+    click("add_manually_button");
+    ASSERT_NE(sheet->manualPage(), nullptr);
+    const QString good = server.url(QStringLiteral("/sub"));
+    const struct {
+        QString name, url;
+        const char* invalid;
+        QString error;
+    } rows[] = {{QStringLiteral("Work"), QStringLiteral("not a url"), "url", QStringLiteral("Invalid URL")},
+                {QString(), good, "name", QStringLiteral("Name is required")}};
+    for (const auto& row : rows) {
+        AddProfileManual* form = sheet->manualPage();
+        for (auto [field, typed] : {std::pair{form->name(), row.name}, std::pair{form->url(), row.url}}) {
+            auto* edit = qobject_cast<QLineEdit*>(field->editor());
+            edit->clear();
+            QTest::keyClicks(edit, typed);
+        }
+        click("add", form);
+        test::drainEvents();
+        auto* invalid = form->findChild<CustomTextFormField*>(QString::fromLatin1(row.invalid));
+        auto* error = invalid->findChild<QLabel*>(QStringLiteral("fieldError"));
+        EXPECT_TRUE(error->isVisible()) << row.invalid;
+        EXPECT_EQ(error->text(), row.error);
+        EXPECT_EQ(sheet->currentPage(), form) << row.invalid;
+        EXPECT_TRUE(closed->isEmpty()) << row.invalid;
+        EXPECT_EQ(server.hits("/sub"), 0) << row.invalid;
+        EXPECT_TRUE(profiles().empty()) << row.invalid;
+    }
 }
 
 TEST_F(AddProfileModalTest, TheFreeSwitchShowsTheListAndEnlargesTheSheetAndHelpExplains) {

@@ -10,8 +10,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -114,22 +116,58 @@ TEST_F(ProfileDetailsPageTest, AnEmptyNameIsRefusedAndNothingIsSaved) {
     EXPECT_EQ(backs, 0);
 }
 
+// Save follows the holder: an edit of the editor enables it once its report has arrived; with Save
+// enabled, a press right after a further edit saves that edit too.
 TEST_F(ProfileDetailsPageTest, SaveRightAfterAnEditSavesThatEdit) {
     const QString id = addLocal();
     open(id);
     auto* editor = page->jsonEditor();
     ASSERT_NE(editor, nullptr);
     auto* model = editor->model();
+    auto* save = find<QPushButton>("save");
     const QModelIndex server = model->indexAt({"config", "outbounds", "0", "server"}, json_editor::JsonTreeModel::valueColumn);
+    ASSERT_TRUE(model->setData(server, QStringLiteral("first.example.net")));
+    EXPECT_FALSE(save->isEnabled()) << "nothing reported yet";
+    ASSERT_TRUE(test::waitUntil([&] { return save->isEnabled(); }));
+
     ASSERT_TRUE(model->setData(server, QStringLiteral("edited.example.net")));
     ASSERT_TRUE(editor->changeTimer()->isActive());  // the report is still pending
-    EXPECT_TRUE(find<QPushButton>("save")->isEnabled());
-    find<QPushButton>("save")->click();
+    save->click();
     ASSERT_TRUE(test::waitUntil([&] { return backs == 1; }));
     const auto stored = nlohmann::ordered_json::parse(profileFile(id).toStdString());
     EXPECT_EQ(stored["outbounds"][0]["server"], "edited.example.net");
     EXPECT_EQ(stored["log"]["level"], "warn");  // the rest of the stored document stays
     EXPECT_EQ(toasts->successes, (QStringList{"Profile updated successfully", "Profile saved successfully"}));
+}
+
+// Text typed in the editor's text mode that does not decode: it never enables Save, and a press
+// (Save enabled by an earlier edit of the name) stores nothing, says nothing and leaves the page
+// open with the editor marking the text, which is still there.
+TEST_F(ProfileDetailsPageTest, ConfigurationTextThatDoesNotDecodeIsNeverSaved) {
+    const QString id = addLocal();
+    const QByteArray before = profileFile(id);
+    open(id);
+    auto* editor = page->jsonEditor();
+    ASSERT_NE(editor, nullptr);
+    auto* save = find<QPushButton>("save");
+    editor->setMode(json_editor::JsonEditor::Mode::text);
+    editor->textEdit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor->textEdit(), QStringLiteral(" broken"));
+    EXPECT_FALSE(save->isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] { return editor->invalidText(); }));
+    test::drainEvents();
+    EXPECT_FALSE(save->isEnabled());
+
+    QTest::keyClicks(find<QLineEdit>("field"), QStringLiteral(" renamed"));
+    ASSERT_TRUE(test::waitUntil([&] { return save->isEnabled(); }));
+    QTest::keyClicks(editor->textEdit(), QStringLiteral(" more"));
+    save->click();
+    test::drainEvents();
+    EXPECT_TRUE(editor->invalidText());
+    EXPECT_TRUE(editor->textEdit()->toPlainText().endsWith(QStringLiteral(" broken more")));
+    EXPECT_EQ(backs, 0);
+    EXPECT_TRUE(toasts->successes.isEmpty());
+    EXPECT_EQ(profileFile(id), before);
 }
 
 }  // namespace

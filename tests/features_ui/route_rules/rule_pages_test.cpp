@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QToolButton>
 
 namespace zarvo {
@@ -45,9 +46,17 @@ protected:
         at.layer->dismissTop();
         ASSERT_TRUE(test::waitUntil([&] { return at.layer->top() == nullptr; }));
     }
+    // The validator's message, when it lies whole inside the dialog's visible area (within the
+    // dialog on the layer and not scrolled out of its body).
     QString fieldError(ui::SettingTextDialog* dialog) {
         auto* error = dialog->findChild<QLabel*>(QStringLiteral("fieldError"));
-        return error && error->isVisible() ? error->text() : QString();
+        if (!error || !error->isVisible()) return {};
+        QRect visible = dialog->rect();
+        if (auto* scroll = dialog->findChild<QScrollArea*>(QStringLiteral("dialogScroll")))
+            visible &= QRect(scroll->viewport()->mapTo(dialog, QPoint(0, 0)), scroll->viewport()->size());
+        const QRect label(error->mapTo(dialog, QPoint(0, 0)), error->size());
+        const bool onLayer = at.layer->rect().contains(dialog->geometry());
+        return onLayer && visible.contains(label) ? error->text() : QString();
     }
 
     std::vector<std::pair<QString, QHash<QString, QString>>> routes;

@@ -41,6 +41,7 @@
 #include "utils/error_presenter.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
+#include "ui/widget/keyboard_focus_ring.h"
 #include "ui/widget/placeholder_page.h"
 #include "utils/detached_task.h"
 
@@ -109,6 +110,8 @@ App::App(state::Container& container, Options options, QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
     setMinimumSize(ui::sizes::windowMinimum);
     resize(ui::sizes::windowDefault);
+    // Focus rings for the keyboard only (the stylesheet draws them from the mark).
+    ui::markKeyboardFocusEverywhere();
 
     // The lifecycle: the first state now, then every change.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &App::applicationStateChanged);

@@ -322,10 +322,6 @@ QWidget* ProfileDetailsPage::makeEditorBox(const QString& content) {
             const auto text = value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
             container->notifier(profileDetailsNotifierProvider(id))->setContent(QString::fromStdString(text));
         }, _editorBox);
-        // An edit whose report is still pending may already be saved: Save hands it over first.
-        connect(_jsonEditor, &json_editor::JsonEditor::edited, this, [this] {
-            if (_state && !_state->loadingState) _save->setEnabled(true);
-        });
         box->addWidget(_jsonEditor);
     } else {
         _plainEditor = new QPlainTextEdit(_editorBox);
@@ -365,7 +361,12 @@ void ProfileDetailsPage::setOverride(const std::function<void(UserOverride&)>& c
 void ProfileDetailsPage::save() {
     if (!_state || !_name) return;
     if (_name->validate()) return;
-    if (_jsonEditor) _jsonEditor->flushPendingChange();
+    if (_jsonEditor) {
+        // A pending edit is handed over first; text that does not decode is not stored: the page
+        // stays with the editor showing it as invalid.
+        _jsonEditor->flushPendingChange();
+        if (_jsonEditor->invalidText()) return;
+    }
     auto notifier = _container.notifier(profileDetailsNotifierProvider(_id));
     const QString saved = _texts ? _texts->pages().profiles().msg().save().success() : QString();
     startDetached(saveAndLeave(std::move(notifier), _container.read(toastServiceProvider), saved, QPointer<QWidget>(this), _back));
@@ -379,6 +380,7 @@ void ProfileDetailsPage::resizeEvent(QResizeEvent* event) {
 void ProfileDetailsPage::retranslate() {
     if (!_texts) return;
     ui::retranslateTree(this, *_texts);
+    if (_name) _name->setTexts(_texts->common().name(), _texts->pages().profileDetails().form().nameHint());
     if (_state) update(*_state);
 }
 

@@ -46,7 +46,9 @@ public:
     ~ProfileDetailsPage() override;
 
     // Validates the name, hands over a pending edit of the editor, and saves; on success shows
-    // "Profile saved successfully" and leaves the page.
+    // "Profile saved successfully" and leaves the page. Configuration text that does not decode
+    // saves nothing: the page stays with the editor marking it. Save is enabled only while the
+    // holder has changes to store.
     void save();
 
     json_editor::JsonEditor* jsonEditor() const;

@@ -13,18 +13,6 @@
 
 namespace zarvo {
 
-namespace {
-// Keeps the sheets' holder while its sheet is open.
-QCoro::Task<> showPredefined(std::shared_ptr<AppSheets> sheets) {
-    auto shown = sheets->showPredefinedRules();
-    co_await shown;
-}
-QCoro::Task<> showAutoApps(std::shared_ptr<AppSheets> sheets, AppProxyMode mode) {
-    auto shown = sheets->showAutoAppsSelection(mode);
-    co_await shown;
-}
-}  // namespace
-
 QWidget* makeRoutingPage(state::Container& container, ui::Router& router, const RouteDef& route,
                          const QHash<QString, QString>& params, const QUrl& location, int depth) {
     const bool routing = route.name == u"routingOptions";
@@ -41,7 +29,9 @@ QWidget* makeRoutingPage(state::Container& container, ui::Router& router, const 
         nav.goNamed = goNamed;
         nav.back = back;
         state::Container* c = &container;
-        nav.showPredefinedRules = [c] { startDetached(showPredefined(c->read(appSheetsProvider))); };
+        nav.showPredefinedRules = [c] {
+            startDetached(showAppSheet(c, [](AppSheets& sheets) { return sheets.showPredefinedRules(); }));
+        };
         const QUrlQuery query(location);
         std::optional<QString> payload;
         if (query.hasQueryItem(QStringLiteral("routeRule")))
@@ -52,7 +42,9 @@ QWidget* makeRoutingPage(state::Container& container, ui::Router& router, const 
         state::Container* c = &container;
         PerAppProxyPage::Navigation nav;
         nav.back = back;
-        nav.showAutoAppsSelection = [c](AppProxyMode mode) { startDetached(showAutoApps(c->read(appSheetsProvider), mode)); };
+        nav.showAutoAppsSelection = [c](AppProxyMode mode) {
+            startDetached(showAppSheet(c, [mode](AppSheets& sheets) { return sheets.showAutoAppsSelection(mode); }));
+        };
         return new PerAppProxyPage(container, std::move(nav));
     }
     if (route.name == u"rule") return new RulePage(container, orderId, RuleEditorNavigation{goNamed, back});

@@ -141,8 +141,12 @@ QWidget* JsonEditor::makeHeader() {
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(8, 2, 4, 2);
     row->setSpacing(2);
-    _label = new QLabel(QStringLiteral("Config Editor:  "), header);
+    _label = new QLabel(QStringLiteral("Config Editor:"), header);
     _label->setObjectName(QStringLiteral("editorLabel"));
+    _label->setContentsMargins(0, 0, 8, 0);
+    // The page around the editor puts it in the current language, and again on every switch.
+    _label->setProperty("textKey", QStringLiteral("pages.profileDetails.configEditor"));
+    _label->setProperty("textFallback", QStringLiteral("Config Editor:"));
     row->addWidget(_label);
 
     auto button = [&](const QString& name, const QString& icon, const QString& tip, auto slot) {
