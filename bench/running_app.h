@@ -57,12 +57,17 @@ public:
     state::Container& container() const { return *_controller->bootstrap()->container(); }
     QString home() const { return _home.path(); }
 
-    // Goes to `location` and waits for its page of type `Page` to be the current one.
+    // Goes to `location` and waits for its page of type `Page` to be the current one (or inside it).
     template <class Page>
     Page* open(const QString& location) {
         app()->router()->go(location);
         Page* page = nullptr;
-        spinUntil([&] { return (page = qobject_cast<Page*>(app()->router()->currentPage())) != nullptr; }, 20'000);
+        spinUntil([&] {
+            QWidget* current = app()->router()->currentPage();
+            page = qobject_cast<Page*>(current);
+            if (!page && current) page = current->findChild<Page*>();
+            return page != nullptr;
+        }, 20'000);
         return page;
     }
 

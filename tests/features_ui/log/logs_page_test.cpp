@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QStackedWidget>
+#include <QStringListModel>
 #include <QTest>
 #include <QToolButton>
 
@@ -87,11 +88,10 @@ TEST_F(LogsPageTest, NoEntriesShowTheEmptyTextAndClearingLeavesNoBlockOfTheOldRo
     logs->publish(many);
     ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->topGap() == 0 && page->model()->rowCount() == 60; }));
 
-    // Cleared, the old rows leave no space behind: the whole height is free again.
+    // Cleared, the old rows leave nothing behind: the empty text stands in the list's place.
     child<QToolButton>("clear")->click();
     ASSERT_TRUE(waitUntil([&] { return empty->isVisible() && page->model()->rowCount() == 0; }));
     EXPECT_FALSE(list->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return list->viewport()->height() == 0; })) << "gap " << list->topGap();
 
     // The next line stands at the bottom edge.
     logs->publish({{LogLevel::info, t, QStringLiteral("+0000 2023 after the clear")}});
@@ -100,6 +100,20 @@ TEST_F(LogsPageTest, NoEntriesShowTheEmptyTextAndClearingLeavesNoBlockOfTheOldRo
         const QRect newest = list->visualRect(page->model()->index(0));
         return newest.isValid() && std::abs(list->viewport()->height() - 1 - newest.bottom()) <= 2 && list->topGap() > 300;
     }));
+}
+
+TEST(LogListViewTest, RowsThatGoLeaveTheWholeHeightFree) {
+    QStringListModel rows;
+    LogListView view;
+    view.setModel(&rows);
+    view.resize(300, 400);
+    view.show();
+    QStringList many;
+    for (int i = 0; i < 60; ++i) many << QStringLiteral("line %1").arg(i);
+    rows.setStringList(many);
+    ASSERT_TRUE(waitUntil([&] { return view.topGap() == 0 && view.viewport()->height() > 300; }));
+    rows.setStringList({});
+    ASSERT_TRUE(waitUntil([&] { return view.viewport()->height() == 0; })) << "gap " << view.topGap();
 }
 
 TEST_F(LogsPageTest, TheLevelChoicesAreAllThenTheFourLowest) {
