@@ -111,8 +111,9 @@ public:
     }
 
 private:
-    LoopbackServer _server;
+    // The routes outlive the server: its threads, which read them, are joined when it is destroyed.
     std::map<std::string, Route> _routes;
+    LoopbackServer _server;
 };
 
 }  // namespace zarvo::test
