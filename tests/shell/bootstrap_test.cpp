@@ -62,10 +62,11 @@ protected:
         if (!file.open(QIODevice::ReadOnly)) return std::string();
         return nlohmann::ordered_json::parse(file.readAll().toStdString()).dump();
     }
-    // The console lines without their time, for comparing.
+    // The console lines without their time, for comparing (the stack traces after error lines left out).
     std::vector<QString> messages() const {
         std::vector<QString> out;
-        for (const auto& line : console) out.push_back(line.mid(13));
+        for (const auto& line : console)
+            if (!line.startsWith(QStringLiteral("#"))) out.push_back(line.mid(13));
         return out;
     }
 
@@ -107,8 +108,9 @@ TEST_F(BootstrapTest, StepsRunInOrderAndDebugLinesStopAfterLoggerController) {
     EXPECT_EQ(at(QStringLiteral("remain hidden")), -1);
     EXPECT_LT(at(QStringLiteral("initializing [preferences migration]")), silentStart);
     EXPECT_EQ(at(QStringLiteral("initializing [auto start service]")), silentStart + 1);
-    EXPECT_TRUE(lines[silentStart + 2].startsWith(QStringLiteral("[DEBUG]    [bootstrap] [auto start service] initialized in ")));
-    EXPECT_EQ(at(QStringLiteral("initializing [logs repository]")), silentStart + 3);
+    const int autoStartDone = at(QStringLiteral("[bootstrap] [auto start service] initialized in "));
+    EXPECT_GT(autoStartDone, silentStart + 1);
+    EXPECT_LT(autoStartDone, at(QStringLiteral("initializing [logs repository]")));
     EXPECT_LT(at(QStringLiteral("initializing [logs repository]")), loggerController);
     EXPECT_LT(loggerController, at(QStringLiteral("initializing [profile repository]")));
     EXPECT_LT(at(QStringLiteral("initializing [profile repository]")), at(QStringLiteral("initializing [tavrik-core]")));

@@ -83,7 +83,8 @@ TEST(ProfileEntityTest, EqualityComparesVariantAndContent) {
 // Equal records hash alike (headers whatever their order); a changed field changes the hash.
 TEST(ProfileEntityTest, HashesFollowEquality) {
     auto headers = [](const char* text) { return nlohmann::ordered_json::parse(text); };
-    const SubscriptionInfo info{.upload = 5, .download = 5, .total = 20, .expire = kNow};
+    const SubscriptionInfo info{.upload = 5, .download = 5, .total = 20, .expire = kNow, .webPageUrl = std::nullopt,
+                                .supportUrl = std::nullopt};
     const UserOverride override{.name = QStringLiteral("Mine"), .updateInterval = 6};
     RemoteProfileEntity remote{.id = "1", .active = true, .name = "n", .url = "u", .lastUpdate = kNow,
                                .options = ProfileOptions{std::chrono::hours(6)}, .subInfo = info,
@@ -107,7 +108,8 @@ TEST(ProfileEntityTest, HashesFollowEquality) {
 
     EXPECT_EQ(qHash(info), qHash(SubscriptionInfo(info)));
     EXPECT_NE(qHash(info), qHash(SubscriptionInfo{.upload = 5, .download = 5, .total = 20, .expire = kNow,
-                                                  .webPageUrl = QStringLiteral("https://example.com")}));
+                                                  .webPageUrl = QStringLiteral("https://example.com"),
+                                                  .supportUrl = std::nullopt}));
     EXPECT_EQ(qHash(override), qHash(*UserOverride::fromJson(override.toJson())));
     EXPECT_NE(qHash(override), qHash(UserOverride{.name = QStringLiteral("Mine")}));
     // Usable as keys of Qt's sets.
