@@ -167,8 +167,8 @@ TEST_F(SystemTrayTest, AnOpenMenuStaysOpenThroughARebuildAndAConnectionWithItsIt
 
     // The items still act: the service mode is stored and checked in the same submenu.
     click("tun");
+    ASSERT_TRUE(waitUntil([&] { return container->read(singbox::ConfigOptions::serviceMode) == ServiceMode::tun; }));
     ASSERT_TRUE(waitUntil([&] { return !tun.isNull() && tun->isChecked(); }));
-    EXPECT_EQ(container->read(singbox::ConfigOptions::serviceMode), ServiceMode::tun);
     EXPECT_EQ(tray->menu()->findChildren<QMenu*>().size(), 1);
 }
 
