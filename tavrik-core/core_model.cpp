@@ -352,6 +352,15 @@ Json CoreModel::fullConfigLocked(Json config) const {
                                                {"listen", lan ? "0.0.0.0" : "127.0.0.1"},
                                                {"listen_port", _options["mixed-port"]}}});
     }
+    // VPN mode: the TUN inbound, its device named as the options say.
+    if (_options.is_object() && _options.contains("enable-tun") && _options["enable-tun"].is_boolean() &&
+        _options["enable-tun"].get<bool>()) {
+        Json tun{{"type", "tun"}, {"tag", "tun-in"}};
+        if (_options.contains("tun-interface-name") && _options["tun-interface-name"].is_string())
+            tun["interface_name"] = _options["tun-interface-name"];
+        if (!config.contains("inbounds") || !config["inbounds"].is_array()) config["inbounds"] = Json::array();
+        config["inbounds"].push_back(std::move(tun));
+    }
     config["route"] = Json{{"final", kSelectorTag}};
     return config;
 }

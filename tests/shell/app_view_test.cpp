@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,37 @@ TEST_F(AppViewTest, CoreSetUpRunsOncePerReturnToTheForeground) {
     app->applicationStateChanged(Qt::ApplicationHidden);
     app->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_EQ(resumes - atStart, 2);
+}
+
+TEST_F(AppViewTest, APopupThatActivatesTheAppIsNoReturnToTheForeground) {
+    mount();
+    const int atStart = resumes;
+    // The window hidden (to the tray): a menu popped up on its own makes the app active.
+    app->hide();
+    settle();
+    QMenu tray;
+    tray.addAction(QStringLiteral("Quit"));
+    tray.popup(QPoint(10, 10));
+    ASSERT_TRUE(test::waitUntil([&] { return tray.isVisible(); }));
+    settle();
+    tray.close();
+    settle();
+    EXPECT_EQ(resumes, atStart);
+    // The window shown and focused again: one resume.
+    app->show();
+    app->activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::applicationState() == Qt::ApplicationActive && app->isActiveWindow(); }));
+    settle();
+    EXPECT_EQ(resumes, atStart + 1);
+    // A menu of the shown window takes the focus and gives it back: still in the foreground.
+    QMenu context(app.get());
+    context.addAction(QStringLiteral("Copy"));
+    context.popup(app->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(test::waitUntil([&] { return context.isVisible(); }));
+    settle();
+    context.close();
+    settle();
+    EXPECT_EQ(resumes, atStart + 1);
 }
 
 TEST_F(AppViewTest, BlackModeHasAPureBlackPage) {

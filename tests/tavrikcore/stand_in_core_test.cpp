@@ -184,6 +184,15 @@ TEST_F(StandInCoreTest, ParseWithoutTemporaryPathGivesTheFullConfiguration) {
     EXPECT_EQ(full["outbounds"][1]["tag"], "auto");
     EXPECT_EQ(full["log"]["level"], "debug");
     EXPECT_EQ(full["inbounds"][0]["listen_port"], 12334);
+    EXPECT_EQ(full["inbounds"].size(), 1u);
+
+    // VPN mode adds the TUN inbound, its device named as the options say.
+    settings.set_tavriksettingsjson(R"({"mixed-port":12334,"enable-tun":true,"tun-interface-name":"tavrik-tun"})");
+    ASSERT_EQ(await(core.client()->changeTavrikSettings(settings)).value()->messagetype(), tcore::EMPTY);
+    const auto vpn = Json::parse(await(core.client()->parse(request)).value().value().content());
+    ASSERT_EQ(vpn["inbounds"].size(), 2u);
+    EXPECT_EQ(vpn["inbounds"][1]["type"], "tun");
+    EXPECT_EQ(vpn["inbounds"][1]["interface_name"], "tavrik-tun");
 }
 
 TEST_F(StandInCoreTest, SettingsThatCannotBeReadAreRefused) {

@@ -1,7 +1,11 @@
 #include "core/localization/app_locale.h"
+#include "core/localization/device_locale.h"
 
 #include <QHash>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
 
 namespace zarvo {
 
@@ -150,10 +154,27 @@ AppLocale AppLocaleUtils::matchLocale(const LocaleCodes& codes) {
     return sameLanguage.front();
 }
 
+AppLocale matchUiLanguages(const QStringList& tags) {
+    // The toolkit lists the locale it has data for before the one the user set (for de_BR: "de",
+    // "de-Latn-DE", "de-DE", then "de-BR"), so every tag is tried, not only the first.
+    std::vector<LocaleCodes> all;
+    all.reserve(std::size_t(tags.size()));
+    for (const QString& tag : tags) all.push_back(parseLocaleTag(tag));
+    const auto ours = [](auto code, auto of) {
+        return !code.isEmpty() && std::ranges::any_of(kAppLocales, [&](AppLocale l) { return of(l) == code; });
+    };
+    for (const LocaleCodes& codes : all)
+        if (ours(codes.language, [](AppLocale l) { return languageCode(l); })) return AppLocaleUtils::matchLocale(codes);
+    for (const LocaleCodes& codes : all)
+        if (ours(codes.country, [](AppLocale l) { return countryCode(l).value_or(QString()); }))
+            return AppLocaleUtils::matchLocale(codes);
+    return all.empty() ? AppLocale::en : AppLocaleUtils::matchLocale(all.front());
+}
+
 AppLocale AppLocaleUtils::findDeviceLocale() const {
     const QLocale system = QLocale::system();
     const QStringList tags = system.uiLanguages();
-    return matchLocale(parseLocaleTag(tags.isEmpty() ? system.name() : tags.front()));
+    return matchUiLanguages(tags.isEmpty() ? QStringList{system.name()} : tags);
 }
 
 }  // namespace zarvo

@@ -70,7 +70,9 @@ QString ZarvoForeignVpnInfo::toString() const {
 }
 
 QString ZarvoForeignVpnBlock::toString() const {
-    return QStringLiteral("ZarvoForeignVpnBlock(info: %1)").arg(info.toString());
+    const auto boolText = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
+    return QStringLiteral("foreign VPN blocks connection (active=%1, alwaysOnForeign=%2)")
+        .arg(boolText(info.active), boolText(info.alwaysOnForeign));
 }
 
 const state::Provider<std::shared_ptr<ForeignVpnGuard>> foreignVpnGuardProvider(

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <cstdint>
 #include <optional>
 
 namespace zarvo {
@@ -31,7 +32,7 @@ class RuleExitHook {
 public:
     virtual ~RuleExitHook() = default;
     // Called with the order of the rule whose page is left.
-    virtual void leavingRule(int orderId) = 0;
+    virtual void leavingRule(std::uint32_t orderId) = 0;
 };
 
 }  // namespace zarvo

@@ -21,6 +21,7 @@ std::size_t SingboxConfigOption::hash() const {
                       resolveDestination, ipv6Mode, remoteDnsAddress, remoteDnsDomainStrategy, directDnsAddress,
                       directDnsDomainStrategy, mixedPort, tproxyPort, directPort, redirectPort, enableMixedPort,
                       enableTproxyPort, enableDirectPort, enableRedirectPort, tunImplementation, mtu, strictRoute,
+                      tunInterfaceName,
                       connectionTestUrl, urlTestInterval.count(), enableClashApi, clashApiPort, enableTun,
                       setSystemProxy, allowConnectionFromLan, lanSharingPassword, enableFakeDns,
                       independentDnsCache, routeRule, tlsTricks, chainStatus, extraSecurity, unblocker);
@@ -52,6 +53,7 @@ nlohmann::ordered_json SingboxConfigOption::toJson() const {
     json["tun-implementation"] = text(tunImplementation);
     json["mtu"] = mtu;
     json["strict-route"] = strictRoute;
+    json["tun-interface-name"] = utf8(tunInterfaceName);
     json["connection-test-url"] = utf8(connectionTestUrl);
     json["url-test-interval"] = IntervalInSecondsConverter::toJson(urlTestInterval);
     json["enable-clash-api"] = enableClashApi;
@@ -97,6 +99,7 @@ std::expected<SingboxConfigOption, QString> SingboxConfigOption::fromJson(const 
             .tunImplementation = o.enumeration<TunImplementation>("tun-implementation"),
             .mtu = o.integer("mtu"),
             .strictRoute = o.boolean("strict-route"),
+            .tunInterfaceName = o.text("tun-interface-name"),
             .connectionTestUrl = o.text("connection-test-url"),
             .urlTestInterval = o.seconds("url-test-interval"),
             .enableClashApi = o.boolean("enable-clash-api"),

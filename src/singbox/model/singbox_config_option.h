@@ -17,9 +17,13 @@
 namespace zarvo {
 
 // The option document: every user option the core needs for a connection. The core receives its
-// JSON form; a profile's override is merged into that form and read back. The JSON object has 37
+// JSON form; a profile's override is merged into that form and read back. The JSON object has 38
 // keys, always all written, in the order of the fields below; reading it back is strict (see
 // `fromJson`).
+// The name the core gives its TUN device in VPN mode. The foreign-VPN guard leaves it out by this
+// exact name, so a device the core left behind never counts as another VPN.
+inline const QString kCoreTunInterface = QStringLiteral("tavrik-tun");
+
 struct SingboxConfigOption {
     QString region;                                   // "region": a Region name, passed on as it is
     BalancerStrategy balancerStrategy{};              // "balancer-strategy"
@@ -43,6 +47,7 @@ struct SingboxConfigOption {
     TunImplementation tunImplementation{};            // "tun-implementation"
     qint64 mtu = 0;                                   // "mtu"
     bool strictRoute = false;                         // "strict-route"
+    QString tunInterfaceName;                         // "tun-interface-name": the core's TUN device
     QString connectionTestUrl;                        // "connection-test-url"
     std::chrono::microseconds urlTestInterval{};      // "url-test-interval", in whole seconds
     bool enableClashApi = false;                      // "enable-clash-api"

@@ -39,6 +39,9 @@ void AdaptiveMenu::toggle() {
 }
 
 void AdaptiveMenu::fill(QMenu* menu, const std::vector<AdaptiveMenuItem>& items) {
+    // Every divider asked for is drawn, the one after the last item too (a menu drops a trailing
+    // separator unless told not to).
+    menu->setSeparatorsCollapsible(false);
     for (const AdaptiveMenuItem& item : items) {
         if (item.subItems) {
             QMenu* sub = menu->addMenu(item.icon, item.title);

@@ -1,4 +1,9 @@
 #include "core/localization/app_locale.h"
+#include "core/localization/device_locale.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +94,49 @@ TEST(AppLocaleTest, MatchesTheSystemLocale) {
     for (const auto& [tag, expected] : rows) {
         SCOPED_TRACE(tag);
         EXPECT_EQ(AppLocaleUtils::matchLocale(parseLocaleTag(QString::fromLatin1(tag))), expected);
+    }
+}
+
+TEST(AppLocaleTest, EveryUiLanguageOfTheSystemIsTried) {
+    const std::pair<QStringList, AppLocale> rows[] = {
+        // The list the toolkit gives for LANG=de_BR: the locale it has data for comes first.
+        {{"de", "de-Latn-DE", "de-DE", "de-BR", "de-Latn-DE", "de-DE", "de"}, AppLocale::ptBr},
+        {{"de-DE", "de-Latn-DE", "de"}, AppLocale::en},
+        // A later language of the app wins over a region.
+        {{"de", "de-Latn-BR", "de-BR", "fr", "fr-Latn-FR", "fr-FR"}, AppLocale::fr},
+        {{"de", "pt", "pt-Latn-BR", "pt-BR"}, AppLocale::ptBr},
+        {{"zh-Hant-TW", "zh-TW"}, AppLocale::zhTw},
+        {{"pt-PT", "pt-Latn-PT"}, AppLocale::ptBr},
+        {{"nl"}, AppLocale::en},
+        {{}, AppLocale::en},
+    };
+    for (const auto& [tags, expected] : rows) {
+        SCOPED_TRACE(tags.join(u' ').toStdString());
+        EXPECT_EQ(matchUiLanguages(tags), expected);
+    }
+}
+
+// The device's language as a process started with that environment finds it.
+TEST(AppLocaleTest, TheDeviceLanguageOfTheEnvironment) {
+    const QString expected = qEnvironmentVariable("ZARVO_EXPECTED_DEVICE_LOCALE");
+    if (!expected.isEmpty()) {
+        EXPECT_EQ(appLocaleName(AppLocaleUtils::instance().findDeviceLocale()), expected);
+        return;
+    }
+    const std::pair<const char*, const char*> rows[] = {
+        {"de_BR.UTF-8", "ptBr"}, {"de_DE.UTF-8", "en"}, {"pt_PT.UTF-8", "ptBr"}, {"fr_CA.UTF-8", "fr"}};
+    for (const auto& [lang, locale] : rows) {
+        SCOPED_TRACE(lang);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
+        env.insert(QStringLiteral("ZARVO_EXPECTED_DEVICE_LOCALE"), QString::fromLatin1(locale));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=AppLocaleTest.TheDeviceLanguageOfTheEnvironment")});
+        ASSERT_TRUE(child.waitForFinished(30000)) << child.errorString().toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().right(2000).toStdString();
     }
 }
 

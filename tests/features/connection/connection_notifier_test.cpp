@@ -289,6 +289,7 @@ TEST_F(ConnectionFailureStepsTest, AnotherVpnOpensItsSheetWithoutAlertReportOrEr
     ASSERT_TRUE(test::awaitDone(connection()->toggleConnection()));
     ASSERT_TRUE(waitUntil([&] { return container->read(zarvoForeignVpnSignalProvider).has_value(); }));
     EXPECT_EQ(*container->read(zarvoForeignVpnSignalProvider), block);
+    EXPECT_TRUE(logs.anyContains(QStringLiteral("foreign VPN blocks connection (active=true, alwaysOnForeign=false)")));
     ASSERT_TRUE(waitUntil([&] { return !connection()->connectRunning(); }));
     test::drainEvents();
     EXPECT_TRUE(dialogs->alerts.isEmpty());

@@ -65,8 +65,8 @@ TEST(SubscriptionUserInfo, FiguresDefaultsAndMalformedParts) {
         {"upload=5; upload=7; download=2; total=10; expire=100", std::array<qint64, 4>{7, 2, 10, 100}, false},
         {"upload=abc; download=2; total=10; expire=100", std::nullopt, false},
         {" upload = 3 = 9 ; download=4; total=10; expire=1700000000", std::array<qint64, 4>{3, 4, 10, 1700000000}, false},
-        // A closing ";" is common: the empty part is skipped.
-        {"upload=1; download=2; total=3; expire=4;", std::array<qint64, 4>{1, 2, 3, 4}, false},
+        // A closing ";" is common: the empty part is skipped and named.
+        {"upload=1; download=2; total=3; expire=4;", std::array<qint64, 4>{1, 2, 3, 4}, true},
         // A part without "=" is skipped and named; the rest still counts.
         {"upload=1; junk; download=2; total=3; expire=4", std::array<qint64, 4>{1, 2, 3, 4}, true},
         {"upload=1; download=2; total=3; expire=99999999999999999", std::nullopt, true},
@@ -103,6 +103,13 @@ TEST(ContentHeaders, FirstTenLinesOnlyLowerCasedLaterLinesWin) {
     EXPECT_EQ(sh::fromContent(QString::fromLatin1(encoded)), (Json{{"profile-title", "Encoded"}}));
     // Encoded, the same eleven lines give the same headers: the last is not read there either.
     EXPECT_EQ(sh::fromContent(QString::fromLatin1(lines.join(QLatin1Char('\n')).toUtf8().toBase64())), headers);
+
+    // Lines count from the very start of the content: after ten blank lines a header is line 11;
+    // an indented "#" line is no header.
+    EXPECT_EQ(sh::fromContent(QString(10, QLatin1Char('\n')) + QStringLiteral("#profile-title: Late\nvless://x@a.example.net:443#A")),
+              Json::object());
+    EXPECT_EQ(sh::fromContent(QStringLiteral("  #profile-title: Indented\n#support-url: https://s.example.net\nvless://x@a.example.net:443#A")),
+              (Json{{"support-url", "https://s.example.net"}}));
 }
 
 TEST(ContentHeaders, ResponseWinsAndOnlyRecognisedNonEmptyNamesStay) {
@@ -243,9 +250,12 @@ TEST(ProfileParse, FiguresAndTheirPages) {
     const Json headers = {{"subscription-userinfo", "upload=1; download=2; total=30; expire=1893456000;"},
                           {"profile-web-page-url", "https://panel.example.net/u"},
                           {"support-url", "not a url"}};
+    const test::LogCapture logs;
     const auto parsed = parsedRemote(remote(url, headers));
     ASSERT_TRUE(parsed.subInfo.has_value());
     EXPECT_EQ(parsed.subInfo->total, 30);
+    // The closing ";" is tolerated, and logged.
+    EXPECT_TRUE(logs.anyContains(QStringLiteral("ignoring malformed parts of header [subscription-userinfo]: empty part")));
     EXPECT_EQ(parsed.subInfo->webPageUrl, QStringLiteral("https://panel.example.net/u"));
     EXPECT_FALSE(parsed.subInfo->supportUrl.has_value());
     // Without figures the pages are dropped; a new download without figures clears the old ones.

@@ -9,9 +9,11 @@
 #include "features/window/notifier/window_notifier.h"
 #include "features/window/recording_window.h"
 #include "singbox/options/config_options.h"
+#include "tavrikcore/init_signal.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 
 namespace zarvo::test {
 namespace {
@@ -136,6 +138,38 @@ TEST_F(SystemTrayTest, QuitAbortsARunningConnectionThenDestroysTheWindow) {
     click("quit");
     ASSERT_TRUE(waitUntil([&] { return window->count("destroy") == 1; }));
     EXPECT_FALSE(running());
+}
+
+TEST_F(SystemTrayTest, AnOpenMenuStaysOpenThroughARebuildAndAConnectionWithItsItemsUpdatedInPlace) {
+    addProfile(QStringLiteral("Alpha"));
+    ASSERT_TRUE(itemReads("connection", "Connect", true));
+    tray->menu()->popup(QPoint(20, 20));
+    ASSERT_TRUE(waitUntil([&] { return tray->menu()->isVisible(); }));
+    const QPointer<QAction> connectionItem = item("connection");
+    const QPointer<QAction> tun = item("tun");
+    ASSERT_FALSE(connectionItem.isNull());
+
+    // The core set up again (as on a resume): every holder that follows it rebuilds, the view
+    // stays the same, and so does the open menu.
+    container->notifier(coreRestartSignalProvider)->restart();
+    drainEvents();
+    EXPECT_TRUE(tray->menu()->isVisible());
+    EXPECT_EQ(item("connection"), connectionItem.data());
+
+    // Connecting and connected: the same items change in place while the menu stays open.
+    ASSERT_TRUE(awaitDone(connection()->toggleConnection()));
+    ASSERT_TRUE(waitForConnection(ConnectionStatus::connected()));
+    ASSERT_TRUE(itemReads("connection", "Disconnect", true));
+    EXPECT_TRUE(tray->menu()->isVisible());
+    EXPECT_EQ(item("connection"), connectionItem.data());
+    EXPECT_EQ(item("tun"), tun.data());
+    tray->menu()->close();
+
+    // The items still act: the service mode is stored and checked in the same submenu.
+    click("tun");
+    ASSERT_TRUE(waitUntil([&] { return container->read(singbox::ConfigOptions::serviceMode) == ServiceMode::tun; }));
+    ASSERT_TRUE(waitUntil([&] { return !tun.isNull() && tun->isChecked(); }));
+    EXPECT_EQ(tray->menu()->findChildren<QMenu*>().size(), 1);
 }
 
 TEST_F(SystemTrayTest, ALeftClickHidesOrShowsTheWindowAndTheContextClickLeavesItAlone) {

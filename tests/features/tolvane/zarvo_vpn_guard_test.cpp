@@ -3,7 +3,11 @@
 
 #include "features/tolvane/guard/zarvo_vpn_guard.h"
 
+#include "core/directories/app_directories.h"
+#include "core/preferences/preferences_store.h"
+#include "core/preferences/shared_preferences_provider.h"
 #include "core/state/scheduler.h"
+#include "features/settings/data/config_options.h"
 #include "support/interface_table.h"
 #include "support/log_capture.h"
 #include "support/test_env.h"
@@ -59,6 +63,7 @@ protected:
         clock.advance(std::chrono::milliseconds(1));
     }
 
+    test::TempHome home;
     std::shared_ptr<test::InterfaceTable> table = std::make_shared<test::InterfaceTable>();
     state::ManualScheduler clock;
     ZarvoVpnGuard guard{{.source = test::InterfaceTable::sourceOf(table), .scheduler = &clock, .ownInterfaces = {kCoreTunInterface}}};
@@ -138,6 +143,26 @@ TEST_F(ZarvoVpnGuardTest, ConnectAnywayLetsOneStartPassWithinItsLifetime) {
     ASSERT_TRUE(test::waitUntil([&] { return late->has_value(); }));
     EXPECT_TRUE(late->value().has_value());
     EXPECT_FALSE(guard.skipPending());
+}
+
+TEST_F(ZarvoVpnGuardTest, TheCoreIsToldTheTunNameTheGuardLeavesOut) {
+    // The option document of VPN mode names the core's TUN device; a device of that name (one the
+    // core left behind) never blocks the next start, another VPN's still does.
+    auto store = PreferencesStore::open(home.file(QStringLiteral("preferences.json")));
+    ASSERT_TRUE(store.has_value());
+    state::Container container({sharedPreferencesProvider.overrideWithValue(*store),
+                                platformFoldersProvider.overrideWithValue(PlatformFolders::under(home.path())),
+                                interfaceSourceProvider.overrideWithValue(test::InterfaceTable::sourceOf(table))},
+                               &clock);
+    container.notifier(settings::ConfigOptions::serviceMode)->update(ServiceMode::tun);
+    const auto document = container.read(settings::ConfigOptions::singboxConfigOptions).toJson();
+    ASSERT_EQ(document["enable-tun"], true);
+    const std::string device = document.value("tun-interface-name", std::string());
+    ASSERT_FALSE(device.empty());
+    table->set({{device.c_str(), {"172.19.0.1"}}, {"tun0", {"10.8.0.2"}}});
+    EXPECT_EQ(finish(container.read(zarvoVpnGuardProvider)->foreignInterfaces()), QStringList{QStringLiteral("tun0 (10.8.0.2)")});
+    table->set({{device.c_str(), {"172.19.0.1"}}});
+    EXPECT_FALSE(finish(container.read(zarvoVpnGuardProvider)->check()).active);
 }
 
 TEST_F(ZarvoVpnGuardTest, AListingThatFailsOrOutlastsItsLimitFindsNothing) {

@@ -252,6 +252,10 @@ TEST_F(HomePageTest, TabFollowsTheScreenWithAVisibleFocusAndTheButtonKeepsItThro
     // Space connects and, once connected, disconnects: the focus never leaves the button.
     ConnectionCircle* circle = page.connectionButton()->circle();
     circle->setFocus(Qt::TabFocusReason);
+    // The focus shows as a ring: the white face between the ring and the logo stays white.
+    const QImage focusedShot = circle->grab().toImage();
+    const QPoint face = circle->rect().center() - QPoint(0, ConnectionCircle::kDiameter / 2 - 18);
+    EXPECT_EQ(QColor(focusedShot.pixel(face)), scheme.connectionFace);
     int focusMoves = 0;
     auto watch = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget*) { ++focusMoves; });
     dialogs->answers = {true};  // the experimental notice

@@ -9,6 +9,7 @@
 #include "ui/theme/theme.h"
 #include "utils/async_mutation.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QListView>
 #include <QMenu>
@@ -91,6 +92,18 @@ TEST_F(ProfilesPageTest, TilesListTheProfilesAndTheMenuFollowsTheProfileKind) {
     EXPECT_EQ(details, std::vector<QString>{page->model()->profileAt(1)->id()});
     // The remote tile is taller: it carries the traffic bar and the figures.
     EXPECT_GT(page->list()->visualRect(page->model()->index(1)).height(), page->list()->visualRect(page->model()->index(0)).height());
+
+    // Screen readers hear what a tap does, and the traffic a subscription used.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page->list());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), 2);
+    const QString local = page->model()->profileAt(0)->name();
+    const QString remote = page->model()->profileAt(1)->name();
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("Active profile name: \"%1\".").arg(local));
+    EXPECT_EQ(list->child(1)->text(QAccessible::Name), QStringLiteral("Select \"%1\" as active profile").arg(remote));
+    EXPECT_TRUE(list->child(0)->text(QAccessible::Description).isEmpty());
+    EXPECT_TRUE(list->child(1)->text(QAccessible::Description).endsWith(QStringLiteral(" traffic consumed")))
+        << list->child(1)->text(QAccessible::Description).toStdString();
 }
 
 TEST_F(ProfilesPageTest, TappingATileTwiceSelectsOnceAndLeavesTheList) {

@@ -81,10 +81,14 @@ TEST_F(ProxiesPageTest, TheGridFollowsTheWidthAndATapSelectsALongPressOpensTheDe
         page->resize(width + 16, 600);  // the grid's side margins
         drainEvents();
         EXPECT_EQ(model()->columns(), columns) << width;
+        // Every row of tiles is a tile high, also one that was the space under the tiles before
+        // the grid lost a column; the last row is the space that keeps the floating button off
+        // the last tiles.
+        const int rows = model()->rowCount();
+        for (int row = 0; row + 1 < rows; ++row)
+            EXPECT_EQ(page->grid()->rowHeight(row), ProxyTileDelegate::kTileHeight) << width << " row " << row;
+        EXPECT_EQ(page->grid()->rowHeight(rows - 1), ProxiesOverviewPage::kBottomSpace) << width;
     }
-    EXPECT_EQ(page->grid()->rowHeight(0), ProxyTileDelegate::kTileHeight);
-    // The last row is the space that keeps the floating button off the last tiles.
-    EXPECT_EQ(page->grid()->rowHeight(model()->rowCount() - 1), ProxiesOverviewPage::kBottomSpace);
 
     const int paris = positionOf("Paris");
     ASSERT_GE(paris, 0);

@@ -151,6 +151,28 @@ TEST_F(RoutingOptionsPageTest, TheSwitchWritesAtOnceAndDeletingAsksFirst) {
     EXPECT_TRUE(routes.isEmpty()) << "the long press does not open the rule";
 }
 
+TEST_F(RoutingOptionsPageTest, ARuleImportedWithAnOrderAboveTheSignedRangeIsSwitchedOpenedAndDeleted) {
+    config::Rule big;
+    big.set_list_order(3000000000u);
+    big.set_enabled(true);
+    big.set_name("big");
+    ASSERT_TRUE(rules()->importRules(rule_exchange::payloadOf({big})).has_value());
+    ASSERT_EQ(names(), QStringList{QStringLiteral("3000000000:big")});
+    auto* page = open();
+    QWidget* viewport = page->list()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, partOf(page, 0, &RuleTileDelegate::Parts::toggle));
+    ASSERT_FALSE(list()[0].enabled());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, partOf(page, 0, &RuleTileDelegate::Parts::subtitle));
+    EXPECT_EQ(routes, QStringList{QStringLiteral("rule/3000000000")});
+
+    QMenu* menu = page->list()->contextMenuAt(partOf(page, 0, &RuleTileDelegate::Parts::subtitle));
+    ASSERT_NE(menu, nullptr);
+    menu->actions()[0]->trigger();
+    menu->close();
+    ASSERT_TRUE(answer(true));
+    EXPECT_TRUE(test::waitUntil([&] { return list().empty(); }));
+}
+
 TEST_F(RoutingOptionsPageTest, AStripScrolledByItsArrowGoesBackToItsStartWhenTheListChanges) {
     config::Rule wide;
     wide.set_name("many fields");

@@ -139,6 +139,28 @@ TEST_F(RulePagesTest, LeavingAnEditedRuleSavesItOnceWithTheNoticeAndTheCheckMark
     EXPECT_EQ(toasts->successes.size(), 1);
 }
 
+TEST_F(RulePagesTest, ARuleWithAnOrderAboveTheSignedRangeOpensFromItsRouteAndIsSavedOnLeaving) {
+    config::Rule big;
+    big.set_list_order(3000000000u);
+    big.set_enabled(true);
+    big.set_name("big");
+    ASSERT_TRUE(rules()->replaceAll({big}).has_value());
+    const QHash<QString, QString> params{{QStringLiteral("orderId"), QStringLiteral("3000000000")}};
+    auto* page = openRule(orderIdFromParam(params.value(QStringLiteral("orderId"))));
+    EXPECT_EQ(page->rowOf(RuleEnum::name)->subtitle(), QStringLiteral("big"));
+    page->rowOf(RuleEnum::name)->click();
+    ASSERT_NE(type(QStringLiteral("bigger")), nullptr);
+
+    GoRouterNotifer::Deps deps;
+    deps.ruleExitHook = container().read(ruleExitHookProvider);
+    GoRouterNotifer router(std::move(deps));
+    RouteDef rule;
+    rule.name = QStringLiteral("rule");
+    router.leavingRoute(rule, params);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("3000000000:bigger")});
+    EXPECT_EQ(toasts->successes, QStringList{QStringLiteral("Changes auto-saved successfully")});
+}
+
 TEST_F(RulePagesTest, TheListEditorRefusesBadAndRepeatedValuesAndClearsAfterConfirmation) {
     addRules(1);
     auto* rulePage = openRule(0);

@@ -43,6 +43,7 @@ SingboxConfigOption sample() {
         .tunImplementation = TunImplementation::system,
         .mtu = 1500,
         .strictRoute = false,
+        .tunInterfaceName = QStringLiteral("tavrik-tun"),
         .connectionTestUrl = QStringLiteral("http://example.com/ok"),
         .urlTestInterval = 90s,
         .enableClashApi = true,
@@ -113,7 +114,7 @@ json without(const std::string& path) {
 
 TEST(SingboxConfigOptionTest, WritesEveryKeyInTheFixedOrder) {
     EXPECT_EQ(sample().toJson().dump(2), fixture(QStringLiteral("sample_document.json")));
-    EXPECT_EQ(sample().toJson().size(), 37u);
+    EXPECT_EQ(sample().toJson().size(), 38u);
     // The core receives the plain encoding: no indentation, same order.
     EXPECT_EQ(sample().toJson().dump(), json::parse(fixture(QStringLiteral("sample_document.json"))).dump());
 }

@@ -92,6 +92,10 @@ TEST(AdaptiveMenuTest, SubMenusAndDividers) {
     parent.show();
     toggle();
     EXPECT_TRUE(menu.menu()->isVisible());
+    // Laid out, the last divider has its line's room at the bottom of the menu.
+    const QRect last = menu.menu()->actionGeometry(actions[4]);
+    EXPECT_GT(last.height(), 0);
+    EXPECT_GT(last.top(), menu.menu()->actionGeometry(actions[3]).top());
     toggle();
     EXPECT_FALSE(menu.menu()->isVisible());
 

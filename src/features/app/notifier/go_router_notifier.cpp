@@ -55,7 +55,7 @@ std::optional<QString> GoRouterNotifer::redirect(const QUrl& location) {
 void GoRouterNotifer::leavingRoute(const RouteDef& route, const QHash<QString, QString>& params) {
     if (route.name != u"rule" || !_deps.ruleExitHook) return;
     bool ok = false;
-    const int orderId = params.value(QStringLiteral("orderId")).toInt(&ok);
+    const uint orderId = params.value(QStringLiteral("orderId")).toUInt(&ok);
     if (ok) _deps.ruleExitHook->leavingRule(orderId);
 }
 

@@ -52,6 +52,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWindow>
 
 namespace zarvo {
 
@@ -115,6 +116,7 @@ App::App(state::Container& container, Options options, QWidget* parent)
 
     // The lifecycle: the first state now, then every change.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &App::applicationStateChanged);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &App::followForeground);
     applicationStateChanged(QGuiApplication::applicationState());
 
     _routerState = container.read(goRouterNotiferProvider);
@@ -195,11 +197,23 @@ App::~App() {
 }
 
 void App::applicationStateChanged(Qt::ApplicationState next) {
-    const auto previous = _appState;
     _appState = next;
     appLogger().info(QStringLiteral("current app state"));
     appLogger().info(stateName(next));
-    if (next == Qt::ApplicationActive && previous != Qt::ApplicationActive) _options.onResumed(_container);
+    followForeground();
+}
+
+// On the desktop the app is in the foreground while it is active with its window shown (not
+// minimised). A popup that takes the focus (the tray menu, a context menu) neither brings the app
+// to the foreground nor sends it back: the tray menu opened over a hidden or unfocused window does
+// not set the core up again. Each entry into the foreground is one resume.
+void App::followForeground() {
+    bool now = _appState == Qt::ApplicationActive && isVisible() && !window()->isMinimized();
+    if (now)
+        if (const QWindow* focus = QGuiApplication::focusWindow(); focus && focus->type() == Qt::Popup) now = _foreground;
+    if (now == _foreground) return;
+    _foreground = now;
+    if (now) _options.onResumed(_container);
 }
 
 namespace {
@@ -352,6 +366,12 @@ void App::resizeEvent(QResizeEvent* event) {
 void App::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     measure();
+    followForeground();
+}
+
+void App::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    followForeground();
 }
 
 bool App::event(QEvent* event) {
@@ -363,6 +383,7 @@ bool App::event(QEvent* event) {
         if (DesktopAppearance::dark() != wasDark && _container.read(themePreferencesProvider) == AppThemeMode::system)
             applyTheme(true);
     }
+    if (event->type() == QEvent::WindowStateChange) followForeground();
     if (event->type() == QEvent::LayoutDirectionChange && _texts) {
         // Back arrows point the other way.
         retranslate();

@@ -28,12 +28,12 @@ class Router;
 
 // The root view: the router in the adaptive frame, the theme and language of the preferences,
 // the window-size class published after each frame that changes it, and the core set-up run again
-// whenever the application becomes active.
+// whenever the application returns to the foreground.
 class App : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        // What runs when the application becomes active (the core set-up, by default).
+        // What runs when the application returns to the foreground (the core set-up, by default).
         std::function<void(state::Container&)> onResumed;
         // The location the router starts at.
         QString initialLocation = QStringLiteral("/");
@@ -57,10 +57,12 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     void attachDesktopWindow();
+    void followForeground();
     QWidget* makePage(ui::Router& router, const RouteDef& route, const QHash<QString, QString>& params, int depth);
     void applyTheme(bool animate);
     void setScheme(const ui::ColorScheme& scheme);
@@ -80,6 +82,7 @@ private:
     QPointer<QVariantAnimation> _themeAnimation;
     std::optional<Breakpoints> _measured;
     std::optional<Qt::ApplicationState> _appState;
+    bool _foreground = false;
     // The application's palette before this view set its own (given back when it goes).
     std::optional<QPalette> _applicationPalette;
 };

@@ -145,7 +145,9 @@ void ConnectionCircle::paintEvent(QPaintEvent*) {
     if (isDown()) p.fillPath(circle, ui::withAlpha(scheme.shadow, 24));
     else if (underMouse() && isEnabled() && _pressable) p.fillPath(circle, ui::withAlpha(scheme.shadow, 10));
     if (hasFocus()) {
+        // A ring only: the face keeps its colour.
         p.setPen(QPen(scheme.connectionRing, 3));
+        p.setBrush(Qt::NoBrush);
         p.drawPath(circle);
     }
     const int side = kDiameter - 2 * kInset;

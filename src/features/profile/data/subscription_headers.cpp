@@ -37,20 +37,21 @@ std::optional<qint64> readNumber(const QString& text) {
     return static_cast<qint64>(whole);
 }
 
-// The text whose first lines may carry headers: the content, or the text it encodes in Base64
-// when that is UTF-8 text (as `safeDecodeBase64` decides). Of a decoded text only the lines that are
-// read become a string: a large subscription would take twice its size again as UTF-16.
+// The text whose first lines may carry headers: the content as it is (lines are counted from its
+// very start, blank ones included), or the text it encodes in Base64 when that is UTF-8 text (as
+// `safeDecodeBase64` decides, here also with a line break around the encoded form). Of a decoded
+// text only the lines that are read become a string: a large subscription would take twice its
+// size again as UTF-16.
 QString headerText(const QString& content) {
-    QString text = content.trimmed();
-    const auto bytes = decodeBase64Strict(text);
-    if (!bytes || !bytes->isValidUtf8()) return text;
+    const auto bytes = decodeBase64Strict(content.trimmed());
+    if (!bytes || !bytes->isValidUtf8()) return content;
     qsizetype end = 0;
     for (int n = 0; n < headerLineLimit && end >= 0; ++n) {
         end = bytes->indexOf('\n', end);
         if (end >= 0) ++end;
     }
     auto decoded = decodeUtf8Strict(end < 0 ? *bytes : bytes->first(end));
-    return decoded ? std::move(*decoded) : text;
+    return decoded ? std::move(*decoded) : content;
 }
 
 }  // namespace
@@ -95,7 +96,11 @@ ProfileHeaders mergeAndValidate(const ProfileHeaders& contentHeaders, const Prof
 std::optional<SubscriptionInfo> subscriptionInfo(const QString& value, QStringList& problems) {
     QHash<QString, std::optional<qint64>> fields;
     for (const QString& part : value.split(QLatin1Char(';'))) {
-        if (part.trimmed().isEmpty()) continue;
+        // An empty part (a closing ";" is common) is skipped, and named like any malformed part.
+        if (part.trimmed().isEmpty()) {
+            problems << QStringLiteral("empty part");
+            continue;
+        }
         const qsizetype eq = part.indexOf(QLatin1Char('='));
         if (eq < 0) {
             problems << QStringLiteral("part without \"=\": \"%1\"").arg(part.trimmed());

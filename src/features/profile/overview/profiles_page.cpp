@@ -172,6 +172,7 @@ ProfilesPage::ProfilesPage(state::Container& container, Navigation navigation, Q
         if (!next.hasValue()) return;
         _texts = next.requireValue();
         _delegate->setTexts(_texts);
+        _model->setTexts(_texts);
         retranslate();
         _list->viewport()->update();
     });

@@ -1,13 +1,31 @@
 #include "features/profile/widget/profiles_list_model.h"
 
+#include "core/localization/translations_provider.h"
+#include "features/profile/model/subscription_figures.h"
+
 namespace zarvo {
 
 QVariant ProfilesListModel::data(const QModelIndex& index, int role) const {
     const ProfileEntity* profile = profileAt(index.row());
     if (!profile || !index.isValid()) return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return profile->name();
+    if (role == Qt::DisplayRole) return profile->name();
     if (role == Qt::UserRole) return profile->id();
+    if (role == Qt::AccessibleTextRole) {
+        if (!_texts) return profile->name();
+        const auto& texts = _texts->pages().profiles();
+        return profile->active() ? texts.activeProfileName(profile->name()) : texts.nonActiveProfileName(profile->name());
+    }
+    if (role == Qt::AccessibleDescriptionRole) {
+        const auto* remote = profile->asRemote();
+        if (!_texts || !remote || !remote->subInfo) return {};
+        return subscriptionFigures(*remote->subInfo, *_texts).trafficLabel;
+    }
     return {};
+}
+
+void ProfilesListModel::setTexts(std::shared_ptr<const Translations> texts) {
+    _texts = std::move(texts);
+    if (!_profiles.empty()) emit dataChanged(index(0), index(rowCount() - 1), {Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole});
 }
 
 const ProfileEntity* ProfilesListModel::profileAt(int row) const {

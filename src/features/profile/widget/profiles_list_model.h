@@ -7,10 +7,16 @@
 #include <QAbstractListModel>
 #include <QSet>
 
+#include <memory>
 #include <vector>
 
 namespace zarvo {
 
+class Translations;
+
+// Rows are profiles: the name as the display text, the id under Qt::UserRole, and for screen
+// readers a tile's label (select it as the active profile, or the active profile's name) with the
+// traffic used as its description.
 class ProfilesListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -25,6 +31,9 @@ public:
     const ProfileEntity* profileAt(int row) const;
     const std::vector<ProfileEntity>& profiles() const { return _profiles; }
 
+    // The language of the tiles' screen-reader labels.
+    void setTexts(std::shared_ptr<const Translations> texts);
+
     // Whether the profile `id` is being updated (its tile shows it); repaints its row.
     void setUpdating(const QString& id, bool updating);
     bool isUpdating(const QString& id) const { return _updating.contains(id); }
@@ -32,6 +41,7 @@ public:
 private:
     std::vector<ProfileEntity> _profiles;
     QSet<QString> _updating;
+    std::shared_ptr<const Translations> _texts;
 };
 
 }  // namespace zarvo

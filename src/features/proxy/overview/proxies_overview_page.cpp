@@ -115,7 +115,12 @@ ProxiesOverviewPage::ProxiesOverviewPage(state::Container& container, std::funct
     _grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     _grid->verticalHeader()->setMinimumSectionSize(1);
     _grid->verticalHeader()->setDefaultSectionSize(ProxyTileDelegate::kTileHeight);
-    // The model's last row is the empty space under the tiles.
+    // The model's last row is the empty space under the tiles. The header keeps the heights of
+    // the rows it had across a reset, so the old last row becomes a tile row again first.
+    connect(_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        QHeaderView* rows = _grid->verticalHeader();
+        if (rows->count() > 0) rows->resizeSection(rows->count() - 1, ProxyTileDelegate::kTileHeight);
+    });
     connect(_model, &QAbstractItemModel::modelReset, this,
             [this] { _grid->verticalHeader()->resizeSection(_model->rowCount() - 1, kBottomSpace); });
     _grid->viewport()->setAutoFillBackground(false);

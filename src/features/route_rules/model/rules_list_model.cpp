@@ -8,7 +8,7 @@ QVariant RulesListModel::data(const QModelIndex& index, int role) const {
     const config::Rule* rule = ruleAt(index.row());
     if (!rule || !index.isValid()) return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return QString::fromStdString(rule->name());
-    if (role == Qt::UserRole) return int(rule->list_order());
+    if (role == Qt::UserRole) return uint(rule->list_order());
     return {};
 }
 

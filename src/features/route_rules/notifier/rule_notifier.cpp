@@ -11,9 +11,9 @@ namespace zarvo {
 
 namespace {
 
-std::optional<config::Rule> storedRule(const RuleList& list, int orderId) {
+std::optional<config::Rule> storedRule(const RuleList& list, std::uint32_t orderId) {
     for (const auto& rule : list.rules)
-        if (static_cast<qint64>(rule.list_order()) == orderId) return rule;
+        if (rule.list_order() == orderId) return rule;
     return std::nullopt;
 }
 
@@ -149,7 +149,7 @@ const state::Family<state::NotifierProvider<GenericListNotifier>, std::pair<Rule
 
 // ---- the editor's exit --------------------------------------------------------------------------
 
-void RuleEditorExitHook::leavingRule(int orderId) {
+void RuleEditorExitHook::leavingRule(std::uint32_t orderId) {
     if (!_link.alive()) return;
     try {
         if (!_link.read(isRuleEditedProvider(orderId))) return;

@@ -12,14 +12,15 @@
 
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <variant>
 
 namespace zarvo {
 
-// The list order of a stored rule, or none for a new rule.
-using RuleOrderId = std::optional<int>;
+// The list order of a stored rule (unsigned 32-bit, as stored), or none for a new rule.
+using RuleOrderId = std::optional<std::uint32_t>;
 
 // A value for one field: a text (`name`), a switch, a list of texts, one choice number (`outbound`,
 // `network`) or a list of choice numbers (`protocol`).
@@ -88,7 +89,7 @@ extern const state::Family<state::NotifierProvider<GenericListNotifier>, std::pa
 class RuleEditorExitHook final : public RuleExitHook, private log::AppLogger<RuleEditorExitHook> {
 public:
     explicit RuleEditorExitHook(state::EntryLink link) : _link(std::move(link)) {}
-    void leavingRule(int orderId) override;
+    void leavingRule(std::uint32_t orderId) override;
 
 private:
     state::EntryLink _link;

@@ -153,16 +153,16 @@ RuleStoreResult RulesNotifier::updateRule(const config::Rule& rule) {
     return publishAndWrite(std::move(rules));
 }
 
-RuleStoreResult RulesNotifier::deleteRule(int listOrder) {
+RuleStoreResult RulesNotifier::deleteRule(std::uint32_t listOrder) {
     auto rules = state().rules;
-    std::erase_if(rules, [&](const config::Rule& r) { return static_cast<qint64>(r.list_order()) == listOrder; });
+    std::erase_if(rules, [&](const config::Rule& r) { return r.list_order() == listOrder; });
     renumber(rules);
     return publishAndWrite(std::move(rules));
 }
 
-RuleStoreResult RulesNotifier::updateEnabled(bool enabled, int listOrder) {
+RuleStoreResult RulesNotifier::updateEnabled(bool enabled, std::uint32_t listOrder) {
     auto rules = state().rules;
-    const auto it = std::ranges::find_if(rules, [&](const config::Rule& r) { return static_cast<qint64>(r.list_order()) == listOrder; });
+    const auto it = std::ranges::find_if(rules, [&](const config::Rule& r) { return r.list_order() == listOrder; });
     if (it == rules.end()) return {};
     it->set_enabled(enabled);
     return publishAndWrite(std::move(rules));

@@ -10,6 +10,7 @@
 
 #include <expected>
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -53,9 +54,9 @@ public:
     // Replaces the first rule with the same list order; none: nothing happens.
     RuleStoreResult updateRule(const config::Rule& rule);
     // Removes every rule with that list order and numbers the rest 0 to n-1.
-    RuleStoreResult deleteRule(int listOrder);
+    RuleStoreResult deleteRule(std::uint32_t listOrder);
     // Switches the first rule with that list order on or off; none: nothing happens.
-    RuleStoreResult updateEnabled(bool enabled, int listOrder);
+    RuleStoreResult updateEnabled(bool enabled, std::uint32_t listOrder);
     // Moves the rule at `oldIndex` to `newIndex` as a reorderable list reports a drop (the new
     // index counts positions before the removal), then numbers all rules 0 to n-1.
     RuleStoreResult reorder(int oldIndex, int newIndex);

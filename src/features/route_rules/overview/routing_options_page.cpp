@@ -177,7 +177,7 @@ RoutingOptionsPage::RoutingOptionsPage(state::Container& container, std::optiona
         if (_nav.goNamed) _nav.goNamed(QStringLiteral("rule"), {{QStringLiteral("orderId"), QString::number(rule.list_order())}});
     };
     actions.askDelete = [this](const config::Rule& rule) { askDelete(rule); };
-    actions.setEnabled = [this](const config::Rule& rule, bool on) { rules()->updateEnabled(on, int(rule.list_order())); };
+    actions.setEnabled = [this](const config::Rule& rule, bool on) { rules()->updateEnabled(on, rule.list_order()); };
     actions.reorder = [this](int from, int to) { rules()->reorder(from, to); };
     actions.deleteText = [this] { return _texts ? _texts->pages().settings().routing().routeRule().delete_() : QString(); };
     _list = new RuleListView(_model, _delegate, std::move(actions), _body);
@@ -342,14 +342,14 @@ QMenu* RoutingOptionsPage::menu() {
 void RoutingOptionsPage::askDelete(const config::Rule& rule) {
     if (!_texts) return;
     const auto& texts = _texts->dialogs().confirmation().routeRule().delete_();
-    auto ask = [](state::Container& c, QString title, QString message, QString confirm, int order,
+    auto ask = [](state::Container& c, QString title, QString message, QString confirm, std::uint32_t order,
                   QPointer<RoutingOptionsPage> page) -> QCoro::Task<> {
         auto asked = c.read(ui::dialogNotifierProvider)->showConfirmation(title, message, confirm);
         const bool confirmed = co_await asked;
         if (confirmed && page) c.notifier(rulesNotifierProvider)->deleteRule(order);
     };
     startDetached(ask(_container, texts.title(), texts.msg(QString::fromStdString(rule.name())), ui::textAt(*_texts, u"common.delete"),
-                      int(rule.list_order()), QPointer<RoutingOptionsPage>(this)));
+                      rule.list_order(), QPointer<RoutingOptionsPage>(this)));
 }
 
 void RoutingOptionsPage::showGeneral(bool shown, bool animate) {

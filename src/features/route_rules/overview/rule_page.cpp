@@ -97,9 +97,9 @@ QString orderIdParam(const RuleOrderId& orderId) {
 
 RuleOrderId orderIdFromParam(const QString& param) {
     bool ok = false;
-    const int value = param.toInt(&ok);
+    const uint value = param.toUInt(&ok);
     if (!ok) return std::nullopt;
-    return value;
+    return std::uint32_t(value);
 }
 
 std::optional<RuleEnum> ruleEnumFromParam(const QString& param) {

@@ -39,6 +39,7 @@ SingboxConfigOption buildDocument(state::Ref& ref) {
         .tunImplementation = watch(O::tunImplementation),
         .mtu = watch(O::mtu),
         .strictRoute = watch(O::strictRoute),
+        .tunInterfaceName = kCoreTunInterface,
         .connectionTestUrl = watch(O::connectionTestUrl),
         .urlTestInterval = watch(O::urlTestInterval),
         .enableClashApi = watch(O::enableClashApi),

@@ -30,6 +30,7 @@ struct TrayView {
     QString tooltip;
     QString badge;
     std::vector<TrayMenuItem> menu;
+    bool operator==(const TrayView&) const = default;
 };
 
 // A connected core whose outbound has no measured delay (below 1 ms or 65000 ms and more) is shown

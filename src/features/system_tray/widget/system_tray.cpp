@@ -53,18 +53,58 @@ void SystemTray::checkTray() {
         _container.notifier(windowNotifierProvider)->trayIconChanged(available);
 }
 
+namespace {
+
+// Whether two menus hold the same items by key and kind, submenus included.
+bool sameShape(const std::vector<TrayMenuItem>& a, const std::vector<TrayMenuItem>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].key != b[i].key || a[i].kind != b[i].kind || !sameShape(a[i].submenu, b[i].submenu)) return false;
+    return true;
+}
+
+QIcon assetIcon(const QString& path) { return path.isEmpty() ? QIcon() : QIcon(QStringLiteral(":/assets/") + path); }
+
+}  // namespace
+
 void SystemTray::apply(const TrayView& view) {
+    if (_shown == view) return;
     const QString path = QStringLiteral(":/assets/") + view.icon;
     if (path != _iconPath) {
         _iconPath = path;
         _icon->setIcon(QIcon(path));
     }
-    _icon->setToolTip(view.tooltip);
-    if (const auto window = _container.read(windowManagerProvider)) window->setBadge(view.badge);
-    // clear() deletes the menu's own actions but not the submenus made by addMenu: drop them too.
-    _menu->clear();
-    qDeleteAll(_menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
-    fill(_menu, view.menu);
+    if (!_shown || _shown->tooltip != view.tooltip) _icon->setToolTip(view.tooltip);
+    if (!_shown || _shown->badge != view.badge)
+        if (const auto window = _container.read(windowManagerProvider)) window->setBadge(view.badge);
+    if (_shown && sameShape(_shown->menu, view.menu)) {
+        update(_menu, _shown->menu, view.menu);
+    } else {
+        // clear() deletes the menu's own actions but not the submenus made by addMenu: drop them too.
+        _menu->clear();
+        qDeleteAll(_menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly));
+        fill(_menu, view.menu);
+    }
+    _shown = view;
+}
+
+void SystemTray::update(QMenu* menu, const std::vector<TrayMenuItem>& shown, const std::vector<TrayMenuItem>& items) {
+    const QList<QAction*> actions = menu->actions();
+    for (std::size_t i = 0; i < items.size() && i < std::size_t(actions.size()); ++i) {
+        const TrayMenuItem& was = shown[i];
+        const TrayMenuItem& item = items[i];
+        QAction* action = actions[qsizetype(i)];
+        if (item.kind == TrayMenuItem::Kind::separator || was == item) continue;
+        if (was.label != item.label) action->setText(item.label);
+        if (was.icon != item.icon) action->setIcon(assetIcon(item.icon));
+        if (QMenu* sub = action->menu()) {
+            sub->setEnabled(!item.disabled);
+            update(sub, was.submenu, item.submenu);
+            continue;
+        }
+        action->setEnabled(!item.disabled);
+        if (item.kind == TrayMenuItem::Kind::check) action->setChecked(item.checked);
+    }
 }
 
 void SystemTray::fill(QMenu* menu, const std::vector<TrayMenuItem>& items) {
@@ -73,7 +113,7 @@ void SystemTray::fill(QMenu* menu, const std::vector<TrayMenuItem>& items) {
             case TrayMenuItem::Kind::separator: menu->addSeparator(); break;
             case TrayMenuItem::Kind::submenu: {
                 QMenu* sub = menu->addMenu(item.label);
-                if (!item.icon.isEmpty()) sub->setIcon(QIcon(QStringLiteral(":/assets/") + item.icon));
+                if (!item.icon.isEmpty()) sub->setIcon(assetIcon(item.icon));
                 sub->setEnabled(!item.disabled);
                 auto* group = new QActionGroup(sub);
                 group->setExclusive(true);

@@ -37,13 +37,17 @@ public:
     void checkTray();
 
 private:
+    // Shows `view`: an unchanged view changes nothing, and a menu of the same items (by key and
+    // kind) has its actions updated in place, so a menu the user holds open stays open.
     void apply(const TrayView& view);
     void fill(QMenu* menu, const std::vector<TrayMenuItem>& items);
+    void update(QMenu* menu, const std::vector<TrayMenuItem>& shown, const std::vector<TrayMenuItem>& items);
 
     state::Container& _container;
     QSystemTrayIcon* _icon = nullptr;
     QMenu* _menu = nullptr;
     QString _iconPath;
+    std::optional<TrayView> _shown;
     std::optional<bool> _docked;
     bool _removed = false;
 };

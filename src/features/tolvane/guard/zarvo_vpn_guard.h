@@ -7,6 +7,7 @@
 #include "core/model/foreign_vpn.h"
 #include "core/state/providers.h"
 #include "core/state/scheduler.h"
+#include "singbox/model/singbox_config_option.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -36,10 +37,6 @@ using InterfaceSource = std::function<QList<NetworkInterfaceEntry>()>;
 
 // The system's listing (QNetworkInterface).
 InterfaceSource systemInterfaceSource();
-
-// The name of the TUN device the app's core makes in VPN mode. It matches the pattern of other
-// VPNs, so the guard leaves it out by its exact name.
-inline const QString kCoreTunInterface = QStringLiteral("tavrik-tun");
 
 class ZarvoVpnGuard final : public ForeignVpnGuard {
 public:
