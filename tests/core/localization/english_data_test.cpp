@@ -22,7 +22,7 @@ QByteArray embeddedEnglish() {
 
 TEST(EnglishDataTest, KeysKindsAndSectionsFormTheTree) {
     const TextSchema& schema = TextSchema::tree();
-    ASSERT_EQ(schema.size(), 501);
+    ASSERT_EQ(schema.size(), 503);
     EXPECT_EQ(kTextSectionCount, 112);
 
     std::map<TextKind, int> byKind;
