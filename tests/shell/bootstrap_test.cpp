@@ -20,6 +20,9 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "core/localization/translations_provider.h"
+#include "utils/error_presenter.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -397,8 +400,8 @@ TEST_F(BootstrapTest, ACoreThatCannotBeSetUpIsToldInAnErrorToastOnceTheWindowIsU
     ASSERT_TRUE(test::waitUntil([&] { return controller.shownWindow() != nullptr; }));
     EXPECT_EQ(controller.shownWindow()->objectName(), QStringLiteral("app"));
     ASSERT_TRUE(test::waitUntil([&] { return !toasts->errors.isEmpty(); }));
-    for (const QString& told : toasts->errors)
-        EXPECT_EQ(told, QStringLiteral("The core could not be started. The app's logs have the details."));
+    const auto texts = textLookup(controller.bootstrap()->container()->read(translationsProvider).requireValue());
+    for (const QString& told : toasts->errors) EXPECT_EQ(told, texts(QStringLiteral("errors.connectivity.coreNotStarted")));
 }
 
 TEST_F(BootstrapTest, DamagedPreferencesAndDatabaseAreKeptAsideAndTheUserIsToldWhereInTheAppsLanguage) {

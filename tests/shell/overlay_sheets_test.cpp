@@ -147,7 +147,7 @@ TEST(DeepLinkHostTest, TheHostOfTheAddressTheLinkDownloads) {
         {QStringLiteral("tavrik://import/https://example.com/sub?token=1#My%20VPN"), QStringLiteral("example.com")},
         {QStringLiteral("tavrik://import?url=https%3A%2F%2Fsub.example.org%2Fx&name=W"), QStringLiteral("sub.example.org")},
         {QStringLiteral("sing-box://import-remote-profile?url=https%3A%2F%2Fa.b%2Fc"), QStringLiteral("a.b")},
-        {QStringLiteral("https://x.y/z"), QStringLiteral("x.y")},
+        {QStringLiteral("https://x.example/z"), QStringLiteral("x.example")},
         // Internationalised hosts in their ASCII form, however the link wrote them.
         {QStringLiteral("tavrik://import/https://xn--pple-43d.com/sub"), QStringLiteral("xn--pple-43d.com")},
         {QStringLiteral("tavrik://import/https://\u0430pple.com/sub"), QStringLiteral("xn--pple-43d.com")},

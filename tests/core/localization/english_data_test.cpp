@@ -22,7 +22,7 @@ QByteArray embeddedEnglish() {
 
 TEST(EnglishDataTest, KeysKindsAndSectionsFormTheTree) {
     const TextSchema& schema = TextSchema::tree();
-    ASSERT_EQ(schema.size(), 502);
+    ASSERT_EQ(schema.size(), 504);
     EXPECT_EQ(kTextSectionCount, 112);
 
     std::map<TextKind, int> byKind;
@@ -33,7 +33,7 @@ TEST(EnglishDataTest, KeysKindsAndSectionsFormTheTree) {
         ++byRoot[schema.key(id).section(QLatin1Char('.'), 0, 0)];
         if (schema.key(id).startsWith(QStringLiteral("pages.settings."))) ++settings;
     }
-    EXPECT_EQ(byKind[TextKind::Plain], 439);
+    EXPECT_EQ(byKind[TextKind::Plain], 441);
     EXPECT_EQ(byKind[TextKind::MapEntry], 30);
     EXPECT_EQ(byKind[TextKind::Parameterised], 16);
     EXPECT_EQ(byKind[TextKind::Linked], 9);
@@ -41,9 +41,9 @@ TEST(EnglishDataTest, KeysKindsAndSectionsFormTheTree) {
     EXPECT_EQ(byKind[TextKind::Plural], 4);
     const std::map<QString, int> roots = {
         {QStringLiteral("common"), 70},     {QStringLiteral("intro"), 3},
-        {QStringLiteral("pages"), 313},     {QStringLiteral("components"), 22},
+        {QStringLiteral("pages"), 314},     {QStringLiteral("components"), 22},
         {QStringLiteral("dialogs"), 57},    {QStringLiteral("connection"), 8},
-        {QStringLiteral("errors"), 28},
+        {QStringLiteral("errors"), 30},
     };
     EXPECT_EQ(byRoot, roots);
     EXPECT_EQ(settings, 254);

@@ -60,7 +60,9 @@ protected:
         auto opened = PreferencesStore::open(home.file(QStringLiteral("preferences.json")));
         ASSERT_TRUE(opened.has_value());
         store = *opened;
-        if (!language().isEmpty()) ASSERT_TRUE(store->set(LocalePreferences::kKey, language()).has_value());
+        if (!language().isEmpty()) {
+            ASSERT_TRUE(store->set(LocalePreferences::kKey, language()).has_value());
+        }
         coreOptions.coreInterface.port = freeLoopbackPort();
         coreOptions.coreInterface.libraryPath = QStringLiteral(ZARVO_BIN_DIR "/libtavrik-core.so");
         if (corePortTaken())
@@ -87,10 +89,11 @@ protected:
         // The start-up sets the core up before anything else uses it.
         const auto setUp = awaitTask(container->read(tavrikCoreServiceProvider)->init());
         ASSERT_TRUE(setUp.has_value());
-        if (corePortTaken())
+        if (corePortTaken()) {
             ASSERT_FALSE(setUp->has_value());
-        else
+        } else {
             ASSERT_TRUE(setUp->has_value()) << setUp->error().detail.toStdString();
+        }
     }
 
     void TearDown() override {
