@@ -33,7 +33,7 @@ TEST(EnglishDataTest, KeysKindsAndSectionsFormTheTree) {
         ++byRoot[schema.key(id).section(QLatin1Char('.'), 0, 0)];
         if (schema.key(id).startsWith(QStringLiteral("pages.settings."))) ++settings;
     }
-    EXPECT_EQ(byKind[TextKind::Plain], 438);
+    EXPECT_EQ(byKind[TextKind::Plain], 440);
     EXPECT_EQ(byKind[TextKind::MapEntry], 30);
     EXPECT_EQ(byKind[TextKind::Parameterised], 16);
     EXPECT_EQ(byKind[TextKind::Linked], 9);
@@ -43,7 +43,7 @@ TEST(EnglishDataTest, KeysKindsAndSectionsFormTheTree) {
         {QStringLiteral("common"), 70},     {QStringLiteral("intro"), 3},
         {QStringLiteral("pages"), 313},     {QStringLiteral("components"), 22},
         {QStringLiteral("dialogs"), 57},    {QStringLiteral("connection"), 8},
-        {QStringLiteral("errors"), 28},
+        {QStringLiteral("errors"), 30},
     };
     EXPECT_EQ(byRoot, roots);
     EXPECT_EQ(settings, 254);
