@@ -231,7 +231,7 @@ TEST(PersianTextsTest, EveryTextFollowsThePersianWritingRules) {
         withNonJoiner += text.contains(kZwnj);
     }
     // A tool that strips or adds non-joiners anywhere in the file changes this count.
-    EXPECT_EQ(withNonJoiner, 133);
+    EXPECT_EQ(withNonJoiner, 135);
     // The adverbs are in use, with their tanwin.
     EXPECT_EQ(textOf(*t, u"common.later"), u16(u"بعدا\u064B"));
 }
