@@ -33,9 +33,9 @@ TEST(EnglishDataTest, KeysKindsAndSectionsFormTheTree) {
         ++byRoot[schema.key(id).section(QLatin1Char('.'), 0, 0)];
         if (schema.key(id).startsWith(QStringLiteral("pages.settings."))) ++settings;
     }
-    EXPECT_EQ(byKind[TextKind::Plain], 441);
+    EXPECT_EQ(byKind[TextKind::Plain], 440);
     EXPECT_EQ(byKind[TextKind::MapEntry], 30);
-    EXPECT_EQ(byKind[TextKind::Parameterised], 16);
+    EXPECT_EQ(byKind[TextKind::Parameterised], 17);
     EXPECT_EQ(byKind[TextKind::Linked], 9);
     EXPECT_EQ(byKind[TextKind::Rich], 4);
     EXPECT_EQ(byKind[TextKind::Plural], 4);

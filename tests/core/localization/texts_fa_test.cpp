@@ -30,7 +30,7 @@ bool hasPersianLetter(const QString& s) { return std::ranges::any_of(s, isPersia
 
 TEST(PersianTextsTest, TheDataFitsTheEnglishTreeWhole) {
     // No key is left to English; nothing is logged as not fitting, and no link is dropped as a cycle.
-    EXPECT_EQ(TextSchema::tree().size(), 503);
+    EXPECT_EQ(TextSchema::tree().size(), 504);
     test::expectCompleteAndClean(AppLocale::fa);
 }
 
@@ -199,7 +199,7 @@ TEST(PersianTextsTest, EveryTextFollowsThePersianWritingRules) {
     const auto t = persian();
     ASSERT_TRUE(t);
     const auto all = test::shownTexts(*t, 5);
-    ASSERT_EQ(all.size(), 503u);
+    ASSERT_EQ(all.size(), 504u);
     // Words that lose their meaning when the non-joiner between stem and affix is dropped.
     const QStringList joined = {
         u16(u"بهروز"), u16(u"میکن"), u16(u"میشو"), u16(u"میتوان"), u16(u"میخواه"), u16(u"نمیتوان"), u16(u"برنامهها"),

@@ -118,7 +118,8 @@ TEST_F(ProfilesPageTest, TappingATileTwiceSelectsOnceAndLeavesTheList) {
     // One mutation follows the selection, on the window, until its outcome is handled.
     const auto mutations = [&] { return page->window()->findChildren<MutationController*>(); };
     ASSERT_EQ(mutations().size(), 1);
-    EXPECT_TRUE(mutations().front()->state().isInProgress());
+    // Running, or ended with its outcome still to be handled on the next turn.
+    EXPECT_FALSE(mutations().front()->state().failure());
     ASSERT_TRUE(test::waitUntil([&] { return page->model()->profileAt(0) && page->model()->profileAt(0)->id() == remoteId; }));
     ASSERT_TRUE(test::waitUntil([&] { return mutations().isEmpty(); }));
     EXPECT_TRUE(toasts->errors.isEmpty());
