@@ -11,6 +11,7 @@
 #include "features/profile/data/remote_lines_expander.h"
 #include "core/http/loopback_server.h"
 #include "bench_support.h"
+#include "core_bench_support.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -151,10 +152,4 @@ BENCHMARK(BM_EndlessBody)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return zarvo::bench::runBenchmarks(argc, argv); }
