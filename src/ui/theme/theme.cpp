@@ -148,8 +148,18 @@ QString styleSheet(const ColorScheme& c, const QString& fontFamily) {
                         " { background: %1; color: %2; border: none; }\n").arg(css(c.surface), css(c.onSurface));
     s += QStringLiteral("QWidget[role=\"jsonEditorHeader\"] { background: %1; }\n").arg(css(c.primary));
     s += QStringLiteral("QWidget[role=\"jsonEditorHeader\"][invalid=\"true\"] { border-bottom: 2px solid %1; }\n").arg(css(c.error));
-    s += QStringLiteral("QWidget[role=\"jsonEditorHeader\"] QLabel, QWidget[role=\"jsonEditorHeader\"] QToolButton"
-                        " { color: %1; background: transparent; }\n").arg(css(c.onPrimary));
+    s += QStringLiteral("QWidget[role=\"jsonEditorHeader\"] QLabel { color: %1; background: transparent; }\n").arg(css(c.onPrimary));
+    // Its buttons are drawn whole by the sheet (a native face would turn black while a menu is
+    // open): a light wash when pointed at, pressed or open, a ring only for the keyboard.
+    QColor wash = c.onPrimary;
+    wash.setAlphaF(0.16F);
+    s += QStringLiteral("QWidget[role=\"jsonEditorHeader\"] QToolButton { color: %1; background: transparent;"
+                        " border: 2px solid transparent; border-radius: 6px; padding: 1px 2px; }\n").arg(css(c.onPrimary));
+    s += QStringLiteral("QWidget[role=\"jsonEditorHeader\"] QToolButton:hover, QWidget[role=\"jsonEditorHeader\"] QToolButton:pressed,"
+                        " QWidget[role=\"jsonEditorHeader\"] QToolButton:open { background: %1; }\n").arg(css(wash));
+    s += QStringLiteral("QWidget[role=\"jsonEditorHeader\"] QToolButton[keyboardFocus=\"true\"] { border-color: %1; }\n")
+             .arg(css(c.onPrimary));
+    s += QStringLiteral("QWidget[role=\"jsonEditorHeader\"] QToolButton::menu-indicator { image: none; width: 0px; }\n");
     s += QStringLiteral("QWidget[role=\"jsonEditorHeader\"] QLineEdit { background: %1; color: %2; border: none;"
                         " border-radius: 4px; padding: 2px 4px; }\n").arg(css(c.surface), css(c.onSurface));
     // The routing pages: rule rows, chips and their scroll arrows, the action button with its

@@ -6,9 +6,13 @@
 #include "features/profile/widget/json_editor/json_value_delegate.h"
 
 #include "support/test_env.h"
+#include "ui/theme/color_scheme.h"
+#include "ui/theme/theme.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest/QTest>
@@ -222,6 +226,35 @@ TEST(JsonEditorLifetime, APendingReportIsDeliveredWhenTheEditorGoes) {
     }
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports.front()["outbounds"][0]["tag"], "last");
+}
+
+// The mode drop-down keeps the header's face while its menu is open (the native face drew it black),
+// in both schemes.
+TEST_F(JsonEditorTest, TheModeButtonKeepsTheHeadersFaceWhileItsMenuIsOpen) {
+    auto* header = editor.findChild<QWidget*>(QStringLiteral("jsonEditorHeader"));
+    auto* mode = editor.findChild<QToolButton*>(QStringLiteral("editorMode"));
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(mode, nullptr);
+    editor.show();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        editor.setStyleSheet(ui::styleSheet(ui::ColorScheme::fromSeed(QColor(0x29, 0x3C, 0xA0), dark), QString()));
+        test::drainEvents();
+        // A point of the button's own face, beside its content, and one of the bare header.
+        const QPoint face = mode->mapTo(&editor, QPoint(3, mode->height() / 2));
+        const QPoint bare = header->mapTo(&editor, QPoint(1, 1));
+        QImage open;
+        QTimer::singleShot(200, mode, [&] {
+            open = editor.grab().toImage();
+            mode->menu()->close();
+        });
+        QTest::mouseClick(mode, Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil([&] { return !open.isNull(); }));
+        const QColor headerColour = open.pixelColor(bare);
+        const QColor faceColour = open.pixelColor(face);
+        EXPECT_LT(std::abs(faceColour.lightnessF() - headerColour.lightnessF()), 0.2)
+            << "face " << faceColour.name().toStdString() << " on a header of " << headerColour.name().toStdString();
+    }
 }
 
 }  // namespace
