@@ -38,7 +38,9 @@ public:
         options.consoleSink = [](const QString&) {};
         _controller = std::make_unique<StartupController>(std::move(options));
         _controller->start();
-        ok = spinUntil([&] { return app() != nullptr && app()->isVisible(); }, 60'000);
+        // Shown, and its router started on the first location (a location asked for before that
+        // would be replaced by it).
+        ok = spinUntil([&] { return app() != nullptr && app()->isVisible() && !app()->router()->location().isEmpty(); }, 60'000);
         if (ok) app()->resize(1100, 760);
     }
     ~RunningApp() {
