@@ -76,13 +76,22 @@ void BM_ProfilesPageWith10000Profiles(benchmark::State& state) {
         double stall = t.nsecsElapsed() / 1e6;
         ProfilesPage* page = nullptr;
         std::unique_ptr<RowPaints> painted;
+        // The page (itself, or inside the frame the router shows it in), followed from before its
+        // first paint.
+        const auto findPage = [&] {
+            if (page) return;
+            QWidget* current = running.app()->router()->currentPage();
+            page = qobject_cast<ProfilesPage*>(current);
+            if (!page && current) page = current->findChild<ProfilesPage*>();
+            if (page) painted = std::make_unique<RowPaints>(page->list());
+        };
+        findPage();
         while (!painted || painted->count == 0) {
             QElapsedTimer turn;
             turn.start();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             stall = std::max(stall, turn.nsecsElapsed() / 1e6);
-            if (!page && (page = qobject_cast<ProfilesPage*>(running.app()->router()->currentPage())))
-                painted = std::make_unique<RowPaints>(page->list());
+            findPage();
             if (!painted || painted->count == 0) QThread::msleep(1);
             if (t.elapsed() > 30'000) {
                 state.SkipWithError("no rows were painted");
