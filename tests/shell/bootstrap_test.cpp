@@ -129,7 +129,13 @@ TEST_F(BootstrapTest, StepsRunInOrderAndDebugLinesStopAfterLoggerController) {
     EXPECT_EQ(at(QStringLiteral("[per-app auto selection] error initializing")), -1);
     for (size_t i = loggerController; i < lines.size(); ++i)
         EXPECT_FALSE(lines[i].contains(QStringLiteral(" initialized in "))) << lines[i].toStdString();
-    EXPECT_TRUE(lines.back().startsWith(QStringLiteral("[INFO]     [bootstrap] bootstrap took [")));
+    // The summary closes the start-up's lines; what the app began meanwhile (the core, the first
+    // page) may log after it.
+    const int took = at(QStringLiteral("[bootstrap] bootstrap took ["));
+    ASSERT_GE(took, 0);
+    EXPECT_TRUE(lines[took].startsWith(QStringLiteral("[INFO]     [bootstrap] bootstrap took [")));
+    for (size_t i = took + 1; i < lines.size(); ++i)
+        EXPECT_FALSE(lines[i].contains(QStringLiteral("[bootstrap]"))) << lines[i].toStdString();
 
     // The log file was emptied by the logs repository step and holds what came after it.
     QFile appLog(QDir(PlatformFolders::under(home.path()).applicationSupport).filePath(QStringLiteral("app.log")));
