@@ -456,12 +456,14 @@ void CoreModel::addLogWriter(LogWriter* writer, tcore::LogLevel level) {
 }
 
 void CoreModel::addGroupsWriter(GroupsWriter* writer) {
+    writer->setLimit(kGroupsWriterLimit);
     std::lock_guard lock(_mutex);
     _groupsWriters.insert(writer);
     writer->push(groupsLocked());
 }
 
 void CoreModel::addMainGroupsWriter(GroupsWriter* writer) {
+    writer->setLimit(kGroupsWriterLimit);
     std::lock_guard lock(_mutex);
     _mainGroupsWriters.insert(writer);
     writer->push(mainGroupsLocked());

@@ -47,6 +47,9 @@ class CoreModel {
 public:
     // The most log lines that wait for one slow log reader; older ones are dropped for it.
     static constexpr size_t kLogWriterLimit = 10'000;
+    // Each groups message is the whole of them: a reader that falls behind gets the newest, not
+    // every one on the way (a group of tens of thousands of outbounds is tens of megabytes).
+    static constexpr size_t kGroupsWriterLimit = 1;
 
     explicit CoreModel(CoreSettings settings);
 

@@ -16,11 +16,11 @@ CoreClient::CoreClient(CoreChannel channel)
                             stub->async()->method(context, req, resp, std::move(done));                \
                         })
 
-#define ZARVO_CORE_STREAM(method, Response, request, handlers, options)                               \
+#define ZARVO_CORE_STREAM(method, Response, request, handlers, options, ...)                          \
     serverStream<Response>(                                                                            \
         _channel, std::move(request), std::move(handlers),                                             \
         [stub = _stub](auto* context, auto* req, auto* reactor) { stub->async()->method(context, req, reactor); }, \
-        options)
+        options __VA_OPT__(,) __VA_ARGS__)
 
 QCoro::Task<GrpcResult<tcore::CoreInfoResponse>> CoreClient::start(tcore::StartRequest request, CallOptions options) {
     return ZARVO_CORE_UNARY(Start, tcore::CoreInfoResponse, request, options);
@@ -69,13 +69,14 @@ StreamSubscription CoreClient::logListener(tcore::LogRequest request, StreamHand
 
 StreamSubscription CoreClient::outboundsInfo(tcommon::Empty request,
                                              StreamHandlers<tcore::OutboundGroupList> handlers, CallOptions options) {
-    return ZARVO_CORE_STREAM(OutboundsInfo, tcore::OutboundGroupList, request, handlers, options);
+    // Each message is every group whole: a reader that falls behind takes only the newest.
+    return ZARVO_CORE_STREAM(OutboundsInfo, tcore::OutboundGroupList, request, handlers, options, StreamDelivery::newest);
 }
 
 StreamSubscription CoreClient::mainOutboundsInfo(tcommon::Empty request,
                                                  StreamHandlers<tcore::OutboundGroupList> handlers,
                                                  CallOptions options) {
-    return ZARVO_CORE_STREAM(MainOutboundsInfo, tcore::OutboundGroupList, request, handlers, options);
+    return ZARVO_CORE_STREAM(MainOutboundsInfo, tcore::OutboundGroupList, request, handlers, options, StreamDelivery::newest);
 }
 
 #undef ZARVO_CORE_UNARY

@@ -221,6 +221,42 @@ TEST(CoreClient, AReaderThatFallsBehindGetsEveryLineInOrderThenTheNewestOnesAndS
     EXPECT_FALSE(logs.error.has_value());
 }
 
+// Each groups message is every group whole: a reader that falls behind takes the newest, not every
+// one on the way (each may be tens of megabytes); the statuses still arrive one by one.
+TEST(CoreClient, AGroupsReaderThatFallsBehindTakesOnlyTheNewestGroups) {
+    StandInCore core;
+    ASSERT_TRUE(core.ready()) << core.outcome().toStdString();
+    auto client = core.client();
+    Recorder<tcore::OutboundGroupList> groups;
+    Recorder<tcore::CoreInfoResponse> status;
+    auto g = client->outboundsInfo({}, groups.handlers());
+    auto s = client->coreInfoListener({}, status.handlers());
+    const QString config = core.home().file(QStringLiteral("config.json"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZARVO_TEST_FIXTURES "/core/config.json"), config));
+    tcore::StartRequest start;
+    start.set_configpath(config.toStdString());
+    ASSERT_TRUE(await(client->start(start)).value().has_value());
+    ASSERT_TRUE(waitUntil([&] { return !groups.messages.empty() && groups.messages.back().items_size() > 0; }));
+    const std::string tag = groups.messages.back().items(0).items(1).tag();
+    const size_t before = groups.messages.size();
+
+    // The main thread is busy while the core sends 200 states of the groups and stops and starts.
+    constexpr int kStates = 200;
+    for (int i = 1; i <= kStates; ++i)
+        ASSERT_EQ(core.control({{"cmd", "setCounters"}, {"tag", tag}, {"upload", i}, {"download", i}})["ok"], true);
+    QThread::msleep(300);
+    const auto downloadOf = [&](const tcore::OutboundGroupList& list) {
+        for (const auto& item : list.items(0).items())
+            if (item.tag() == tag) return item.download();
+        return std::int64_t{-1};
+    };
+    ASSERT_TRUE(waitUntil([&] { return groups.messages.size() > before && downloadOf(groups.messages.back()) == kStates; }));
+    EXPECT_LT(groups.messages.size() - before, 10u) << "states on the way were delivered";
+    for (size_t i = before + 1; i < groups.messages.size(); ++i)
+        EXPECT_LT(downloadOf(groups.messages[i - 1]), downloadOf(groups.messages[i])) << "never an older state after a newer";
+    EXPECT_EQ(statesOf(status.messages), (std::vector<tcore::CoreStates>{tcore::STOPPED, tcore::STARTING, tcore::STARTED}));
+}
+
 TEST(CoreClient, StreamsReportTheirEndAndTheirFailure) {
     StandInCore core;
     ASSERT_TRUE(core.ready()) << core.outcome().toStdString();

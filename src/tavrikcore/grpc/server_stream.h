@@ -10,15 +10,22 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace zarvo {
 
 // What a server stream delivers, always on the Qt main thread and in order: every message, then
 // either the end (the server closed the stream) or the error that ended it. Nothing arrives after
 // the subscription was cancelled. A message is handed over, not copied: large outbound lists cost
-// the main thread nothing but their delivery. A stream faster than the main thread is read no
-// further while many messages wait for it there, so memory stays bounded and the server (which
-// keeps what it could not send) decides what a slow reader loses.
+// the main thread nothing but their delivery. A stream of every message that runs faster than the
+// main thread is read no further while many messages wait for it there, so memory stays bounded
+// and the server (which keeps what it could not send) decides what a slow reader loses.
+// What a stream whose reader falls behind delivers: every message in order (a log), or only the
+// newest one (a stream of whole states, such as the outbound groups: a state the main thread has
+// not taken yet is replaced by the next, freed on gRPC's thread, so at most one waits however
+// large and however fast they come).
+enum class StreamDelivery { every, newest };
+
 template <class Response>
 struct StreamHandlers {
     std::function<void(Response)> onData;
@@ -50,8 +57,9 @@ class StreamCall final : public StreamCallBase,
                          public grpc::ClientReadReactor<Response>,
                          public std::enable_shared_from_this<StreamCall<Request, Response>> {
 public:
-    StreamCall(std::unique_ptr<grpc::ClientContext> context, Request request, StreamHandlers<Response> handlers)
-        : _request(std::move(request)), _handlers(std::move(handlers)) {
+    StreamCall(std::unique_ptr<grpc::ClientContext> context, Request request, StreamHandlers<Response> handlers,
+               StreamDelivery delivery)
+        : _request(std::move(request)), _handlers(std::move(handlers)), _delivery(delivery) {
         _context = std::move(context);
     }
 
@@ -77,6 +85,11 @@ public:
             releaseHold();
             return;
         }
+        if (_delivery == StreamDelivery::newest) {
+            keepNewest();
+            this->StartRead(&_incoming);
+            return;
+        }
         _pending.fetch_add(1);
         postToMainThread([self = this->shared_from_this(), message = std::move(_incoming)]() mutable {
             self->deliver(std::move(message));
@@ -99,6 +112,32 @@ public:
     }
 
 private:
+    // gRPC thread: the message read replaces the one still waiting, if any (freed here, after the
+    // lock), else a delivery is posted for it.
+    void keepNewest() {
+        std::optional<Response> replaced;
+        bool post = false;
+        {
+            std::lock_guard lock(_newestMutex);
+            post = !_newest.has_value();
+            if (!post) replaced = std::move(_newest);
+            _newest = std::move(_incoming);
+        }
+        _incoming = Response();
+        if (post) postToMainThread([self = this->shared_from_this()] { self->deliverNewest(); });
+    }
+
+    // Main thread.
+    void deliverNewest() {
+        std::optional<Response> message;
+        {
+            std::lock_guard lock(_newestMutex);
+            message.swap(_newest);
+        }
+        if (!message || !isActive() || !_handlers.onData) return;
+        _handlers.onData(std::move(*message));
+    }
+
     void deliver(Response message) {
         if (_pending.fetch_sub(1) - 1 <= kResumeAt) resumeReading();
         if (!isActive() || !_handlers.onData) return;
@@ -151,6 +190,9 @@ private:
     Request _request;
     Response _incoming;
     StreamHandlers<Response> _handlers;
+    const StreamDelivery _delivery;
+    std::mutex _newestMutex;
+    std::optional<Response> _newest;  // newest delivery: the message waiting for the main thread
     std::shared_ptr<StreamCall> _self;
     std::atomic<int> _pending{0};  // deliveries posted and not yet run
     std::mutex _readMutex;         // guards the three flags below
@@ -185,9 +227,9 @@ private:
 // starts the method on a stub, for example `stub->async()->LogListener(context, request, reactor)`.
 template <class Response, class Request, class Invoke>
 StreamSubscription serverStream(const CoreChannel& channel, Request request, StreamHandlers<Response> handlers,
-                                Invoke invoke, CallOptions options = {}) {
+                                Invoke invoke, CallOptions options = {}, StreamDelivery delivery = StreamDelivery::every) {
     auto call = std::make_shared<detail::StreamCall<Request, Response>>(channel.newContext(options),
-                                                                        std::move(request), std::move(handlers));
+                                                                        std::move(request), std::move(handlers), delivery);
     call->start(invoke);
     return StreamSubscription(call);
 }
