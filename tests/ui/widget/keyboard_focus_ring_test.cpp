@@ -114,7 +114,8 @@ TEST_F(DialogFocusRingTest, ADialogClosedWithTheMouseGivesTheFocusBackUnmarked) 
         std::shared_ptr<test::Outcome<bool>> out;
         QObject::connect(tile, &QPushButton::clicked, tile, [&] {
             out = start([](DialogNotifier& d) -> QCoro::Task<bool> {
-                co_await d.showOk(QStringLiteral("Saved"), QStringLiteral("All is kept."));
+                auto shown = d.showOk(QStringLiteral("Saved"), QStringLiteral("All is kept."));
+                co_await shown;
                 co_return true;
             }(dialogs));
         }, Qt::SingleShotConnection);
