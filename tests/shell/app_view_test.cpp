@@ -102,21 +102,27 @@ TEST_F(AppViewTest, CoreSetUpRunsOncePerReturnToTheForeground) {
 TEST_F(AppViewTest, APopupThatActivatesTheAppIsNoReturnToTheForeground) {
     mount();
     const int atStart = resumes;
-    // The window hidden (to the tray): a menu popped up on its own makes the app active.
+    // The window hidden (to the tray) and another program focused: a menu popped up on its own
+    // makes the app active until it closes (the states a desktop reports; the offscreen
+    // platform reports none of them itself).
     app->hide();
     settle();
+    app->applicationStateChanged(Qt::ApplicationInactive);
     QMenu tray;
     tray.addAction(QStringLiteral("Quit"));
     tray.popup(QPoint(10, 10));
     ASSERT_TRUE(test::waitUntil([&] { return tray.isVisible(); }));
+    app->applicationStateChanged(Qt::ApplicationActive);
     settle();
     tray.close();
     settle();
+    app->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_EQ(resumes, atStart);
     // The window shown and focused again: one resume.
     app->show();
     app->activateWindow();
     ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::applicationState() == Qt::ApplicationActive && app->isActiveWindow(); }));
+    app->applicationStateChanged(Qt::ApplicationActive);
     settle();
     EXPECT_EQ(resumes, atStart + 1);
     // A menu of the shown window takes the focus and gives it back: still in the foreground.
