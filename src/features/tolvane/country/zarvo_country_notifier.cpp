@@ -229,16 +229,24 @@ ZarvoCountriesState countriesFromGroup(const tcore::OutboundGroup& group) {
 
 std::vector<ZarvoCountryStat> groupByCountry(const std::vector<ZarvoServer>& servers) {
     std::vector<ZarvoCountryStat> stats;
-    std::vector<std::vector<ZarvoServer>> lists;
     std::map<QString, std::size_t> indexOf;
+    // Each server's country first, so every country's list is made at its size (tens of thousands
+    // of servers grown one by one would hold up to twice their room).
+    std::vector<std::size_t> countryOf;
+    countryOf.reserve(servers.size());
+    std::vector<std::size_t> counts;
     for (const ZarvoServer& server : servers) {
         auto [it, added] = indexOf.try_emplace(server.code, stats.size());
         if (added) {
             stats.push_back(ZarvoCountryStat{ZarvoCountry::byCode(server.code), {}});
-            lists.emplace_back();
+            counts.push_back(0);
         }
-        lists[it->second].push_back(server);
+        ++counts[it->second];
+        countryOf.push_back(it->second);
     }
+    std::vector<std::vector<ZarvoServer>> lists(stats.size());
+    for (std::size_t i = 0; i < lists.size(); ++i) lists[i].reserve(counts[i]);
+    for (std::size_t k = 0; k < servers.size(); ++k) lists[countryOf[k]].push_back(servers[k]);
     for (std::size_t i = 0; i < stats.size(); ++i) stats[i].servers = std::move(lists[i]);
     // By UTF-16 code unit, as QString compares.
     std::stable_sort(stats.begin(), stats.end(), [](const ZarvoCountryStat& a, const ZarvoCountryStat& b) { return a.country.name < b.country.name; });
