@@ -231,6 +231,7 @@ TEST(CoreClient, AGroupsReaderThatFallsBehindTakesOnlyTheNewestGroups) {
     Recorder<tcore::CoreInfoResponse> status;
     auto g = client->outboundsInfo({}, groups.handlers());
     auto s = client->coreInfoListener({}, status.handlers());
+    ASSERT_TRUE(waitUntil([&] { return groups.messages.size() == 1 && status.messages.size() == 1; }));
     const QString config = core.home().file(QStringLiteral("config.json"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZARVO_TEST_FIXTURES "/core/config.json"), config));
     tcore::StartRequest start;
