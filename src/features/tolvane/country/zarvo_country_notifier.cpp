@@ -46,9 +46,19 @@ QString jsonText(const nlohmann::json& object, const char* key) {
 std::expected<std::vector<ZarvoServer>, QString> serversFromJson(QByteArrayView bytes) {
     if (jsonNestsDeeperThan(std::string_view(bytes.data(), std::size_t(bytes.size()))))
         return std::unexpected(QString::fromStdString(jsonTooDeepText()));
+    // Only what is read below is kept while parsing: the top level's "outbounds", and of each
+    // outbound its "tag", "server" and "server_port" (a configuration of 100,000 outbounds whole
+    // would take over a hundred megabytes as a tree).
+    const nlohmann::json::parser_callback_t keep = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        if (event != nlohmann::json::parse_event_t::key) return true;
+        const auto& key = parsed.get_ref<const std::string&>();
+        if (depth == 1) return key == "outbounds";
+        if (depth == 3) return key == "tag" || key == "server" || key == "server_port";
+        return true;
+    };
     nlohmann::json document;
     try {
-        document = nlohmann::json::parse(bytes.data(), bytes.data() + bytes.size());
+        document = nlohmann::json::parse(bytes.data(), bytes.data() + bytes.size(), keep);
     } catch (const nlohmann::json::parse_error& e) {
         // The library's own text quotes the text it read last, which may hold a server's password.
         return std::unexpected(QStringLiteral("the configuration is not valid JSON (at byte %1)").arg(e.byte));
