@@ -435,7 +435,7 @@ protected:
         QMetaObject::invokeMethod(
             this,
             [this] {
-                const qint64 ms = startClock().isValid() ? startClock().elapsed() : -1;
+                const qint64 ms = startClock().elapsed();
                 log::Logger::bootstrap().info(QStringLiteral("first frame of the ") + _what +
                                               QStringLiteral(" painted after [") + QString::number(ms) +
                                               QStringLiteral("ms]"));
@@ -456,6 +456,8 @@ private:
 
 StartupController::StartupController(BootstrapOptions options, QObject* parent)
     : QObject(parent), _limit(options.startupLimit) {
+    // Started with the application; a start-up run without it (embedded) counts from here.
+    if (!startClock().isValid()) startClock().start();
     _bootstrap = new Bootstrap(std::move(options), this);
     connect(_bootstrap, &Bootstrap::mounted, this, [this](QWidget* view) { show(view); });
 }

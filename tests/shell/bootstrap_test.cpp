@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 
 #include <qcoro/qcorotimer.h>
@@ -129,13 +130,14 @@ TEST_F(BootstrapTest, StepsRunInOrderAndDebugLinesStopAfterLoggerController) {
     EXPECT_EQ(at(QStringLiteral("[per-app auto selection] error initializing")), -1);
     for (size_t i = loggerController; i < lines.size(); ++i)
         EXPECT_FALSE(lines[i].contains(QStringLiteral(" initialized in "))) << lines[i].toStdString();
-    // The summary closes the start-up's lines; what the app began meanwhile (the core, the first
-    // page) may log after it.
+    // The summary closes the start-up's steps; only the first frame's line (with its time since
+    // the start) and what the app began meanwhile (the core, the first page) may log after it.
     const int took = at(QStringLiteral("[bootstrap] bootstrap took ["));
     ASSERT_GE(took, 0);
     EXPECT_TRUE(lines[took].startsWith(QStringLiteral("[INFO]     [bootstrap] bootstrap took [")));
+    static const QRegularExpression firstFrame(QStringLiteral(R"(^\[INFO\]     \[bootstrap\] first frame of the .+ painted after \[\d+ms\]$)"));
     for (size_t i = took + 1; i < lines.size(); ++i)
-        EXPECT_FALSE(lines[i].contains(QStringLiteral("[bootstrap]"))) << lines[i].toStdString();
+        if (lines[i].contains(QStringLiteral("[bootstrap]"))) EXPECT_TRUE(firstFrame.match(lines[i]).hasMatch()) << lines[i].toStdString();
 
     // The log file was emptied by the logs repository step and holds what came after it.
     QFile appLog(QDir(PlatformFolders::under(home.path()).applicationSupport).filePath(QStringLiteral("app.log")));
