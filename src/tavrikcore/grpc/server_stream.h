@@ -14,18 +14,19 @@
 
 namespace zarvo {
 
-// What a server stream delivers, always on the Qt main thread and in order: every message, then
-// either the end (the server closed the stream) or the error that ended it. Nothing arrives after
-// the subscription was cancelled. A message is handed over, not copied: large outbound lists cost
-// the main thread nothing but their delivery. A stream of every message that runs faster than the
-// main thread is read no further while many messages wait for it there, so memory stays bounded
-// and the server (which keeps what it could not send) decides what a slow reader loses.
 // What a stream whose reader falls behind delivers: every message in order (a log), or only the
 // newest one (a stream of whole states, such as the outbound groups: a state the main thread has
 // not taken yet is replaced by the next, freed on gRPC's thread, so at most one waits however
 // large and however fast they come).
 enum class StreamDelivery { every, newest };
 
+// What a server stream delivers, always on the Qt main thread and in order: its messages (all, or
+// the newest, see `StreamDelivery`), then
+// either the end (the server closed the stream) or the error that ended it. Nothing arrives after
+// the subscription was cancelled. A message is handed over, not copied: large outbound lists cost
+// the main thread nothing but their delivery. A stream of every message that runs faster than the
+// main thread is read no further while many messages wait for it there, so memory stays bounded
+// and the server (which keeps what it could not send) decides what a slow reader loses.
 template <class Response>
 struct StreamHandlers {
     std::function<void(Response)> onData;
