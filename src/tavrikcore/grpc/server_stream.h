@@ -21,9 +21,8 @@ namespace zarvo {
 enum class StreamDelivery { every, newest };
 
 // What a server stream delivers, always on the Qt main thread and in order: its messages (all, or
-// the newest, see `StreamDelivery`), then
-// either the end (the server closed the stream) or the error that ended it. Nothing arrives after
-// the subscription was cancelled. A message is handed over, not copied: large outbound lists cost
+// the newest, see `StreamDelivery`), then either the end (the server closed the stream) or the
+// error that ended it. Nothing arrives after the subscription was cancelled. A message is handed over, not copied: large outbound lists cost
 // the main thread nothing but their delivery. A stream of every message that runs faster than the
 // main thread is read no further while many messages wait for it there, so memory stays bounded
 // and the server (which keeps what it could not send) decides what a slow reader loses.
