@@ -136,8 +136,11 @@ TEST_F(BootstrapTest, StepsRunInOrderAndDebugLinesStopAfterLoggerController) {
     ASSERT_GE(took, 0);
     EXPECT_TRUE(lines[took].startsWith(QStringLiteral("[INFO]     [bootstrap] bootstrap took [")));
     static const QRegularExpression firstFrame(QStringLiteral(R"(^\[INFO\]     \[bootstrap\] first frame of the .+ painted after \[\d+ms\]$)"));
-    for (size_t i = took + 1; i < lines.size(); ++i)
-        if (lines[i].contains(QStringLiteral("[bootstrap]"))) EXPECT_TRUE(firstFrame.match(lines[i]).hasMatch()) << lines[i].toStdString();
+    for (size_t i = took + 1; i < lines.size(); ++i) {
+        if (lines[i].contains(QStringLiteral("[bootstrap]"))) {
+            EXPECT_TRUE(firstFrame.match(lines[i]).hasMatch()) << lines[i].toStdString();
+        }
+    }
 
     // The log file was emptied by the logs repository step and holds what came after it.
     QFile appLog(QDir(PlatformFolders::under(home.path()).applicationSupport).filePath(QStringLiteral("app.log")));
