@@ -2,6 +2,7 @@
 // stored order, and the group holder over the stand-in core (not connected, sorted groups, the
 // selection shown at once, the group test, failures of the stream, the 15-second release).
 
+#include "features/proxy/model/ordered_outbound_group.h"
 #include "features/proxy/model/proxies_sort.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
 #include "features/proxy/notifier/proxies_overview_notifier.h"
@@ -24,9 +25,9 @@ tcore::OutboundInfo outbound(const char* tag, int delay = 0, bool isGroup = fals
 std::vector<std::string> sortedTags(std::vector<tcore::OutboundInfo> items, ProxiesSort sort) {
     tcore::OutboundGroup group;
     for (auto& item : items) *group.add_items() = std::move(item);
-    sortOutboundGroup(group, sort);
+    const OrderedOutboundGroup ordered(std::make_shared<const tcore::OutboundGroup>(std::move(group)), sort);
     std::vector<std::string> tags;
-    for (const auto& item : group.items()) tags.push_back(item.tag());
+    for (const auto& item : ordered) tags.push_back(item.tag());
     return tags;
 }
 
@@ -108,7 +109,7 @@ protected:
         Tags tags;
         const State now = current();
         if (now.isData() && *now.valueOrNull())
-            for (const auto& item : (*now.valueOrNull())->items()) tags.push_back(item.tag());
+            for (const auto& item : **now.valueOrNull()) tags.push_back(item.tag());
         return tags;
     }
     std::string selected() {
@@ -120,7 +121,7 @@ protected:
         const State now = current();
         const auto* group = now.valueOrNull();
         if (!now.isData() || !group || !*group) return false;
-        for (const auto& item : (*group)->items())
+        for (const auto& item : **group)
             if (item.tag() == tag) return item.urltestdelay() == delay;
         return false;
     }
@@ -281,7 +282,7 @@ TEST(ProxiesSelectionTest, ATagNoLongerInTheHeldGroupIsAskedForAndTheGridStaysAs
     ASSERT_TRUE(b.has_value());
     const auto after = container.read(proxiesOverviewNotifierProvider).requireValue();
     EXPECT_EQ(after->selected(), "b");
-    EXPECT_TRUE(after->items(1).isselected());
+    EXPECT_TRUE(after->isSelected(1));
     EXPECT_EQ(before.requireValue()->selected(), "a");
     EXPECT_EQ(haptics->light, 2);
 }
@@ -298,10 +299,14 @@ tcore::OutboundGroup largeGroup(int n, int seed) {
 }
 
 // "tag:delay" of each item in order.
-Tags tagsOf(const tcore::OutboundGroup& group) {
+Tags tagsOf(const OrderedOutboundGroup& group) {
     Tags tags;
-    for (const auto& item : group.items()) tags.push_back(item.tag() + ":" + std::to_string(item.urltestdelay()));
+    for (const auto& item : group) tags.push_back(item.tag() + ":" + std::to_string(item.urltestdelay()));
     return tags;
+}
+
+Tags tagsOf(tcore::OutboundGroup group, ProxiesSort sort) {
+    return tagsOf(OrderedOutboundGroup(std::make_shared<const tcore::OutboundGroup>(std::move(group)), sort));
 }
 
 TEST(ProxiesLargeGroupTest, ALargeGroupIsOrderedAndMarkedOffTheEventLoopAsItWouldBeInPlaceAndTheNewestWins) {
@@ -324,24 +329,22 @@ TEST(ProxiesLargeGroupTest, ALargeGroupIsOrderedAndMarkedOffTheEventLoopAsItWoul
         (void)container.read(proxiesOverviewNotifierProvider);  // follows the shared group anew
         if (lastSeed > 0) {
             // The group held is there at once, in the new order.
-            tcore::OutboundGroup again = largeGroup(n, lastSeed);
-            sortOutboundGroup(again, sort);
-            ASSERT_TRUE(waitUntil([&] { return shown() == tagsOf(again); }));
+            const Tags again = tagsOf(largeGroup(n, lastSeed), sort);
+            ASSERT_TRUE(waitUntil([&] { return shown() == again; }));
         }
-        tcore::OutboundGroup expected = largeGroup(n, lastSeed + 3);
-        sortOutboundGroup(expected, sort);
+        const Tags expected = tagsOf(largeGroup(n, lastSeed + 3), sort);
         // Three groups in a row: whatever is published in between, the last one stays.
         states.clear();
         for (int seed = lastSeed + 1; seed <= lastSeed + 3; ++seed) repository->publish(largeGroup(n, seed));
         lastSeed += 3;
-        ASSERT_TRUE(waitUntil([&] { return shown() == tagsOf(expected); }));
+        ASSERT_TRUE(waitUntil([&] { return shown() == expected; }));
         drainEvents();
-        EXPECT_EQ(shown(), tagsOf(expected));
+        EXPECT_EQ(shown(), expected);
         for (const auto& value : states) EXPECT_FALSE(value.hasError());
     }
 
-    // A selection in a large group shows once a worker has copied the group, in the same order,
-    // with the tiles that changed worked out there: the one selected before and the new one.
+    // A selection in a large group shows at once, in the same order and over the very group, with
+    // the tiles that changed: the one selected before and the new one.
     const Tags before = shown();
     const auto beforeGroup = container.read(proxiesOverviewNotifierProvider).requireValue();
     const auto selecting =
@@ -351,22 +354,19 @@ TEST(ProxiesLargeGroupTest, ALargeGroupIsOrderedAndMarkedOffTheEventLoopAsItWoul
         const auto now = container.read(proxiesOverviewNotifierProvider);
         return now.isData() && *now.valueOrNull() ? (*now.valueOrNull())->selected() : std::string();
     };
-    ASSERT_TRUE(waitUntil([&] { return selectedTag() == "o-7"; }));
+    EXPECT_EQ(selectedTag(), "o-7");
     const auto marked = container.read(proxiesOverviewNotifierProvider).requireValue();
     EXPECT_EQ(tagsOf(*marked), before);
+    EXPECT_EQ(marked->group(), beforeGroup->group());
     const OutboundGroupChange* change = container.notifier(proxiesOverviewNotifierProvider)->change();
     ASSERT_NE(change, nullptr);
     EXPECT_TRUE(change->isBetween(beforeGroup, marked));
     EXPECT_EQ(change->kind, OutboundGroupChange::Kind::restyled);
     std::vector<int> expectedChanged;
-    for (int i = 0; i < marked->items_size(); ++i)
-        if (marked->items(i).tag() == "o-7" || marked->items(i).tag() == beforeGroup->selected()) expectedChanged.push_back(i);
+    for (int i = 0; i < marked->size(); ++i)
+        if (marked->item(i).tag() == "o-7" || marked->item(i).tag() == beforeGroup->selected()) expectedChanged.push_back(i);
     EXPECT_EQ(change->changed, expectedChanged);
-    for (const auto& item : marked->items()) {
-        if (item.tag() == "o-7") {
-            EXPECT_TRUE(item.isselected());
-        }
-    }
+    for (int i = 0; i < marked->size(); ++i) EXPECT_EQ(marked->isSelected(i), marked->item(i).tag() == "o-7");
 
     // A small value behind a large group waits for it, and is what stays.
     repository->publish(largeGroup(n, 5));

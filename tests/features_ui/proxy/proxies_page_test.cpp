@@ -151,8 +151,9 @@ TEST_F(ProxiesPageTest, TheSortMenuMarksTheCurrentOrderAndChangesIt) {
     EXPECT_TRUE(page->sortMenu()->findChild<QAction*>(QStringLiteral("sort.name"))->isChecked());
 }
 
-// A group of `n` outbounds "o-0", "o-1", ... with the given delays (10 each by default).
-std::shared_ptr<const tcore::OutboundGroup> groupOf(int n, const std::map<int, int>& delays = {}, const std::vector<int>& order = {}) {
+// A group of `n` outbounds "o-0", "o-1", ... with the given delays (10 each by default), shown in
+// the core's order.
+std::shared_ptr<const OrderedOutboundGroup> groupOf(int n, const std::map<int, int>& delays = {}, const std::vector<int>& order = {}) {
     tcore::OutboundGroup group;
     group.set_tag("select");
     for (int k = 0; k < n; ++k) {
@@ -164,7 +165,8 @@ std::shared_ptr<const tcore::OutboundGroup> groupOf(int n, const std::map<int, i
         const auto delay = delays.find(i);
         item->set_urltestdelay(delay == delays.end() ? 10 : delay->second);
     }
-    return std::make_shared<const tcore::OutboundGroup>(std::move(group));
+    return std::make_shared<const OrderedOutboundGroup>(std::make_shared<const tcore::OutboundGroup>(std::move(group)),
+                                                        ProxiesSort::unsorted);
 }
 
 TEST(ProxyGridModelTest, AnUpdateSignalsTheChangedRowsInRuns) {

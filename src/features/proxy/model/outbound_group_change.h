@@ -5,7 +5,7 @@
 // another order (where each earlier outbound went), or another list. Worked out beside the sorting,
 // on a worker for a large group, so the event loop only applies it.
 
-#include "v2/tcore/core.pb.h"
+#include "features/proxy/model/ordered_outbound_group.h"
 
 #include <memory>
 #include <vector>
@@ -13,6 +13,8 @@
 namespace zarvo {
 
 struct OutboundGroupChange {
+    using Shown = std::shared_ptr<const OrderedOutboundGroup>;
+
     enum class Kind {
         restyled,   // the same tags in the same order
         reordered,  // as many outbounds in another order
@@ -27,12 +29,11 @@ struct OutboundGroupChange {
     std::vector<int> movedTo;
 
     // Whether this is the change from `before` to `after` (the very groups, not equal ones).
-    bool isBetween(const std::shared_ptr<const tcore::OutboundGroup>& before,
-                   const std::shared_ptr<const tcore::OutboundGroup>& after) const;
+    bool isBetween(const Shown& before, const Shown& after) const;
 
     // The groups it was worked out between, held weakly: a change keeps neither alive.
-    std::weak_ptr<const tcore::OutboundGroup> from;
-    std::weak_ptr<const tcore::OutboundGroup> to;
+    std::weak_ptr<const OrderedOutboundGroup> from;
+    std::weak_ptr<const OrderedOutboundGroup> to;
 };
 
 // Whether two outbounds look the same on their tiles, each with its group's selection.
@@ -40,7 +41,6 @@ bool sameLook(const tcore::OutboundInfo& a, const std::string& aSelected, const 
 
 // The change from `before` to `after`; both present. Reads both whole: for a large group, call it
 // where the group is sorted, off the event loop.
-OutboundGroupChange outboundGroupChange(const std::shared_ptr<const tcore::OutboundGroup>& before,
-                                        const std::shared_ptr<const tcore::OutboundGroup>& after);
+OutboundGroupChange outboundGroupChange(const OutboundGroupChange::Shown& before, const OutboundGroupChange::Shown& after);
 
 }  // namespace zarvo

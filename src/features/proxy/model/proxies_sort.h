@@ -3,8 +3,6 @@
 #include "core/model/enum_info.h"
 #include "core/model/text_lookup.h"
 
-#include "v2/tcore/core.pb.h"
-
 #include <QColor>
 #include <QString>
 
@@ -12,7 +10,7 @@
 
 namespace zarvo {
 
-// The orders of the proxies page.
+// The orders of the proxies page (`outboundOrder` makes them).
 enum class ProxiesSort { unsorted, name, delay, usage };
 
 template <>
@@ -32,12 +30,6 @@ struct EnumInfo<ProxiesSort> {
 
 // "Default", "Alphabetically", "By delay", "By usage" in English.
 QString present(ProxiesSort value, const TextLookup& texts);
-
-// Sorts the group's items in place. `unsorted` keeps the core's order; the other orders put the
-// members that are groups themselves first and then compare the tags by UTF-16 code unit
-// (`name`), the measured delays with the untested (0) last (`delay`), or the traffic, upload plus
-// download, most first (`usage`). Items ranked equal keep their order.
-void sortOutboundGroup(tcore::OutboundGroup& group, ProxiesSort sort);
 
 // Delays above this are a timed-out test.
 inline constexpr int kDelayTimeoutAbove = 65000;

@@ -5,11 +5,11 @@
 #include "features/proxy/notifier/active_proxy_notifier.h"
 #include "features/proxy/notifier/outbound_group_provider.h"
 #include "features/proxy/notifier/proxy_haptics.h"
-#include "utils/background_release.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <memory>
 
 namespace zarvo {
@@ -67,21 +67,6 @@ ProxiesOverviewNotifier::State ProxiesOverviewNotifier::build(state::Ref& ref) {
     return kept(first ? std::move(*first) : State::loading());
 }
 
-namespace {
-
-// A large group is freed on a worker.
-std::shared_ptr<const tcore::OutboundGroup> shareGroup(tcore::OutboundGroup group) { return shareOutboundGroup(std::move(group)); }
-
-// The group in `sort`'s order: the shared group itself in the core's order, else a sorted copy.
-std::shared_ptr<const tcore::OutboundGroup> sortedGroup(const std::shared_ptr<const tcore::OutboundGroup>& group, ProxiesSort sort) {
-    if (sort == ProxiesSort::unsorted) return group;
-    tcore::OutboundGroup sorted(*group);
-    sortOutboundGroup(sorted, sort);
-    return shareGroup(std::move(sorted));
-}
-
-}  // namespace
-
 void ProxiesOverviewNotifier::receive(Received group) {
     // In the order of arrival: behind a group on the worker, only the newest value waits.
     if (_ordering) {
@@ -103,21 +88,21 @@ void ProxiesOverviewNotifier::take(Received group) {
         return;
     }
     if ((*group)->items_size() < kOrderedOnWorkerFrom) {
-        publish(State::data(sortedGroup(*group, _sort)));
+        publish(State::data(std::make_shared<const OrderedOutboundGroup>(std::move(*group), _sort)));
         return;
     }
-    onWorker([shared = std::move(*group), sort = _sort] { return sortedGroup(shared, sort); });
+    orderOnWorker(std::move(*group));
 }
 
-void ProxiesOverviewNotifier::onWorker(std::function<Group()> make) {
+void ProxiesOverviewNotifier::orderOnWorker(Group group) {
     _ordering = true;
     // The group held now: what the grid shows when the new one comes.
     const auto* heldNow = _hasState ? state().valueOrNull() : nullptr;
-    Group held = heldNow ? *heldNow : nullptr;
-    QThreadPool::globalInstance()->start([make = std::move(make), held = std::move(held), alive = std::weak_ptr<int>(_alive),
-                                          subscription = _subscription, self = this]() mutable {
-        Made made{make(), nullptr};
-        if (held && made.group) made.change = std::make_shared<const OutboundGroupChange>(outboundGroupChange(held, made.group));
+    Shown held = heldNow ? *heldNow : nullptr;
+    QThreadPool::globalInstance()->start([group = std::move(group), sort = _sort, held = std::move(held),
+                                          alive = std::weak_ptr<int>(_alive), subscription = _subscription, self = this]() mutable {
+        Made made{std::make_shared<const OrderedOutboundGroup>(std::move(group), sort), nullptr};
+        if (held) made.change = std::make_shared<const OutboundGroupChange>(outboundGroupChange(held, made.group));
         held.reset();
         QMetaObject::invokeMethod(QCoreApplication::instance(), [made = std::move(made), alive, subscription, self]() mutable {
             // A group of an older subscription, or for a holder that is gone, is dropped.
@@ -125,7 +110,9 @@ void ProxiesOverviewNotifier::onWorker(std::function<Group()> make) {
             self->_ordering = false;
             self->publish(State::data(std::move(made.group)), std::move(made.change));
             if (auto next = std::exchange(self->_waiting, std::nullopt)) self->receive(std::move(*next));
-            else if (auto tag = std::exchange(self->_markAfter, std::nullopt)) self->markSelected(*tag);
+            // A selection made meanwhile shows in the newest group, once no other is on its way.
+            if (!self->_ordering)
+                if (auto tag = std::exchange(self->_markAfter, std::nullopt)) self->markSelected(*tag);
         });
     });
 }
@@ -161,37 +148,32 @@ QCoro::Task<ProxyResult<void>> ProxiesOverviewNotifier::changeProxy(QString grou
 }
 
 void ProxiesOverviewNotifier::markSelected(const QString& outboundTag) {
-    // The group held now: a newer group that arrived while the core answered is not replaced by
-    // an older one.
-    const auto* held = state().valueOrNull();
-    if (!held || !*held) return;
-    const std::string tag = outboundTag.toStdString();
-    int found = -1;
-    for (int i = 0; i < (*held)->items_size(); ++i) {
-        if ((*held)->items(i).tag() == tag) {
-            found = i;
-            break;
-        }
-    }
-    if (found < 0) return;
-    const auto marked = [held = *held, found, tag] {
-        tcore::OutboundGroup group(*held);
-        group.mutable_items(found)->set_isselected(true);
-        group.set_selected(tag);
-        return shareGroup(std::move(group));
-    };
-    if (held->get()->items_size() < kOrderedOnWorkerFrom) {
-        _change.reset();
-        setState(State::data(marked()));
-        return;
-    }
-    // A large group is copied on the worker, in turn with the groups; while one is on its way the
-    // selection is shown in the group it brings.
+    // While a group is being ordered, the selection is shown in the group it brings.
     if (_ordering) {
         _markAfter = outboundTag;
         return;
     }
-    onWorker(marked);
+    // The group held now: a newer group that arrived while the core answered is not replaced by
+    // an older one.
+    const auto* held = state().valueOrNull();
+    if (!held || !*held) return;
+    const auto& shown = **held;
+    const std::string tag = outboundTag.toStdString();
+    const int found = shown.positionOf(tag);
+    if (found < 0) return;
+    // The same group in the same order: only the tiles of the outbound selected before and of the
+    // new one look different.
+    auto marked = shown.withSelected(tag);
+    auto change = std::make_shared<OutboundGroupChange>();
+    change->kind = OutboundGroupChange::Kind::restyled;
+    change->from = *held;
+    change->to = marked;
+    for (const int position : {shown.positionOf(shown.selected()), found})
+        if (position >= 0 && !sameLook(shown.item(position), shown.selected(), marked->item(position), marked->selected()))
+            change->changed.push_back(position);
+    std::sort(change->changed.begin(), change->changed.end());
+    change->changed.erase(std::unique(change->changed.begin(), change->changed.end()), change->changed.end());
+    publish(State::data(std::move(marked)), std::move(change));
 }
 
 QCoro::Task<ProxyResult<void>> ProxiesOverviewNotifier::urlTest() {

@@ -5,6 +5,7 @@
 #include "core/state/providers.h"
 #include "features/proxy/data/proxy_repository.h"
 #include "features/proxy/model/outbound_group_change.h"
+#include "features/proxy/model/ordered_outbound_group.h"
 #include "features/proxy/model/proxies_sort.h"
 
 #include "v2/tcore/core.pb.h"
@@ -32,32 +33,30 @@ public:
 
 extern const state::NotifierProvider<ProxiesSortNotifier> proxiesSortNotifierProvider;
 
-// The outbound group of the running configuration, sorted, for the proxies page (none, a null
-// pointer, when the core reports no group). It follows the group every reader shares
-// (`outboundGroupProvider`): in the core's order that very group, in another order a sorted copy;
-// a group is shared, never copied on the event loop, as it may hold tens of thousands of
-// outbounds. While the connection is not connected the state is the error `ServiceNotRunning` and
-// nothing is followed; a failure of the core's stream becomes an error of the state until the
-// next group. Released 15 s after its last observer.
+// The outbound group of the running configuration in the page's order, for the proxies page (none,
+// a null pointer, when the core reports no group). It follows the group every reader shares
+// (`outboundGroupProvider`) and shows it through an order: a group is shared, never copied, as it
+// may hold tens of thousands of outbounds. While the connection is not connected the state is the
+// error `ServiceNotRunning` and nothing is followed; a failure of the core's stream becomes an
+// error of the state until the next group. Released 15 s after its last observer.
 //
-// A group of `kOrderedOnWorkerFrom` outbounds or more is sorted on a worker (and copied there to
-// show a selection, once the groups on their way are in) and published when the worker is done,
-// with how it differs from the group held before it (`change`), worked out on the worker too;
-// values that arrive meanwhile wait, and
-// only the newest of them is kept, so the state never goes back to an older group. Large groups
-// are freed on a worker too.
-class ProxiesOverviewNotifier final : public state::Notifier<state::AsyncValue<std::shared_ptr<const tcore::OutboundGroup>>>,
+// A group of `kOrderedOnWorkerFrom` outbounds or more is ordered on a worker and published when
+// the worker is done, with how it differs from the group held before it (`change`), worked out on
+// the worker too; values that arrive meanwhile wait, and only the newest of them is kept, so the
+// state never goes back to an older group.
+class ProxiesOverviewNotifier final : public state::Notifier<state::AsyncValue<std::shared_ptr<const OrderedOutboundGroup>>>,
                                       private log::AppLogger<ProxiesOverviewNotifier> {
 public:
-    using State = state::AsyncValue<std::shared_ptr<const tcore::OutboundGroup>>;
+    using Shown = std::shared_ptr<const OrderedOutboundGroup>;
+    using State = state::AsyncValue<Shown>;
     static constexpr std::chrono::seconds kKeepAlive{15};
     static constexpr int kOrderedOnWorkerFrom = 2'000;
 
     State build(state::Ref& ref) override;
 
     // Asks the core to use the outbound in the group and, once it has, shows it selected without
-    // waiting for the core's next group. Does nothing while no group is held; a failure changes
-    // nothing and is given back.
+    // waiting for the core's next group (in the group on its way, when one is being ordered). Does
+    // nothing while no group is held; a failure changes nothing and is given back.
     QCoro::Task<ProxyResult<void>> changeProxy(QString groupTag, QString outboundTag);
     // Asks the core to measure the delays of the group "select"; only while the state is data.
     // New delays arrive through the group stream.
@@ -70,17 +69,17 @@ public:
 private:
     using Group = std::shared_ptr<const tcore::OutboundGroup>;
     using Received = ProxyResult<Group>;
-    // A group made on a worker and its change from the group held when the work began.
+    // A group ordered on a worker and its change from the group held when the work began.
     struct Made {
-        Group group;
+        Shown group;
         std::shared_ptr<const OutboundGroupChange> change;
     };
     void receive(Received group);
     void take(Received group);
     void publish(State next, std::shared_ptr<const OutboundGroupChange> change = nullptr);
-    // Runs `make` on a worker and publishes the group it makes, in turn with the values received,
-    // with its change from the group held now.
-    void onWorker(std::function<Group()> make);
+    // Orders `group` on a worker and publishes it, in turn with the values received, with its
+    // change from the group held now.
+    void orderOnWorker(Group group);
     void markSelected(const QString& outboundTag);
 
     ProxiesSort _sort = ProxiesSort::delay;

@@ -247,17 +247,17 @@ void ProxiesOverviewPage::longPress(int position) {
     const auto* group = state.valueOrNull();
     if (!tile || !group || !*group || !_showInfo) return;
     // The item at that position when the model is in step with the holder, else by its tag.
-    const auto& items = (*group)->items();
-    if (position < items.size() && items.Get(position).tag() == tile->tag) {
-        _showInfo(items.Get(position));
+    const auto& shown = **group;
+    const int at = position < shown.size() && shown.item(position).tag() == tile->tag ? position : shown.positionOf(tile->tag);
+    if (at < 0) return;
+    if (shown.selected() == shown.group()->selected()) {
+        _showInfo(shown.item(at));
         return;
     }
-    for (const auto& item : items) {
-        if (item.tag() == tile->tag) {
-            _showInfo(item);
-            return;
-        }
-    }
+    // A selection made here and not yet reported by the core.
+    tcore::OutboundInfo info = shown.item(at);
+    info.set_isselected(shown.isSelected(at));
+    _showInfo(info);
 }
 
 bool ProxiesOverviewPage::eventFilter(QObject* watched, QEvent* event) {

@@ -43,7 +43,7 @@ QModelIndex ProxyGridModel::indexOf(int position) const {
 
 std::optional<ProxyTileData> ProxyGridModel::tileAt(int position) const {
     if (position < 0 || position >= count()) return std::nullopt;
-    return ProxyTileData::of(_group->items(position), _group->selected());
+    return ProxyTileData::of(_group->item(position), _group->selected());
 }
 
 std::optional<ProxyTileData> ProxyGridModel::tileAt(const QModelIndex& index) const { return tileAt(positionOf(index)); }
@@ -51,7 +51,7 @@ std::optional<ProxyTileData> ProxyGridModel::tileAt(const QModelIndex& index) co
 QVariant ProxyGridModel::data(const QModelIndex& index, int role) const {
     const int position = positionOf(index);
     if (position < 0 || position >= count()) return {};
-    const auto& item = _group->items(position);
+    const auto& item = _group->item(position);
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return text(item.tagdisplay());
     if (role == Qt::UserRole) return text(item.tag());
     return {};
@@ -77,13 +77,13 @@ void ProxyGridModel::clear() {
     endResetModel();
 }
 
-void ProxyGridModel::setGroup(std::shared_ptr<const tcore::OutboundGroup> group, const OutboundGroupChange* change) {
+void ProxyGridModel::setGroup(std::shared_ptr<const OrderedOutboundGroup> group, const OutboundGroupChange* change) {
     if (!group) {
         clear();
         return;
     }
     if (group == _group) return;
-    if (!_group || group->items_size() != _group->items_size()) {
+    if (!_group || group->size() != _group->size()) {
         beginResetModel();
         _group = std::move(group);
         endResetModel();
@@ -101,7 +101,7 @@ void ProxyGridModel::setGroup(std::shared_ptr<const tcore::OutboundGroup> group,
     endResetModel();
 }
 
-void ProxyGridModel::restyle(std::shared_ptr<const tcore::OutboundGroup> group, const std::vector<int>& changed) {
+void ProxyGridModel::restyle(std::shared_ptr<const OrderedOutboundGroup> group, const std::vector<int>& changed) {
     _group = std::move(group);
     // The rows holding a tile that looks different, a run of neighbouring rows in one signal.
     int first = -1;
@@ -118,7 +118,7 @@ void ProxyGridModel::restyle(std::shared_ptr<const tcore::OutboundGroup> group, 
     if (first >= 0) emit dataChanged(index(first, 0), index(last, _columns - 1));
 }
 
-void ProxyGridModel::reorder(std::shared_ptr<const tcore::OutboundGroup> group, const std::vector<int>& movedTo) {
+void ProxyGridModel::reorder(std::shared_ptr<const OrderedOutboundGroup> group, const std::vector<int>& movedTo) {
     emit layoutAboutToBeChanged();
     // The cells the views keep (the current tile, the hovered one, the header's rows) follow
     // their outbound to its new place; a tag that is gone loses its cell.

@@ -8,8 +8,6 @@
 
 #include "features/proxy/model/outbound_group_change.h"
 
-#include "v2/tcore/core.pb.h"
-
 #include <QAbstractTableModel>
 
 #include <memory>
@@ -45,19 +43,19 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Takes the group (shared with its holder, not copied) in its order. With the same tags in the
+    // Takes the group in its order (shared with its holder, not copied). With the same tags in the
     // same order, the rows with a tile that looks different are signalled (neighbouring rows in
     // one `dataChanged`); with as many items in another order, the layout changes and the cells
     // the views keep follow their outbound; otherwise the grid is reset. `change`, when it is the
     // change from the group shown to this one (worked out with the sorting, off the event loop),
     // is applied as it is; else the groups are compared here. The group shown again changes
     // nothing.
-    void setGroup(std::shared_ptr<const tcore::OutboundGroup> group, const OutboundGroupChange* change = nullptr);
+    void setGroup(std::shared_ptr<const OrderedOutboundGroup> group, const OutboundGroupChange* change = nullptr);
     void clear();
     void setColumns(int columns);
     int columns() const { return _columns; }
 
-    int count() const { return _group ? _group->items_size() : 0; }
+    int count() const { return _group ? _group->size() : 0; }
     // The tile at a cell, or none for a cell past the last item.
     std::optional<ProxyTileData> tileAt(const QModelIndex& index) const;
     std::optional<ProxyTileData> tileAt(int position) const;
@@ -65,10 +63,10 @@ public:
     QModelIndex indexOf(int position) const;
 
 private:
-    void restyle(std::shared_ptr<const tcore::OutboundGroup> group, const std::vector<int>& changed);
-    void reorder(std::shared_ptr<const tcore::OutboundGroup> group, const std::vector<int>& movedTo);
+    void restyle(std::shared_ptr<const OrderedOutboundGroup> group, const std::vector<int>& changed);
+    void reorder(std::shared_ptr<const OrderedOutboundGroup> group, const std::vector<int>& movedTo);
 
-    std::shared_ptr<const tcore::OutboundGroup> _group;
+    std::shared_ptr<const OrderedOutboundGroup> _group;
     int _columns = 1;
 };
 
