@@ -40,10 +40,10 @@ using bench::StallMeter;
 constexpr int kOutbounds = 50'000;
 
 // The full group as the proxies page holds it: a failure value becomes an error of the state.
-const state::StreamProvider<std::optional<tcore::OutboundGroup>> fullGroupProvider(
+const state::StreamProvider<std::shared_ptr<const tcore::OutboundGroup>> fullGroupProvider(
     QStringLiteral("fullGroupProvider"), state::Lifetime::keepAlive, [](state::Ref& ref, auto sink) {
         auto subscription = std::make_shared<state::Subscription>(ref.watch(proxyRepositoryProvider)->watchProxies().listen({
-            [sink](ProxyResult<std::optional<tcore::OutboundGroup>> group) {
+            [sink](ProxyResult<std::shared_ptr<const tcore::OutboundGroup>> group) {
                 if (group)
                     sink.add(std::move(*group));
                 else
@@ -85,7 +85,7 @@ void BM_OutboundListUpdate(benchmark::State& state) {
     std::int64_t activeDownload = -1;
     std::int64_t fullDownload = -1;
     QString streamError;
-    auto full = h.core.container->listen(fullGroupProvider, [&](const auto&, const state::AsyncValue<std::optional<tcore::OutboundGroup>>& v) {
+    auto full = h.core.container->listen(fullGroupProvider, [&](const auto&, const state::AsyncValue<std::shared_ptr<const tcore::OutboundGroup>>& v) {
         ++fullUpdates;
         if (const auto* error = v.errorOrNull()) streamError = error->message;
         if (v.isData() && *v.valueOrNull() && (*v.valueOrNull())->items_size() > 1) fullDownload = (*v.valueOrNull())->items(1).download();

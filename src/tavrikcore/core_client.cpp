@@ -1,6 +1,7 @@
 #include "tavrikcore/core_client.h"
 
 #include "tavrikcore/grpc/unary_call.h"
+#include "utils/background_release.h"
 
 namespace zarvo {
 
@@ -77,6 +78,32 @@ StreamSubscription CoreClient::mainOutboundsInfo(tcommon::Empty request,
                                                  StreamHandlers<tcore::OutboundGroupList> handlers,
                                                  CallOptions options) {
     return ZARVO_CORE_STREAM(MainOutboundsInfo, tcore::OutboundGroupList, request, handlers, options, StreamDelivery::newest);
+}
+
+namespace {
+
+// A copy of `group` on an arena of its own, freed on a worker (then the heap is trimmed).
+std::shared_ptr<const tcore::OutboundGroup> onOwnArena(const tcore::OutboundGroup& group) {
+    google::protobuf::ArenaOptions options;
+    options.max_block_size = 1 << 20;
+    const auto arena = ownedReleasedInBackground(new google::protobuf::Arena(options));
+    auto* copy = google::protobuf::Arena::CreateMessage<tcore::OutboundGroup>(arena.get());
+    copy->CopyFrom(group);
+    return std::shared_ptr<const tcore::OutboundGroup>(arena, copy);
+}
+
+}  // namespace
+
+StreamSubscription CoreClient::firstOutboundGroup(tcommon::Empty request,
+                                                  StreamHandlers<std::shared_ptr<const tcore::OutboundGroup>> handlers,
+                                                  CallOptions options) {
+    using Group = std::shared_ptr<const tcore::OutboundGroup>;
+    StreamReading<tcore::OutboundGroupList, Group> reading{
+        [](tcore::OutboundGroupList& list) -> Group { return list.items_size() > 0 ? onOwnArena(list.items(0)) : nullptr; }, true};
+    return serverStream<tcore::OutboundGroupList, Group>(
+        _channel, std::move(request), std::move(handlers),
+        [stub = _stub](auto* context, auto* req, auto* reactor) { stub->async()->OutboundsInfo(context, req, reactor); },
+        std::move(reading), options, StreamDelivery::newest);
 }
 
 #undef ZARVO_CORE_UNARY

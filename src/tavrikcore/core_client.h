@@ -38,6 +38,13 @@ public:
                                      CallOptions options = {});
     StreamSubscription mainOutboundsInfo(tcommon::Empty request, StreamHandlers<tcore::OutboundGroupList> handlers,
                                          CallOptions options = {});
+    // "OutboundsInfo" read for its first group only (none, a null pointer, when the list is empty),
+    // the newest state only. Each list is read on an arena and freed on gRPC's thread; the first
+    // group is copied there onto an arena of its own, so a group of tens of thousands of outbounds
+    // is held in a few large blocks, and freed off the main thread with the heap trimmed after it.
+    StreamSubscription firstOutboundGroup(tcommon::Empty request,
+                                          StreamHandlers<std::shared_ptr<const tcore::OutboundGroup>> handlers,
+                                          CallOptions options = {});
 
 private:
     CoreChannel _channel;

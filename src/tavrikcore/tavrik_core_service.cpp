@@ -1,7 +1,6 @@
 #include "tavrikcore/tavrik_core_service.h"
 
 #include "tavrikcore/core_interface/core_interface_wrapper.h"
-#include "utils/background_release.h"
 
 #include <QCoreApplication>
 
@@ -357,9 +356,6 @@ QCoro::Task<std::expected<void, QString>> TavrikCoreService::stop() {
 
 namespace {
 
-// Groups of at least this many outbounds in all are freed on a worker.
-constexpr int kReleasedInBackgroundFrom = 2'000;
-
 // An outbound call's outcome: OK succeeds, another code is the failure, and an error (the call's,
 // or a client read before the set-up) is logged after `failed` and raised.
 template <class Reply>
@@ -469,8 +465,8 @@ CoreStream<CoreLogView> TavrikCoreService::watchLogs() {
     });
 }
 
-CoreStream<std::optional<tcore::OutboundGroup>> TavrikCoreService::watchGroup() {
-    using Group = std::optional<tcore::OutboundGroup>;
+CoreStream<std::shared_ptr<const tcore::OutboundGroup>> TavrikCoreService::watchGroup() {
+    using Group = std::shared_ptr<const tcore::OutboundGroup>;
     auto self = shared_from_this();
     return CoreStream<Group>([self](StreamObserver<Group> observer) {
         self->_log.debug(QStringLiteral("watching group"));
@@ -479,14 +475,8 @@ CoreStream<std::optional<tcore::OutboundGroup>> TavrikCoreService::watchGroup() 
             self->_log.debug(QStringLiteral("core is not initialized, returning empty group stream"));
             return CoreStream<Group>::empty().listen(std::move(observer));
         }
-        StreamHandlers<tcore::OutboundGroupList> handlers;
-        handlers.onData = [observer](tcore::OutboundGroupList list) {
-            Group group = list.items_size() > 0 ? Group(std::move(*list.mutable_items(0))) : Group();
-            // The other groups (the automatic one is as long as the first) are freed off the main
-            // thread.
-            int others = 0;
-            for (int i = 1; i < list.items_size(); ++i) others += list.items(i).items_size();
-            if (others >= kReleasedInBackgroundFrom) releaseInBackground(std::move(list));
+        StreamHandlers<Group> handlers;
+        handlers.onData = [observer](Group group) {
             if (observer.onData) observer.onData(std::move(group));
         };
         handlers.onError = [self, observer](const GrpcError& error) {
@@ -494,7 +484,7 @@ CoreStream<std::optional<tcore::OutboundGroup>> TavrikCoreService::watchGroup() 
             if (observer.onError) observer.onError(ErrorObject(error));
         };
         handlers.onDone = observer.onDone;
-        return holdingStream((*bg)->outboundsInfo(tcommon::Empty(), std::move(handlers)));
+        return holdingStream((*bg)->firstOutboundGroup(tcommon::Empty(), std::move(handlers)));
     });
 }
 

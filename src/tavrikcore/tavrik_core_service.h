@@ -114,9 +114,10 @@ public:
     // Restarts the log listener, then replays the log buffer on every change. Ends at once
     // before the first set-up.
     CoreStream<CoreLogView> watchLogs();
-    // The first group of each list on the outbounds stream (none for an empty list). Ends at
-    // once before the first set-up.
-    CoreStream<std::optional<tcore::OutboundGroup>> watchGroup();
+    // The first group of each list on the outbounds stream (none, a null pointer, for an empty
+    // list), shared and never copied on the main thread (`CoreClient::firstOutboundGroup`). Ends
+    // at once before the first set-up.
+    CoreStream<std::shared_ptr<const tcore::OutboundGroup>> watchGroup();
     // The cached main groups at once, then each list of the main-outbounds stream. Ends at once
     // before the first set-up.
     CoreStream<std::vector<tcore::OutboundGroup>> watchActiveGroups();

@@ -44,16 +44,22 @@ void releaseInBackground(T&& value) {
     });
 }
 
-// `value` shared: the last owner, on whichever thread it lets go, hands it to a worker to be
-// destroyed, and the heap is trimmed after it.
+// Takes `owned` (new, not null): the last owner, on whichever thread it lets go, hands it to a
+// worker to be destroyed, and the heap is trimmed after it.
 template <class T>
-std::shared_ptr<const T> shareReleasedInBackground(T value) {
-    return std::shared_ptr<const T>(new T(std::move(value)), [](const T* held) {
+std::shared_ptr<T> ownedReleasedInBackground(T* owned) {
+    return std::shared_ptr<T>(owned, [](T* held) {
         detail::onWorker([held] {
             delete held;
             trimHeapSoon();
         });
     });
+}
+
+// `value` shared, released as `ownedReleasedInBackground` says.
+template <class T>
+std::shared_ptr<const T> shareReleasedInBackground(T value) {
+    return ownedReleasedInBackground<const T>(new T(std::move(value)));
 }
 
 }  // namespace zarvo

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace zarvo::test {
 class FakeProxyRepository final : public ProxyRepository {
 public:
     using Group = std::optional<tcore::OutboundGroup>;
+    using Shared = std::shared_ptr<const tcore::OutboundGroup>;
 
     // What every new listener of watchProxies gets at once (none: nothing until publish()).
     std::optional<tcore::OutboundGroup> group;
@@ -28,12 +30,12 @@ public:
     QStringList selections;
     QStringList urlTests;
 
-    CoreStream<ProxyResult<Group>> watchProxies() override {
-        if (noGroupStream) return CoreStream<ProxyResult<Group>>::empty();
-        return CoreStream<ProxyResult<Group>>([this](StreamObserver<ProxyResult<Group>> observer) {
+    CoreStream<ProxyResult<Shared>> watchProxies() override {
+        if (noGroupStream) return CoreStream<ProxyResult<Shared>>::empty();
+        return CoreStream<ProxyResult<Shared>>([this](StreamObserver<ProxyResult<Shared>> observer) {
             const int id = ++_nextId;
             _observers[id] = observer;
-            if (group && observer.onData) observer.onData(ProxyResult<Group>(*group));
+            if (group && observer.onData) observer.onData(ProxyResult<Shared>(std::make_shared<const tcore::OutboundGroup>(*group)));
             return state::Subscription([this, id] { _observers.erase(id); });
         });
     }
@@ -56,15 +58,17 @@ public:
 
     // Sends `value` to every listener of watchProxies (the held `group` stays as it is).
     void publish(const ProxyResult<Group>& value) {
+        ProxyResult<Shared> shared = value ? ProxyResult<Shared>(*value ? std::make_shared<const tcore::OutboundGroup>(**value) : Shared())
+                                           : ProxyResult<Shared>(std::unexpected(value.error()));
         const auto observers = _observers;
         for (const auto& [id, observer] : observers)
-            if (observer.onData) observer.onData(value);
+            if (observer.onData) observer.onData(shared);
     }
     bool listening() const { return !_observers.empty(); }
 
 private:
     int _nextId = 0;
-    std::map<int, StreamObserver<ProxyResult<Group>>> _observers;
+    std::map<int, StreamObserver<ProxyResult<Shared>>> _observers;
 };
 
 }  // namespace zarvo::test

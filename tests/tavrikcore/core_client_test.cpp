@@ -228,10 +228,13 @@ TEST(CoreClient, AGroupsReaderThatFallsBehindTakesOnlyTheNewestGroups) {
     ASSERT_TRUE(core.ready()) << core.outcome().toStdString();
     auto client = core.client();
     Recorder<tcore::OutboundGroupList> groups;
+    Recorder<std::shared_ptr<const tcore::OutboundGroup>> firsts;  // the first group alone, on its own arena
     Recorder<tcore::CoreInfoResponse> status;
     auto g = client->outboundsInfo({}, groups.handlers());
+    auto f = client->firstOutboundGroup({}, firsts.handlers());
     auto s = client->coreInfoListener({}, status.handlers());
-    ASSERT_TRUE(waitUntil([&] { return groups.messages.size() == 1 && status.messages.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return groups.messages.size() == 1 && firsts.messages.size() == 1 && status.messages.size() == 1; }));
+    EXPECT_EQ(firsts.messages.front(), nullptr);  // nothing runs: an empty list is no group
     const QString config = core.home().file(QStringLiteral("config.json"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZARVO_TEST_FIXTURES "/core/config.json"), config));
     tcore::StartRequest start;
@@ -255,6 +258,19 @@ TEST(CoreClient, AGroupsReaderThatFallsBehindTakesOnlyTheNewestGroups) {
     EXPECT_LT(groups.messages.size() - before, 10u) << "states on the way were delivered";
     for (size_t i = before + 1; i < groups.messages.size(); ++i)
         EXPECT_LT(downloadOf(groups.messages[i - 1]), downloadOf(groups.messages[i])) << "never an older state after a newer";
+    // The first-group reader: the newest only too, each the list's first group whole, and the
+    // automatic group (as long as the first) not held.
+    const auto firstDownload = [&](const std::shared_ptr<const tcore::OutboundGroup>& group) {
+        tcore::OutboundGroupList list;
+        if (group) *list.add_items() = *group;
+        return group ? downloadOf(list) : std::int64_t{-1};
+    };
+    ASSERT_TRUE(waitUntil([&] { return firstDownload(firsts.messages.back()) == kStates; }));
+    EXPECT_LT(firsts.messages.size(), 15u);
+    for (size_t i = 1; i < firsts.messages.size(); ++i) EXPECT_LE(firstDownload(firsts.messages[i - 1]), firstDownload(firsts.messages[i]));
+    EXPECT_EQ(firsts.messages.back()->SerializeAsString(), groups.messages.back().items(0).SerializeAsString());
+    EXPECT_NE(firsts.messages.back()->GetArena(), nullptr);
+    EXPECT_FALSE(firsts.offMainThread);
     EXPECT_EQ(statesOf(status.messages), (std::vector<tcore::CoreStates>{tcore::STOPPED, tcore::STARTING, tcore::STARTED}));
 }
 

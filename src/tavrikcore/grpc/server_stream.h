@@ -3,7 +3,9 @@
 #include "tavrikcore/grpc/core_channel.h"
 #include "tavrikcore/grpc/grpc_error.h"
 #include "tavrikcore/grpc/main_thread.h"
+#include "utils/background_release.h"
 
+#include <google/protobuf/arena.h>
 #include <grpcpp/support/client_callback.h>
 
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 
 namespace zarvo {
 
@@ -33,6 +36,17 @@ struct StreamHandlers {
     std::function<void()> onDone;
 };
 
+// How a stream's messages are read and what each becomes, on gRPC's thread, before it is
+// delivered. By default each message is read into the call's own message and handed over whole.
+// With `onArena`, each is read into an arena of its own (its thousands of parts allocated
+// together), `take` makes the delivered value of it (it must not keep pointers into the message),
+// and the arena is freed on a worker at once, with the heap trimmed after it.
+template <class Response, class Delivered>
+struct StreamReading {
+    std::function<Delivered(Response&)> take;
+    bool onArena = false;
+};
+
 namespace detail {
 
 // The part of a running stream that its subscription handle sees. Its flags and handlers are
@@ -52,15 +66,18 @@ protected:
     bool _ended = false;
 };
 
-template <class Request, class Response>
+template <class Request, class Response, class Delivered = Response>
 class StreamCall final : public StreamCallBase,
                          public grpc::ClientReadReactor<Response>,
-                         public std::enable_shared_from_this<StreamCall<Request, Response>> {
+                         public std::enable_shared_from_this<StreamCall<Request, Response, Delivered>> {
 public:
-    StreamCall(std::unique_ptr<grpc::ClientContext> context, Request request, StreamHandlers<Response> handlers,
-               StreamDelivery delivery)
-        : _request(std::move(request)), _handlers(std::move(handlers)), _delivery(delivery) {
+    StreamCall(std::unique_ptr<grpc::ClientContext> context, Request request, StreamHandlers<Delivered> handlers,
+               StreamDelivery delivery, StreamReading<Response, Delivered> reading = {})
+        : _request(std::move(request)), _handlers(std::move(handlers)), _delivery(delivery), _reading(std::move(reading)) {
         _context = std::move(context);
+        if constexpr (std::is_same_v<Delivered, Response>)
+            if (!_reading.take) _reading.take = [](Response& message) -> Delivered { return std::move(message); };
+        nextTarget();
     }
 
     // Reading pauses while this many deliveries wait for the main thread and resumes when they
@@ -75,7 +92,7 @@ public:
         // Reads are also started from the main thread (on resuming), outside gRPC's reactions:
         // the hold keeps the call open until reading is over for good.
         this->AddHold();
-        this->StartRead(&_incoming);
+        this->StartRead(_incoming);
         this->StartCall();
     }
 
@@ -85,16 +102,17 @@ public:
             releaseHold();
             return;
         }
+        Delivered message = _reading.take(*_incoming);
+        nextTarget();
         if (_delivery == StreamDelivery::newest) {
-            keepNewest();
-            this->StartRead(&_incoming);
+            keepNewest(std::move(message));
+            this->StartRead(_incoming);
             return;
         }
         _pending.fetch_add(1);
-        postToMainThread([self = this->shared_from_this(), message = std::move(_incoming)]() mutable {
+        postToMainThread([self = this->shared_from_this(), message = std::move(message)]() mutable {
             self->deliver(std::move(message));
         });
-        _incoming.Clear();
         {
             std::lock_guard lock(_readMutex);
             if (_pending.load() >= kPauseAt) {
@@ -102,7 +120,7 @@ public:
                 return;
             }
         }
-        this->StartRead(&_incoming);
+        this->StartRead(_incoming);
     }
 
     // gRPC thread; the last reaction.
@@ -112,24 +130,44 @@ public:
     }
 
 private:
+    // gRPC thread (and the constructor): where the next message is read, empty. The message read
+    // before it is freed here; its arena on a worker, with the heap trimmed after it.
+    void nextTarget() {
+        if (_reading.onArena) {
+            _incoming = nullptr;
+            if (_arena) releaseInBackground(std::move(_arena));
+            _arena = std::make_unique<google::protobuf::Arena>(arenaOptions());
+            _incoming = google::protobuf::Arena::CreateMessage<Response>(_arena.get());
+            return;
+        }
+        _own = Response();
+        _incoming = &_own;
+    }
+
+    // Blocks that grow to 1 MiB: a message of tens of thousands of parts takes a few dozen.
+    static google::protobuf::ArenaOptions arenaOptions() {
+        google::protobuf::ArenaOptions options;
+        options.max_block_size = 1 << 20;
+        return options;
+    }
+
     // gRPC thread: the message read replaces the one still waiting, if any (freed here, after the
     // lock), else a delivery is posted for it.
-    void keepNewest() {
-        std::optional<Response> replaced;
+    void keepNewest(Delivered message) {
+        std::optional<Delivered> replaced;
         bool post = false;
         {
             std::lock_guard lock(_newestMutex);
             post = !_newest.has_value();
             if (!post) replaced = std::move(_newest);
-            _newest = std::move(_incoming);
+            _newest = std::move(message);
         }
-        _incoming = Response();
         if (post) postToMainThread([self = this->shared_from_this()] { self->deliverNewest(); });
     }
 
     // Main thread.
     void deliverNewest() {
-        std::optional<Response> message;
+        std::optional<Delivered> message;
         {
             std::lock_guard lock(_newestMutex);
             message.swap(_newest);
@@ -138,7 +176,7 @@ private:
         _handlers.onData(std::move(*message));
     }
 
-    void deliver(Response message) {
+    void deliver(Delivered message) {
         if (_pending.fetch_sub(1) - 1 <= kResumeAt) resumeReading();
         if (!isActive() || !_handlers.onData) return;
         _handlers.onData(std::move(message));
@@ -151,7 +189,7 @@ private:
             if (!_paused || _stopped) return;
             _paused = false;
         }
-        this->StartRead(&_incoming);
+        this->StartRead(_incoming);
     }
 
     // Main thread. A paused stream has no read that could end it: its hold goes now.
@@ -188,11 +226,15 @@ private:
     }
 
     Request _request;
-    Response _incoming;
-    StreamHandlers<Response> _handlers;
+    StreamHandlers<Delivered> _handlers;
     const StreamDelivery _delivery;
+    StreamReading<Response, Delivered> _reading;
+    // Where the next message is read: `_own`, or a message on `_arena`.
+    Response _own;
+    std::unique_ptr<google::protobuf::Arena> _arena;
+    Response* _incoming = nullptr;
     std::mutex _newestMutex;
-    std::optional<Response> _newest;  // newest delivery: the message waiting for the main thread
+    std::optional<Delivered> _newest;  // newest delivery: the message waiting for the main thread
     std::shared_ptr<StreamCall> _self;
     std::atomic<int> _pending{0};  // deliveries posted and not yet run
     std::mutex _readMutex;         // guards the three flags below
@@ -230,6 +272,17 @@ StreamSubscription serverStream(const CoreChannel& channel, Request request, Str
                                 Invoke invoke, CallOptions options = {}, StreamDelivery delivery = StreamDelivery::every) {
     auto call = std::make_shared<detail::StreamCall<Request, Response>>(channel.newContext(options),
                                                                         std::move(request), std::move(handlers), delivery);
+    call->start(invoke);
+    return StreamSubscription(call);
+}
+
+// The same with each message read as `reading` says, delivering what its `take` makes of it.
+template <class Response, class Delivered, class Request, class Invoke>
+StreamSubscription serverStream(const CoreChannel& channel, Request request, StreamHandlers<Delivered> handlers,
+                                Invoke invoke, StreamReading<Response, Delivered> reading, CallOptions options = {},
+                                StreamDelivery delivery = StreamDelivery::every) {
+    auto call = std::make_shared<detail::StreamCall<Request, Response, Delivered>>(
+        channel.newContext(options), std::move(request), std::move(handlers), delivery, std::move(reading));
     call->start(invoke);
     return StreamSubscription(call);
 }

@@ -20,12 +20,12 @@ TEST_F(ProxyRepositoryTest, StreamsFollowTheRunningConfigurationAndEmitAgainOnEa
     // Nothing runs: no group is a value, not a failure; the main groups start with the empty cache.
     ASSERT_TRUE(waitUntil([&] { return !group->values.empty() && active->values.size() >= 2; }));
     ASSERT_TRUE(group->values.front().has_value());
-    EXPECT_FALSE(group->values.front()->has_value());
+    EXPECT_EQ(*group->values.front(), nullptr);
     ASSERT_TRUE(active->values.front().has_value());
     EXPECT_TRUE(active->values.front()->empty());
 
     ASSERT_TRUE(startCore(twoProxies(1, 2)));
-    ASSERT_TRUE(waitUntil([&] { return group->values.back().value().has_value() && !active->values.back().value().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return group->values.back().value() != nullptr && !active->values.back().value().empty(); }));
     const auto& all = *group->values.back().value();
     EXPECT_EQ(all.tag(), "select");
     ASSERT_EQ(all.items_size(), 3);

@@ -89,11 +89,11 @@ TEST_F(CoreServiceTest, GroupStreamsFollowTheRunningConfiguration) {
     ASSERT_FALSE(active->values.empty());
     EXPECT_TRUE(active->values.front().empty());  // the cache, at once
     ASSERT_TRUE(waitUntil([&] { return !group->values.empty() && active->values.size() >= 2; }));
-    EXPECT_FALSE(group->values.front().has_value());
+    EXPECT_EQ(group->values.front(), nullptr);
     EXPECT_FALSE(group->error.has_value());
 
     ASSERT_TRUE(await(service->start(writeConfig(), QStringLiteral("My profile"), false))->has_value());
-    ASSERT_TRUE(waitUntil([&] { return group->values.back().has_value() && !active->values.back().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return group->values.back() != nullptr && !active->values.back().empty(); }));
     EXPECT_EQ(group->values.back()->tag(), active->values.back().front().tag());
     // A new follower gets the cached groups first.
     auto later = collect(service->watchActiveGroups());

@@ -34,7 +34,7 @@ ProxyResult<void> outcome(const CoreResult<void>& answer) {
 
 }  // namespace
 
-CoreStream<ProxyResult<std::optional<tcore::OutboundGroup>>> ProxyRepositoryImpl::watchProxies() {
+CoreStream<ProxyResult<std::shared_ptr<const tcore::OutboundGroup>>> ProxyRepositoryImpl::watchProxies() {
     return asResults(_core->watchGroup(), logger(), QStringLiteral("error watching proxies"));
 }
 

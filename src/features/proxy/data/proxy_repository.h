@@ -25,8 +25,9 @@ using ProxyResult = std::expected<T, ProxyFailure>;
 class ProxyRepository {
 public:
     virtual ~ProxyRepository() = default;
-    // The outbound group of the running configuration; none when the core reports no group.
-    virtual CoreStream<ProxyResult<std::optional<tcore::OutboundGroup>>> watchProxies() = 0;
+    // The outbound group of the running configuration, shared by every reader (never changed);
+    // none, a null pointer, when the core reports no group.
+    virtual CoreStream<ProxyResult<std::shared_ptr<const tcore::OutboundGroup>>> watchProxies() = 0;
     // The main groups, which carry the outbound in use (possibly none).
     virtual CoreStream<ProxyResult<std::vector<tcore::OutboundGroup>>> watchActiveProxies() = 0;
     virtual QCoro::Task<ProxyResult<void>> selectProxy(QString groupTag, QString outboundTag) = 0;
@@ -38,7 +39,7 @@ class ProxyRepositoryImpl final : public ProxyRepository, private log::InfraLogg
 public:
     explicit ProxyRepositoryImpl(std::shared_ptr<TavrikCoreService> core) : _core(std::move(core)) {}
 
-    CoreStream<ProxyResult<std::optional<tcore::OutboundGroup>>> watchProxies() override;
+    CoreStream<ProxyResult<std::shared_ptr<const tcore::OutboundGroup>>> watchProxies() override;
     CoreStream<ProxyResult<std::vector<tcore::OutboundGroup>>> watchActiveProxies() override;
     QCoro::Task<ProxyResult<void>> selectProxy(QString groupTag, QString outboundTag) override;
     QCoro::Task<ProxyResult<void>> urlTest(QString groupTag) override;

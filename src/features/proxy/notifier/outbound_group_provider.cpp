@@ -3,14 +3,8 @@
 #include "features/connection/notifier/service_running.h"
 #include "features/proxy/data/proxy_repository.h"
 #include "features/proxy/notifier/active_proxy_notifier.h"
-#include "utils/background_release.h"
 
 namespace zarvo {
-
-std::shared_ptr<const tcore::OutboundGroup> shareOutboundGroup(tcore::OutboundGroup group) {
-    if (group.items_size() >= kLargeOutboundGroup) return shareReleasedInBackground(std::move(group));
-    return std::make_shared<const tcore::OutboundGroup>(std::move(group));
-}
 
 const state::StreamProvider<std::shared_ptr<const tcore::OutboundGroup>> outboundGroupProvider(
     QStringLiteral("outboundGroupProvider"), state::Lifetime::autoDispose,
@@ -21,12 +15,12 @@ const state::StreamProvider<std::shared_ptr<const tcore::OutboundGroup>> outboun
         }
         const auto repository = ref.watch(proxyRepositoryProvider);
         auto subscription = std::make_shared<state::Subscription>(repository->watchProxies().listen({
-            [sink](ProxyResult<std::optional<tcore::OutboundGroup>> group) {
+            [sink](ProxyResult<std::shared_ptr<const tcore::OutboundGroup>> group) {
                 if (!group) {
                     sink.addError(proxyAsyncError(group.error()));
                     return;
                 }
-                sink.add(*group ? shareOutboundGroup(std::move(**group)) : nullptr);
+                sink.add(std::move(*group));
             },
             {},
             {},

@@ -8,7 +8,7 @@
 
 namespace zarvo {
 
-// Groups of at least this many outbounds are freed on a worker, and sorted or counted on one.
+// Groups of at least this many outbounds are sorted or counted on a worker.
 inline constexpr int kLargeOutboundGroup = 2'000;
 
 // The outbound group of the running configuration, from one subscription to the core that every
@@ -16,11 +16,8 @@ inline constexpr int kLargeOutboundGroup = 2'000;
 // as it may hold tens of thousands of outbounds. Null when the core reports no group. While the
 // connection is not connected the state is the error `ServiceNotRunning` and nothing is followed;
 // a failure of the core's stream is the state's error (`proxyFailureOf` gives it back) until the
-// stream is followed again. Released one turn after its last reader; a large group is freed on a
-// worker.
+// stream is followed again. Released one turn after its last reader; the core's groups are freed
+// on a worker.
 extern const state::StreamProvider<std::shared_ptr<const tcore::OutboundGroup>> outboundGroupProvider;
-
-// `group` shared, freed on a worker when it is large.
-std::shared_ptr<const tcore::OutboundGroup> shareOutboundGroup(tcore::OutboundGroup group);
 
 }  // namespace zarvo
