@@ -3,6 +3,7 @@
 #include "config_content.h"
 #include "text_codec.h"
 
+#include <google/protobuf/arena.h>
 #include <google/protobuf/util/json_util.h>
 
 #include <chrono>
@@ -367,9 +368,13 @@ Json CoreModel::fullConfigLocked(Json config) const {
 
 // ---- outbound groups ------------------------------------------------------------------------
 
-tcore::OutboundGroupList CoreModel::groupsLocked() const {
-    if (_status.corestate() != tcore::STARTED) return {};
-    return _outbounds.groups();
+std::shared_ptr<const tcore::OutboundGroupList> CoreModel::groupsLocked() const {
+    google::protobuf::ArenaOptions options;
+    options.max_block_size = 1 << 20;
+    auto arena = std::make_shared<google::protobuf::Arena>(options);
+    auto* list = google::protobuf::Arena::CreateMessage<tcore::OutboundGroupList>(arena.get());
+    if (_status.corestate() == tcore::STARTED) _outbounds.groups(*list);
+    return std::shared_ptr<const tcore::OutboundGroupList>(arena, list);
 }
 
 tcore::OutboundGroupList CoreModel::mainGroupsLocked() const {
@@ -378,12 +383,13 @@ tcore::OutboundGroupList CoreModel::mainGroupsLocked() const {
 }
 
 void CoreModel::publishGroupsLocked() {
+    // One list shared by every reader.
     if (!_groupsWriters.empty()) {
         const auto groups = groupsLocked();
         for (auto* writer : _groupsWriters) writer->push(groups);
     }
     if (!_mainGroupsWriters.empty()) {
-        const auto main = mainGroupsLocked();
+        const auto main = std::make_shared<const tcore::OutboundGroupList>(mainGroupsLocked());
         for (auto* writer : _mainGroupsWriters) writer->push(main);
     }
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <optional>
@@ -112,7 +113,9 @@ private:
     void logLocked(tcore::LogLevel level, const std::string& message);
     void logLocked(tcore::LogLevel level, const std::string& message, std::ostream& file);
     void publishGroupsLocked();
-    tcore::OutboundGroupList groupsLocked() const;
+    // Made on an arena of its own (tens of thousands of outbounds in a few dozen blocks), shared by
+    // every reader and freed with the last.
+    std::shared_ptr<const tcore::OutboundGroupList> groupsLocked() const;
     tcore::OutboundGroupList mainGroupsLocked() const;
     nlohmann::ordered_json fullConfigLocked(nlohmann::ordered_json config) const;
 

@@ -135,8 +135,7 @@ void OutboundModel::fillMeasurement(tcore::OutboundInfo& info, const std::string
     if (auto found = _ipInfo.find(tag); found != _ipInfo.end()) *info.mutable_ipinfo() = found->second;
 }
 
-tcore::OutboundInfo OutboundModel::info(const Outbound& outbound, const std::string& selected) const {
-    tcore::OutboundInfo info;
+void OutboundModel::fillInfo(tcore::OutboundInfo& info, const Outbound& outbound, const std::string& selected) const {
     info.set_tag(outbound.tag);
     info.set_tagdisplay(outbound.tag);
     info.set_type(outbound.type);
@@ -148,13 +147,11 @@ tcore::OutboundInfo OutboundModel::info(const Outbound& outbound, const std::str
     info.set_upload(outbound.upload);
     info.set_download(outbound.download);
     fillMeasurement(info, outbound.tag);
-    return info;
 }
 
 // The automatic member: it shows the measurement, the exit and the traffic of the proxy it uses.
-tcore::OutboundInfo OutboundModel::autoMember() const {
+void OutboundModel::fillAutoMember(tcore::OutboundInfo& item) const {
     const std::string best = autoSelected();
-    tcore::OutboundInfo item;
     item.set_tag(kAutoTag);
     item.set_tagdisplay(kAutoTag);
     item.set_type("urltest");
@@ -168,7 +165,6 @@ tcore::OutboundInfo OutboundModel::autoMember() const {
         item.set_upload(used->upload);
         item.set_download(used->download);
     }
-    return item;
 }
 
 tcore::OutboundGroup* OutboundModel::addSelector(tcore::OutboundGroupList& list) const {
@@ -180,22 +176,23 @@ tcore::OutboundGroup* OutboundModel::addSelector(tcore::OutboundGroupList& list)
     return selector;
 }
 
-tcore::OutboundGroupList OutboundModel::groups() const {
-    tcore::OutboundGroupList list;
-    if (_selected.empty()) return list;
+void OutboundModel::groups(tcore::OutboundGroupList& list) const {
+    if (_selected.empty()) return;
     const std::string best = autoSelected();
 
+    // Each item made in place, where the list is.
     auto* selector = addSelector(list);
-    *selector->add_items() = autoMember();
-    for (const auto& outbound : _outbounds) *selector->add_items() = info(outbound, _selected);
+    selector->mutable_items()->Reserve(int(_outbounds.size()) + 1);
+    fillAutoMember(*selector->add_items());
+    for (const auto& outbound : _outbounds) fillInfo(*selector->add_items(), outbound, _selected);
 
     auto* automatic = list.add_items();
     automatic->set_tag(kAutoTag);
     automatic->set_type("urltest");
     automatic->set_selected(best);
     automatic->set_selectable(false);
-    for (const auto& outbound : _outbounds) *automatic->add_items() = info(outbound, best);
-    return list;
+    automatic->mutable_items()->Reserve(int(_outbounds.size()));
+    for (const auto& outbound : _outbounds) fillInfo(*automatic->add_items(), outbound, best);
 }
 
 tcore::OutboundGroupList OutboundModel::mainGroups() const {
@@ -203,9 +200,9 @@ tcore::OutboundGroupList OutboundModel::mainGroups() const {
     if (_selected.empty()) return list;
     auto* selector = addSelector(list);
     if (_selected == kAutoTag) {
-        *selector->add_items() = autoMember();
+        fillAutoMember(*selector->add_items());
     } else if (const auto* used = find(_selected)) {
-        *selector->add_items() = info(*used, _selected);
+        fillInfo(*selector->add_items(), *used, _selected);
     }
     return list;
 }

@@ -43,8 +43,9 @@ public:
     // Changes with every load and clear: a measurement taken for an older run is dropped.
     std::uint64_t generation() const { return _generation; }
 
-    // Every group: "select" (the automatic member, then the proxies) and "auto".
-    tcore::OutboundGroupList groups() const;
+    // Every group: "select" (the automatic member, then the proxies) and "auto", added to `list`
+    // (empty; it may be on an arena, and the groups are made there).
+    void groups(tcore::OutboundGroupList& list) const;
     // The groups that carry the traffic: "select" holding only the member in use.
     tcore::OutboundGroupList mainGroups() const;
 
@@ -81,8 +82,8 @@ private:
     // Adds the group "select" (no members yet).
     tcore::OutboundGroup* addSelector(tcore::OutboundGroupList& list) const;
     std::string autoSelected() const;
-    tcore::OutboundInfo info(const Outbound& outbound, const std::string& selected) const;
-    tcore::OutboundInfo autoMember() const;
+    void fillInfo(tcore::OutboundInfo& info, const Outbound& outbound, const std::string& selected) const;
+    void fillAutoMember(tcore::OutboundInfo& item) const;
     void fillMeasurement(tcore::OutboundInfo& info, const std::string& tag) const;
 
     std::vector<Outbound> _outbounds;

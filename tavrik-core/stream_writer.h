@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace tavrik_core {
@@ -12,7 +13,9 @@ namespace tavrik_core {
 // they were pushed; `finish` ends the stream after the queued messages went out. When gRPC is done
 // with the call, `onDone` runs (to forget the writer) and the writer deletes itself.
 // With a limit set, a reader that falls behind loses the oldest messages not yet sent rather than
-// growing the queue without end; the one being written always goes out whole.
+// growing the queue without end; the one being written always goes out whole. A message pushed
+// shared is queued shared: one list of tens of thousands of outbounds for every reader, not a copy
+// each.
 template <class T>
 class StreamWriter final : public grpc::ServerWriteReactor<T> {
 public:
@@ -24,15 +27,17 @@ public:
         _limit = limit;
     }
 
-    void push(const T& message) {
+    void push(const T& message) { push(std::make_shared<const T>(message)); }
+
+    void push(std::shared_ptr<const T> message) {
         std::lock_guard lock(_mutex);
         if (_finishing) return;
-        _queue.push_back(message);
+        _queue.push_back(std::move(message));
         // The front is in flight while writing: drop the oldest after it.
         if (_limit > 0 && _queue.size() > _limit + (_writing ? 1 : 0)) _queue.erase(_queue.begin() + (_writing ? 1 : 0));
         if (!_writing) {
             _writing = true;
-            this->StartWrite(&_queue.front());
+            this->StartWrite(_queue.front().get());
         }
     }
 
@@ -48,7 +53,7 @@ public:
         std::lock_guard lock(_mutex);
         _queue.pop_front();
         if (ok && !_queue.empty()) {
-            this->StartWrite(&_queue.front());
+            this->StartWrite(_queue.front().get());
             return;
         }
         _writing = false;
@@ -71,7 +76,7 @@ public:
 private:
     std::function<void(StreamWriter*)> _onDone;
     std::mutex _mutex;
-    std::deque<T> _queue;
+    std::deque<std::shared_ptr<const T>> _queue;
     bool _writing = false;
     bool _finishing = false;
     size_t _limit = 0;
