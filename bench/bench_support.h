@@ -18,7 +18,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace zarvo::bench {
 
@@ -85,6 +90,16 @@ inline double residentMiB() {
     for (const auto& line : status.readAll().split('\n'))
         if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
     return 0;
+}
+
+// The heap's bytes in use and held free by the allocator, in MiB (0 where unknown).
+inline std::pair<double, double> heapMiB() {
+#if defined(__GLIBC__)
+    const auto info = mallinfo2();
+    return {double(info.uordblks + info.hblkhd) / 1048576.0, double(info.fordblks) / 1048576.0};
+#else
+    return {0, 0};
+#endif
 }
 
 // Counts the paint events of the widgets it is installed on (a view's viewport).

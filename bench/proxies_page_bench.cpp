@@ -14,8 +14,9 @@
 //   the core send the whole group again with that outbound moved to the front;
 // - leaving the page: the memory once its holder is released (15 s after) and the heap trimmed.
 // Reports `longest_stall_ms` (the worst of all steps) and `process_rss_mb` (the whole process
-// after the last round), the stall of each step, and the resident memory after opening, after the
-// first and the last round and after leaving. Goals: no stall over 16 ms; 150 MB, flat across the
+// after the last round), the stall of each step, and the resident memory once connected, after
+// opening, after the first and the last round and after leaving (the heap in use beside each, on
+// the error stream). Goals: no stall over 16 ms; 150 MB, flat across the
 // rounds, returned after leaving.
 //
 // Build the tavrik-core target too: the core library is loaded from the executable's folder.
@@ -138,7 +139,9 @@ void BM_ProxiesPage(benchmark::State& state) {
     bench::spinUntil([] { return false; }, 300);
     const double connectMs = clock.nsecsElapsed() / 1e6 - 300;
     const double connectStall = stalls.longestMs();
-    std::fprintf(stderr, "connected: %.1f ms, longest stall %.1f ms, %.1f MiB\n", connectMs, connectStall, bench::residentMiB());
+    const double connectedResident = bench::residentMiB();
+    std::fprintf(stderr, "connected: %.1f ms, longest stall %.1f ms, %.1f MiB (heap %.1f in use, %.1f free)\n", connectMs, connectStall,
+                 bench::residentMiB(), bench::heapMiB().first, bench::heapMiB().second);
 
     // Opening.
     stalls.start();
@@ -154,7 +157,8 @@ void BM_ProxiesPage(benchmark::State& state) {
     const double openMs = clock.nsecsElapsed() / 1e6;
     const double openStall = stalls.longestMs();
     const double openResident = bench::residentMiB();
-    std::fprintf(stderr, "opened: %.1f ms, longest stall %.1f ms, %.1f MiB\n", openMs, openStall, openResident);
+    std::fprintf(stderr, "opened: %.1f ms, longest stall %.1f ms, %.1f MiB (heap %.1f in use, %.1f free)\n", openMs, openStall,
+                 openResident, bench::heapMiB().first, bench::heapMiB().second);
 
     // Delay tests of the whole group.
     int round = 0;
@@ -187,8 +191,8 @@ void BM_ProxiesPage(benchmark::State& state) {
         state.SetIterationTime(testMs.back() / 1e3);
         testStall = std::max(testStall, stalls.longestMs());
         if (round == 1) firstRoundResident = bench::residentMiB();
-        std::fprintf(stderr, "round %d: %.1f ms, longest stall %.1f ms, %.1f MiB\n", round, testMs.back(), stalls.longestMs(),
-                     bench::residentMiB());
+        std::fprintf(stderr, "round %d: %.1f ms, longest stall %.1f ms, %.1f MiB (heap %.1f in use, %.1f free)\n", round,
+                     testMs.back(), stalls.longestMs(), bench::residentMiB(), bench::heapMiB().first, bench::heapMiB().second);
     }
     const double lastRoundResident = bench::residentMiB();
 
@@ -219,9 +223,11 @@ void BM_ProxiesPage(benchmark::State& state) {
     page.reset();
     bench::spinUntil([] { return false; }, 17'000);
     const double leftResident = bench::residentMiB();
+    std::fprintf(stderr, "left: %.1f MiB (heap %.1f in use, %.1f free)\n", leftResident, bench::heapMiB().first, bench::heapMiB().second);
 
     std::sort(testMs.begin(), testMs.end());
     state.counters["connect_stall_ms"] = connectStall;
+    state.counters["connected_rss_mb"] = connectedResident;
     state.counters["left_rss_mb"] = leftResident;
     state.counters["open_ms"] = openMs;
     state.counters["open_stall_ms"] = openStall;
