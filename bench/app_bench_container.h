@@ -4,7 +4,8 @@
 // production environment, the window manager, the edition's guard and places, the notice widgets,
 // the sheets and the profiles' reconnector) over folders and preferences of the benchmark's own,
 // with the stand-in core on a free loopback port, English texts, the light theme and the
-// introduction done; time runs on the app's own scheduler.
+// introduction done; time runs on the app's own scheduler. The allocator's thresholds are fixed as
+// the start-up fixes them.
 
 #include "bench_support.h"
 #include "bootstrap.h"
@@ -14,6 +15,7 @@
 #include "core/preferences/shared_preferences_provider.h"
 #include "core/theme/app_theme.h"
 #include "tavrikcore/tavrik_core_service_provider.h"
+#include "utils/heap_thresholds.h"
 
 #include <QCoreApplication>
 #include <QLibrary>
@@ -29,6 +31,8 @@ namespace zarvo::bench {
 struct AppBenchContainer {
     // `given` comes before the app's own overrides, as a test's or benchmark's do at start-up.
     explicit AppBenchContainer(std::vector<state::Override> given = {}) {
+        // As the start-up does first thing.
+        fixHeapThresholds();
         port = freeLoopbackPort();
         const QString library = QCoreApplication::applicationDirPath() + QStringLiteral("/libtavrik-core.so");
         control = reinterpret_cast<Control>(QLibrary::resolve(library, "tavrik_core_test_control"));

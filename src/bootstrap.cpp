@@ -40,6 +40,7 @@
 #include "ui/theme/color_scheme.h"
 #include "utils/detached_task.h"
 #include "utils/error_presenter.h"
+#include "utils/heap_thresholds.h"
 #include "utils/with_timeout.h"
 
 #include <QApplication>
@@ -517,6 +518,8 @@ public:
 
 int runApplication(int argc, char** argv) {
     startClock().start();
+    // Before any thread starts allocating.
+    fixHeapThresholds();
     // Begun before the toolkit so that the font configuration is read while it starts; ends last.
     StartupWarmUp warmUp;
     GuardedApplication app(argc, argv);

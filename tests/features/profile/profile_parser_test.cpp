@@ -112,6 +112,38 @@ TEST(ContentHeaders, FirstTenLinesOnlyLowerCasedLaterLinesWin) {
               (Json{{"support-url", "https://s.example.net"}}));
 }
 
+// Read from the content's bytes (a large download), the headers are those of its text.
+TEST(ContentHeaders, TheBytesGiveWhatTheirTextGives) {
+    const QByteArray plain = "#profile-title: Привет\n//support-url: https://s.example.net\nvless://x@a.example.net:443#A\n";
+    QByteArray eleven;
+    for (int i = 0; i < 10; ++i) eleven += "trojan://p@b.example.net:443#B\n";
+    eleven += "#profile-title: Late";
+    const QByteArray encoded = plain.toBase64();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } table[] = {
+        {"plain lines", plain},
+        {"a header on line 11 is not read", eleven},
+        {"Base64", encoded},
+        {"Base64 with white space around it", "\r\n\t " + encoded + "\n\v"},
+        {"URL-safe Base64", plain.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)},
+        {"Base64 with a line break inside", encoded.left(8) + "\n" + encoded.mid(8)},
+        {"Base64 of bytes that are no UTF-8", QByteArray("#profile-title: \xff\n").toBase64()},
+        {"a byte order mark before Base64", "\xef\xbb\xbf" + encoded},
+        {"a space beyond ASCII after Base64", encoded + "\xc2\xa0"},
+        {"bytes that are no UTF-8 in the first lines", "#profile-title: \xe2\x82\n#support-url: \xffx\n"},
+        {"a byte order mark before plain lines", "\xef\xbb\xbf" + plain},
+        {"only white space", " \n\t"},
+        {"empty", ""},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(sh::fromContentBytes(row.bytes), sh::fromContent(QString::fromUtf8(row.bytes)));
+    }
+    EXPECT_EQ(sh::fromContentBytes(encoded), (Json{{"profile-title", "Привет"}, {"support-url", "https://s.example.net"}}));
+}
+
 TEST(ContentHeaders, ResponseWinsAndOnlyRecognisedNonEmptyNamesStay) {
     const QString content = QStringLiteral(
         "#profile-title: From content\n#enable-warp: true\n#x-custom: 1\n#support-url:\n"

@@ -32,11 +32,13 @@ std::optional<QString> textHeader(const ProfileHeaders& headers, const char* nam
     return QString::fromStdString(it->get<std::string>());
 }
 
-QString readContent(const QString& path) {
+QByteArray readContentBytes(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read the profile content: " + file.errorString().toStdString());
-    return QString::fromUtf8(file.readAll());
+    return file.readAll();
 }
+
+QString readContent(const QString& path) { return QString::fromUtf8(readContentBytes(path)); }
 
 // The last piece of a subscription address, without its query and fragment and without user
 // information, so that no credential or access token becomes part of a profile's name.
@@ -165,10 +167,17 @@ QCoro::Task<ProfileResult<db::ProfileEntriesCompanion>> ProfileParser::rowOf(Pro
         const bool local = profile.isLocal();
         auto reading = onWorkerThread([path, content = std::move(content), local] {
             ContentFacts facts;
-            std::optional<QString> atPath;
-            if (!content || local) atPath = readContent(path);
-            facts.headers = sh::fromContent(content ? *content : *atPath);
-            if (local) facts.name = protocol(*atPath);
+            if (local) {
+                const QString atPath = readContent(path);
+                facts.headers = sh::fromContent(content ? *content : atPath);
+                facts.name = protocol(atPath);
+            } else if (content) {
+                facts.headers = sh::fromContent(*content);
+            } else {
+                // Only the lines that may carry headers become text: the text of a large
+                // subscription would take twice its size again.
+                facts.headers = sh::fromContentBytes(readContentBytes(path));
+            }
             return facts;
         });
         ContentFacts facts = co_await reading;

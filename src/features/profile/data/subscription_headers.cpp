@@ -37,27 +37,34 @@ std::optional<qint64> readNumber(const QString& text) {
     return static_cast<qint64>(whole);
 }
 
-// The text whose first lines may carry headers: the content as it is (lines are counted from its
-// very start, blank ones included), or the text it encodes in Base64 when that is UTF-8 text (as
-// `safeDecodeBase64` decides, here also with a line break around the encoded form). Of a decoded
-// text only the lines that are read become a string: a large subscription would take twice its
-// size again as UTF-16.
-QString headerText(const QString& content) {
-    const auto bytes = decodeBase64Strict(content.trimmed());
-    if (!bytes || !bytes->isValidUtf8()) return content;
+// The first `headerLineLimit` lines of `bytes` with their line breaks (all of it when it has fewer).
+QByteArrayView firstLines(QByteArrayView bytes) {
     qsizetype end = 0;
     for (int n = 0; n < headerLineLimit && end >= 0; ++n) {
-        end = bytes->indexOf('\n', end);
+        end = bytes.indexOf('\n', end);
         if (end >= 0) ++end;
     }
-    auto decoded = decodeUtf8Strict(end < 0 ? *bytes : bytes->first(end));
+    return end < 0 ? bytes : bytes.first(end);
+}
+
+// The text of the lines that may carry headers when `bytes` are strict Base64 of UTF-8 text (as
+// `safeDecodeBase64` decides): of a large subscription only those lines become a string.
+std::optional<QString> decodedHeaderText(const std::optional<QByteArray>& bytes) {
+    if (!bytes || !bytes->isValidUtf8()) return std::nullopt;
+    return decodeUtf8Strict(firstLines(*bytes).toByteArray());
+}
+
+// The text whose first lines may carry headers: the content as it is (lines are counted from its
+// very start, blank ones included), or the text it encodes in Base64 when that is UTF-8 text (here
+// also with white space around the encoded form).
+QString headerText(const QString& content) {
+    auto decoded = decodedHeaderText(decodeBase64Strict(content.trimmed()));
     return decoded ? std::move(*decoded) : content;
 }
 
-}  // namespace
+bool asciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-ProfileHeaders fromContent(const QString& content) {
-    const QString decoded = headerText(content);
+ProfileHeaders headersOfText(const QString& decoded) {
     static const QRegularExpression marker(QStringLiteral("^#|//"));
     ProfileHeaders headers = ProfileHeaders::object();
     qsizetype start = 0;
@@ -77,6 +84,26 @@ ProfileHeaders fromContent(const QString& content) {
         headers[name.toStdString()] = value.toStdString();
     }
     return headers;
+}
+
+}  // namespace
+
+ProfileHeaders fromContent(const QString& content) { return headersOfText(headerText(content)); }
+
+ProfileHeaders fromContentBytes(QByteArrayView bytes) {
+    qsizetype first = 0;
+    qsizetype end = bytes.size();
+    while (first < end && asciiSpace(bytes[first])) ++first;
+    while (end > first && asciiSpace(bytes[end - 1])) --end;
+    // Ends in ASCII other than white space: the text's own trimming takes what this one takes, and
+    // the text of the rest is its bytes read as UTF-8 (no byte order mark can lead it). Other ends
+    // (a byte order mark, white space beyond ASCII, bytes that are no UTF-8) are read as text.
+    if (first == end || (bytes[first] & 0x80) || (bytes[end - 1] & 0x80)) return fromContent(QString::fromUtf8(bytes));
+    if (auto decoded = decodedHeaderText(decodeBase64Strict(bytes.sliced(first, end - first))))
+        return headersOfText(*decoded);
+    // The content as it is: a line break is one byte in UTF-8 and one character in the text, so
+    // its first lines are the text of its first lines' bytes.
+    return headersOfText(QString::fromUtf8(firstLines(bytes)));
 }
 
 ProfileHeaders mergeAndValidate(const ProfileHeaders& contentHeaders, const ProfileHeaders& remoteHeaders) {

@@ -22,6 +22,8 @@ inline constexpr qint64 defaultExpireSeconds = 92'233'720'368LL;
 // line that begins with "#" or "//" and holds a ":" gives the lower-case name before the ":" and
 // the trimmed value after it; a later line with the same name wins.
 ProfileHeaders fromContent(const QString& content);
+// The same from the content's bytes (UTF-8), without making the text of the whole content.
+ProfileHeaders fromContentBytes(QByteArrayView bytes);
 
 // The response's headers with the content's added where the response lacks them, kept to the
 // recognised names whose value is present and not empty, in the merged order.

@@ -9,19 +9,12 @@
 #include "features/proxy/notifier/outbound_group_provider.h"
 #include "features/tolvane/country/zarvo_country_guard.h"
 #include "utils/background_release.h"
-#include "utils/base64.h"
 #include "utils/detached_task.h"
-#include "utils/json_depth.h"
 #include "utils/off_main_thread.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QUrl>
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <map>
@@ -33,85 +26,6 @@ namespace {
 const log::Logger& countryLog() { return log::Logger::bootstrap(); }
 
 bool measured(int delay) { return delay > 0 && delay < kNoAnswerDelay; }
-
-// The text form of a JSON value: a string as it is, nothing as the empty text, anything else as
-// JSON.
-QString jsonText(const nlohmann::json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return {};
-    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
-std::expected<std::vector<ZarvoServer>, QString> serversFromJson(QByteArrayView bytes) {
-    if (jsonNestsDeeperThan(std::string_view(bytes.data(), std::size_t(bytes.size()))))
-        return std::unexpected(QString::fromStdString(jsonTooDeepText()));
-    // Only what is read below is kept while parsing: the top level's "outbounds", and of each
-    // outbound its "tag", "server" and "server_port" (a configuration of 100,000 outbounds whole
-    // would take over a hundred megabytes as a tree).
-    const nlohmann::json::parser_callback_t keep = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-        if (event != nlohmann::json::parse_event_t::key) return true;
-        const auto& key = parsed.get_ref<const std::string&>();
-        if (depth == 1) return key == "outbounds";
-        if (depth == 3) return key == "tag" || key == "server" || key == "server_port";
-        return true;
-    };
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(bytes.data(), bytes.data() + bytes.size(), keep);
-    } catch (const nlohmann::json::parse_error& e) {
-        // The library's own text quotes the text it read last, which may hold a server's password.
-        return std::unexpected(QStringLiteral("the configuration is not valid JSON (at byte %1)").arg(e.byte));
-    } catch (const std::exception&) {
-        return std::unexpected(QStringLiteral("the configuration is not valid JSON"));
-    }
-    if (!document.is_object()) return std::unexpected(QStringLiteral("the configuration is not a JSON object"));
-    std::vector<ZarvoServer> servers;
-    const auto outbounds = document.find("outbounds");
-    if (outbounds == document.end() || outbounds->is_null()) return servers;
-    if (!outbounds->is_array()) return std::unexpected(QStringLiteral("\"outbounds\" is not a list"));
-    for (const auto& element : *outbounds) {
-        if (!element.is_object()) continue;
-        const QString tag = jsonText(element, "tag");
-        const QString host = jsonText(element, "server");
-        bool numeric = false;
-        const int port = jsonText(element, "server_port").toInt(&numeric);
-        if (host.isEmpty() || tag.isEmpty()) continue;
-        const QString code = countryCodeOfTag(tag);
-        if (code.isEmpty()) continue;
-        servers.push_back(ZarvoServer{tag, code, 0, host, numeric ? port : 0, false, {}, isUdpProtocolTag(tag)});
-    }
-    return servers;
-}
-
-// Base64 in either alphabet, padded or not, of UTF-8 text.
-std::optional<QString> decodeSubscription(const QString& text) {
-    QString padded = text;
-    if (padded.size() % 4 == 1) return std::nullopt;
-    while (padded.size() % 4 != 0) padded += u'=';
-    const auto bytes = decodeBase64Strict(padded);
-    if (!bytes) return std::nullopt;
-    return decodeUtf8Strict(*bytes);
-}
-
-std::vector<ZarvoServer> serversFromLinks(const QString& text) {
-    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]+"));
-    std::vector<ZarvoServer> servers;
-    for (const QString& rawLine : text.split(lineBreaks)) {
-        const QString line = rawLine.trimmed();
-        const QUrl url(line, QUrl::TolerantMode);
-        if (!url.isValid() || url.host().isEmpty()) continue;
-        // Percent escapes decoded as UTF-8; a plus sign is not a space here.
-        const QString tag = QUrl::fromPercentEncoding(url.fragment(QUrl::FullyEncoded).toUtf8());
-        const QString code = countryCodeOfTag(tag);
-        if (code.isEmpty()) continue;
-        int defaultPort = 0;
-        if (url.scheme() == u"http") defaultPort = 80;
-        else if (url.scheme() == u"https") defaultPort = 443;
-        servers.push_back(ZarvoServer{tag, code, 0, url.host(), url.port(defaultPort), false, {}, isUdpProtocolTag(tag)});
-    }
-    return servers;
-}
 
 ZarvoServer serverOfMember(const tcore::OutboundInfo& member, QString tag, const QString& code, const std::string& groupSelected) {
     const bool udp = isUdpProtocolTag(tag);
@@ -184,29 +98,6 @@ const ZarvoCountryStat* ZarvoCountriesState::byCode(const QString& code) const {
 }
 
 // ---- Parsing, grouping and ranking ----------------------------------------------------------------
-
-std::expected<std::vector<ZarvoServer>, QString> parseServersFromConfig(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.startsWith(u'{')) return serversFromJson(trimmed.toUtf8());
-    if (trimmed.contains(QLatin1String("://"))) return serversFromLinks(trimmed);
-    const auto decoded = decodeSubscription(trimmed);
-    if (!decoded) return std::vector<ZarvoServer>{};
-    return serversFromLinks(*decoded);
-}
-
-std::expected<std::vector<ZarvoServer>, QString> parseServersFromConfig(QByteArrayView bytes) {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-    qsizetype first = 0;
-    qsizetype end = bytes.size();
-    while (first < end && space(bytes[first])) ++first;
-    while (end > first && space(bytes[end - 1])) --end;
-    const QByteArrayView trimmed = bytes.sliced(first, end - first);
-    // A JSON document is read from its bytes as they are, when they are what the text form would
-    // give: valid UTF-8 with no other white space around it.
-    if (!trimmed.isEmpty() && trimmed.front() == '{' && (trimmed.back() & 0x80) == 0 && trimmed.isValidUtf8())
-        return serversFromJson(trimmed);
-    return parseServersFromConfig(QString::fromUtf8(bytes));
-}
 
 ZarvoCountriesState countriesFromGroup(const tcore::OutboundGroup& group) {
     ZarvoCountriesState state;
@@ -347,6 +238,9 @@ const state::FutureProvider<std::vector<ZarvoServer>> zarvoConfigServersProvider
         state::Container& container = ref.container();
         ref.watch(activeProfileProvider);
         const auto alive = buildAlive(ref);
+        // A read that a newer build overtook stops where it is instead of reading on beside it.
+        const auto givenUp = std::make_shared<std::atomic<bool>>(false);
+        ref.onDispose([givenUp] { givenUp->store(true); });
         try {
             auto profileLoaded = state::future(container, activeProfileProvider);
             const std::optional<ProfileEntity> profile = co_await profileLoaded;
@@ -354,12 +248,7 @@ const state::FutureProvider<std::vector<ZarvoServer>> zarvoConfigServersProvider
             const auto path = container.read(profilePathResolverProvider).file(profile->id());
             if (!path) throw std::runtime_error(path.error().toStdString());
             // A configuration may be tens of megabytes: read and parsed on a worker.
-            auto reading = onWorkerThread([path = *path]() -> std::expected<std::vector<ZarvoServer>, QString> {
-                QFile file(path);
-                if (!file.exists()) return std::vector<ZarvoServer>{};
-                if (!file.open(QIODevice::ReadOnly)) return std::unexpected(file.errorString());
-                return parseServersFromConfig(QByteArrayView(file.readAll()));
-            });
+            auto reading = onWorkerThread([path = *path, givenUp] { return parseServersFromConfigFile(path, givenUp.get()); });
             auto servers = co_await reading;
             if (!servers) throw std::runtime_error(servers.error().toStdString());
             co_return std::move(*servers);

@@ -19,6 +19,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
 #include <chrono>
 #include <expected>
 #include <functional>
@@ -85,6 +86,10 @@ struct ZarvoCountriesState {
 std::expected<std::vector<ZarvoServer>, QString> parseServersFromConfig(const QString& text);
 // The same from the file's bytes (UTF-8), read as they are.
 std::expected<std::vector<ZarvoServer>, QString> parseServersFromConfig(QByteArrayView bytes);
+// The same from the file at `path` (no file: an empty list). A JSON document is read as it streams
+// past, holding neither its text nor its tree; the read stops, failed, once `cancelled` is set.
+std::expected<std::vector<ZarvoServer>, QString> parseServersFromConfigFile(const QString& path,
+                                                                            const std::atomic<bool>* cancelled = nullptr);
 
 // The servers of the core's group: the nested automatic member apart, members without a country
 // dropped.

@@ -1,6 +1,7 @@
-// The edition's servers by country: reading them from a profile's configuration, grouping and
-// ranking them, the state while connected (from the core's group) and while disconnected (from
-// the configuration and TCP probes on loopback), and the probes themselves.
+// The edition's servers by country: reading them from a profile's configuration (whole, or from its
+// file as it streams past, which must give the same), grouping and ranking them, the state while
+// connected (from the core's group) and while disconnected (from the configuration and TCP probes
+// on loopback), and the probes themselves.
 
 #include "features/connection/notifier/service_running.h"
 #include "features/profile/profile_test_env.h"
@@ -9,6 +10,8 @@
 #include "support/log_capture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -20,6 +23,9 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <variant>
 
 namespace zarvo::test {
 namespace {
@@ -113,6 +119,106 @@ TEST(ZarvoCountryConfigTest, AJsonTextThatIsNoObjectOrHasNoListFails) {
     EXPECT_FALSE(broken.error().contains(u"hunter2")) << broken.error().toStdString();
     EXPECT_TRUE(broken.error().contains(u"byte")) << broken.error().toStdString();
     EXPECT_FALSE(parseServersFromConfig(QStringLiteral("{") + QString(200, u'[')).has_value());
+}
+
+// ---- The file read as it streams past: what its bytes read whole give -----------------------------
+
+// The servers in brief, or the failure's text.
+std::variant<std::vector<Brief>, QString> outcome(const std::expected<std::vector<ZarvoServer>, QString>& read) {
+    if (!read) return read.error();
+    return briefs(*read);
+}
+
+QByteArray outbound(const QByteArray& tag, const QByteArray& server, const QByteArray& port) {
+    return QByteArray(R"({"type": "vless", "tag": ")") + tag + R"(", "server": ")" + server + R"(", "server_port": )" + port + "}";
+}
+
+class ZarvoConfigFileTest : public ::testing::Test {
+protected:
+    QString write(const QByteArray& content) {
+        const QString path = dir.filePath(QStringLiteral("config.json"));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(content);
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ZarvoConfigFileTest, AFileGivesWhatItsBytesGive) {
+    const QByteArray de = outbound("Зарво-DE-1-vless", "de.example.net", "443");
+    const QByteArray fi = outbound("Зарво-FI-2-hy2", "fi.example.net", "\"8443\"");
+    QByteArray deep = "{\"outbounds\": [" + de + "], \"x\": ";
+    for (int i = 0; i < 70; ++i) deep += '[';
+    for (int i = 0; i < 70; ++i) deep += ']';
+    deep += '}';
+    const struct {
+        const char* name;
+        QByteArray content;
+        std::variant<std::vector<Brief>, QString> expected;
+    } table[] = {
+        {"plain", "{\"outbounds\": [" + de + ", " + fi + "]}",
+         std::vector<Brief>{{QString::fromUtf8("Зарво-DE-1-vless"), "DE", "de.example.net", 443},
+                            {QString::fromUtf8("Зарво-FI-2-hy2"), "FI", "fi.example.net", 8443}}},
+        {"white space of every kind around it", "\v\f \r\n{\"outbounds\": [" + de + "]}\n\f",
+         std::vector<Brief>{{QString::fromUtf8("Зарво-DE-1-vless"), "DE", "de.example.net", 443}}},
+        {"the last of a repeated key counts, at the top and in an outbound",
+         "{\"outbounds\": [" + de + "], \"outbounds\": [" + fi + R"(, {"tag": "x", "server": "a", "tag": "Зарво-SE-3-ss"}]})",
+         std::vector<Brief>{{QString::fromUtf8("Зарво-FI-2-hy2"), "FI", "fi.example.net", 8443},
+                            {QString::fromUtf8("Зарво-SE-3-ss"), "SE", "a", 0}}},
+        {"a list given as nothing after one given", "{\"outbounds\": [" + de + "], \"outbounds\": null}", std::vector<Brief>{}},
+        {"a list given after a number", "{\"outbounds\": 3, \"outbounds\": [" + fi + "]}",
+         std::vector<Brief>{{QString::fromUtf8("Зарво-FI-2-hy2"), "FI", "fi.example.net", 8443}}},
+        {"a number given after a list", "{\"outbounds\": [" + de + "], \"outbounds\": 3}", QStringLiteral("\"outbounds\" is not a list")},
+        {"values that are no text read as JSON; a decimal port is no port",
+         R"({"outbounds": [{"tag": "Зарво-NL-4-vless", "server": {"b": [1, {"c": null}], "a": true}, "server_port": 443.0}]})",
+         std::vector<Brief>{{QString::fromUtf8("Зарво-NL-4-vless"), "NL", R"({"a":true,"b":[1,{"c":null}]})", 0}}},
+        {"outbounds only at the top; members that are no object skipped",
+         "{\"route\": {\"outbounds\": [" + de + "]}, \"outbounds\": [[" + de + "], 7, \"x\", " + fi + "]}",
+         std::vector<Brief>{{QString::fromUtf8("Зарво-FI-2-hy2"), "FI", "fi.example.net", 8443}}},
+        {"broken JSON", "{\"outbounds\": [" + de + ",]}", QStringLiteral("the configuration is not valid JSON (at byte 114)")},
+        {"a number too large", "{\"outbounds\": [], \"n\": 1e999}", QStringLiteral("the configuration is not valid JSON")},
+        {"nested too deeply", deep, QStringLiteral("nests deeper than 64 levels")},
+        // Read as text: the bytes that are no UTF-8 become replacement characters.
+        {"not UTF-8", "{\"outbounds\": [" + outbound("Зарво-DE-5-\xff", "h.example.net", "1") + "]}",
+         std::vector<Brief>{{QString::fromUtf8("Зарво-DE-5-\xff"), "DE", "h.example.net", 1}}},
+        {"a byte order mark, dropped as the text is read", "\xef\xbb\xbf{\"outbounds\": [" + de + "]}",
+         std::vector<Brief>{{QString::fromUtf8("Зарво-DE-1-vless"), "DE", "de.example.net", 443}}},
+        {"links", "vless://id@de1.example.net:8443#Зарво-DE-6-vless\n",
+         std::vector<Brief>{{QString::fromUtf8("Зарво-DE-6-vless"), "DE", "de1.example.net", 8443}}},
+        {"empty", "", std::vector<Brief>{}},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        const auto whole = outcome(parseServersFromConfig(QByteArrayView(row.content)));
+        EXPECT_EQ(whole, row.expected);
+        EXPECT_EQ(outcome(parseServersFromConfigFile(write(row.content))), whole);
+    }
+    // No file: no servers.
+    const auto none = parseServersFromConfigFile(dir.filePath(QStringLiteral("none.json")));
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->empty());
+}
+
+TEST_F(ZarvoConfigFileTest, ALargeFileIsReadWholeUnlessGivenUp) {
+    QByteArray content = "{\"log\": {\"level\": \"warn\"}, \"outbounds\": [";
+    constexpr int count = 20'000;
+    for (int i = 0; i < count; ++i) {
+        if (i) content += ",\n";
+        const QByteArray n = QByteArray::number(i);
+        content += outbound(i % 2 ? "Зарво-DE-" + n + "-vless" : "Зарво-FI-" + n + "-hy2", n + ".example.net", n);
+    }
+    content += "]}";
+    const QString path = write(content);
+    const auto read = parseServersFromConfigFile(path);
+    ASSERT_TRUE(read.has_value()) << read.error().toStdString();
+    ASSERT_EQ(read->size(), std::size_t(count));
+    EXPECT_EQ(read->back().tag, QString::fromUtf8("Зарво-DE-19999-vless"));
+    EXPECT_EQ(read->back().port, 19999);
+    EXPECT_TRUE(read->front().udp);
+
+    std::atomic<bool> givenUp{true};
+    EXPECT_FALSE(parseServersFromConfigFile(path, &givenUp).has_value());
 }
 
 ZarvoServer server(const char* tag, int delay, const char* code = "DE") {
