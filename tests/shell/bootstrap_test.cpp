@@ -218,7 +218,8 @@ TEST_F(BootstrapTest, StepTableGoesOnAfterTolerantFailuresAndTimeOutsAndStopsAtA
         StartupStep::tolerant(
             QStringLiteral("tolvane profile"),
             [](state::Container&) -> QCoro::Task<void> {
-                auto sleeping = QCoro::sleepFor(200ms);
+                // Far past the limit, so that even a loaded machine sees the limit pass first.
+                auto sleeping = QCoro::sleepFor(3s);
                 co_await sleeping;
                 slowWorkEnded = true;
             },
