@@ -273,6 +273,73 @@ const state::FutureProvider<QHash<QString, int>> zarvoProbeProvider(
         co_return co_await probing;
     });
 
+namespace {
+
+// The disconnected countries of the configured servers: `state` of the list at hand, and whether
+// that list is the previous one kept while the servers load again.
+struct ConfiguredCountries {
+    ZarvoCountriesState state;
+    bool listLoading = false;
+    friend bool operator==(const ConfiguredCountries&, const ConfiguredCountries&) = default;
+};
+
+// A large list of servers counted on a worker: the list is freed there, and so, by whoever lets it
+// go last, are the countries' lists.
+QCoro::Task<> countConfiguredOnWorker(state::AsyncValue<std::vector<ZarvoServer>> servers, QHash<QString, int> delays,
+                                      state::StreamSink<ConfiguredCountries> sink) {
+    const bool listLoading = !servers.isData();
+    auto counting = onWorkerThread([servers = std::move(servers), delays = std::move(delays)] {
+        ZarvoCountriesState state = configuredCountries(*servers.valueOrNull(), delays);
+        std::vector<ZarvoCountryStat> countries(state.countries.begin(), state.countries.end());
+        state.countries = SharedList<ZarvoCountryStat>(shareReleasedInBackground(std::move(countries)));
+        return state;
+    });
+    ZarvoCountriesState counted = co_await counting;
+    // A sink of a build that newer servers or delays replaced takes nothing.
+    sink.add(ConfiguredCountries{std::move(counted), listLoading});
+}
+
+// Reads the servers (only here, so a long list is copied once on the main thread) and the delays;
+// a small list is counted at once, a large one on a worker while the state counted before stays.
+const state::StreamProvider<ConfiguredCountries> zarvoConfiguredCountriesProvider(
+    QStringLiteral("zarvoConfiguredCountriesProvider"), state::Lifetime::autoDispose,
+    [](state::Ref& ref, state::StreamSink<ConfiguredCountries> sink) {
+        auto servers = ref.watch(zarvoConfigServersProvider);
+        if (const auto* error = servers.errorOrNull()) {
+            sink.addError(*error);
+            return;
+        }
+        const auto probes = ref.watch(zarvoProbeProvider);
+        // Delays of the last finished pass of probes: a pass measuring again keeps the previous
+        // delays until its own arrive; before the first pass every server is unmeasured.
+        QHash<QString, int> delays = probes.valueOrNull() ? *probes.valueOrNull() : QHash<QString, int>{};
+        const auto* list = servers.valueOrNull();
+        // Loading without a list before: nothing to count yet.
+        if (!list) return;
+        if (list->size() < std::size_t(kLargeServerList)) {
+            sink.add(ConfiguredCountries{configuredCountries(*list, delays), !servers.isData()});
+            return;
+        }
+        startDetached(countConfiguredOnWorker(std::move(servers), std::move(delays), sink));
+    });
+
+}  // namespace
+
+ZarvoCountriesState configuredCountries(const std::vector<ZarvoServer>& servers, const QHash<QString, int>& delays) {
+    std::vector<ZarvoServer> copies;
+    copies.reserve(servers.size());
+    for (const ZarvoServer& server : servers) {
+        ZarvoServer copy = server;
+        copy.delay = delays.value(server.tag, 0);
+        copy.selected = false;
+        copy.selectedTag.clear();
+        copies.push_back(std::move(copy));
+    }
+    ZarvoCountriesState state;
+    state.countries = groupByCountry(copies);
+    return state;
+}
+
 const state::Provider<state::AsyncValue<ZarvoCountriesState>> zarvoCountriesProvider(
     QStringLiteral("zarvoCountriesProvider"), state::Lifetime::keepAlive, [](state::Ref& ref) {
         using Value = state::AsyncValue<ZarvoCountriesState>;
@@ -283,32 +350,14 @@ const state::Provider<state::AsyncValue<ZarvoCountriesState>> zarvoCountriesProv
             return state && state->group ? Value::data(*state) : Value::loading();
         }
 
-        const auto servers = ref.watch(zarvoConfigServersProvider);
-        if (const auto* error = servers.errorOrNull()) return Value::error(*error);
-        const auto probes = ref.watch(zarvoProbeProvider);
-        // Delays of the last finished pass of probes: a pass measuring again keeps the previous
-        // delays until its own arrive; before the first pass every server is unmeasured.
-        const QHash<QString, int> none;
-        const QHash<QString, int>& delays = probes.valueOrNull() ? *probes.valueOrNull() : none;
-        const auto stateOf = [&](const std::vector<ZarvoServer>& list) {
-            std::vector<ZarvoServer> copies;
-            copies.reserve(list.size());
-            for (const ZarvoServer& server : list) {
-                ZarvoServer copy = server;
-                copy.delay = delays.value(server.tag, 0);
-                copy.selected = false;
-                copy.selectedTag.clear();
-                copies.push_back(std::move(copy));
-            }
-            ZarvoCountriesState state;
-            state.countries = groupByCountry(copies);
-            return state;
-        };
-        const auto* list = servers.valueOrNull();
-        if (servers.isData()) return Value::data(stateOf(*list));
+        const auto configured = ref.watch(zarvoConfiguredCountriesProvider);
+        if (const auto* error = configured.errorOrNull()) return Value::error(*error);
+        // While a large list is counted, the state counted before stays.
+        const auto* counted = configured.valueOrNull();
+        if (!counted) return Value::loading();
         // Loading: the previous list's state is kept beside it.
-        if (list) return Value::loading().withPrevious(Value::data(stateOf(*list)));
-        return Value::loading();
+        if (counted->listLoading) return Value::loading().withPrevious(Value::data(counted->state));
+        return Value::data(counted->state);
     });
 
 const PreferenceProvider<QString> zarvoCountryPref = PreferencesNotifier<QString>::create(QStringLiteral("zarvo_country"), QString());

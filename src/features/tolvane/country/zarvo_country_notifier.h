@@ -98,6 +98,12 @@ ZarvoCountriesState countriesFromGroup(const tcore::OutboundGroup& group);
 // Groups servers by country (first-seen order of codes, input order of servers), sorted by name.
 std::vector<ZarvoCountryStat> groupByCountry(const std::vector<ZarvoServer>& servers);
 
+// The disconnected countries of configured servers: each with its delay from `delays` (tag ->
+// delay; 0 for a tag not there), none selected.
+ZarvoCountriesState configuredCountries(const std::vector<ZarvoServer>& servers, const QHash<QString, int>& delays);
+// From this many configured servers on, the disconnected countries are counted on a worker.
+inline constexpr int kLargeServerList = 2'000;
+
 // 0 measured TCP, 1 unmeasured TCP, 2 measured UDP, 3 unmeasured UDP, 4 no answer.
 int zarvoServerTier(const ZarvoServer& server);
 // Best first: by tier, TCP before UDP, then delay.
@@ -128,7 +134,9 @@ extern const state::StreamProvider<ZarvoCountriesState> zarvoConnectedCountriesP
 extern const state::FutureProvider<std::vector<ZarvoServer>> zarvoConfigServersProvider;
 // Tag -> TCP delay of every configured server, once all probes have finished.
 extern const state::FutureProvider<QHash<QString, int>> zarvoProbeProvider;
-// The countries, from the core while connected, from the configuration and probes otherwise.
+// The countries, from the core while connected, from the configuration and probes otherwise
+// (`configuredCountries`; a large list counted on a worker, the state counted before staying
+// until it is done; while the servers load again, a loading state with the previous list's).
 extern const state::Provider<state::AsyncValue<ZarvoCountriesState>> zarvoCountriesProvider;
 
 // The chosen country: an upper-case code, or empty for automatic.

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <variant>
 
 namespace zarvo::test {
@@ -467,6 +468,66 @@ TEST_F(ZarvoCountriesDisconnectedTest, TheConfiguredServersComeFirstUnmeasuredTh
     EXPECT_EQ(delaysOf(*during.valueOrNull()), delaysOf(measured));
     EXPECT_TRUE(waitUntil([&] { return accepted == 2; }));
     EXPECT_TRUE(waitUntil([&] { return container->read(zarvoCountriesProvider).isData(); }));
+}
+
+// The servers of a build: at once, or once `gate` opens (throwing what it failed with).
+QCoro::Task<std::vector<ZarvoServer>> gatedServers(std::vector<ZarvoServer> servers, std::shared_ptr<std::optional<state::OneShot<>>> gate) {
+    if (*gate) {
+        state::OneShot<> opening = **gate;
+        co_await opening;
+    }
+    co_return servers;
+}
+
+TEST(ZarvoCountriesDisconnectedListTest, ALargeListGivesWhatTheSmallPathGivesAndLoadingKeepsIt) {
+    const char* codes[] = {"DE", "FI", "NL", "LV", "DE"};
+    for (const std::size_t size : {std::size_t(40), std::size_t(kLargeServerList) + 700}) {
+        SCOPED_TRACE(size);
+        std::vector<ZarvoServer> servers;
+        QHash<QString, int> delays;
+        for (std::size_t i = 0; i < size; ++i) {
+            const QString code = QString::fromLatin1(codes[i % 5]);
+            const QString tag = q("Зарво-") + code + QLatin1Char('-') + QString::number(i) + (i % 7 == 0 ? QStringLiteral("-hy2") : QStringLiteral("-vless"));
+            // Selection marks of the file are not the disconnected state's: they are cleared.
+            servers.push_back({tag, code, 0, QStringLiteral("s%1.example.net").arg(i), int(i % 3) * 443, i == 3, i == 3 ? tag : QString(), i % 7 == 0});
+            // Measured, no answer, and (every fourth) not measured.
+            if (i % 4 != 0) delays.insert(tag, i % 4 == 1 ? kNoAnswerDelay : int(i % 900) + 1);
+        }
+        const ZarvoCountriesState expected = configuredCountries(servers, delays);
+        ASSERT_EQ(expected.countries.size(), 4u);
+        std::set<int> kinds;
+        for (const auto& country : expected.countries)
+            for (const auto& server : country.servers) kinds.insert(server.delay <= 0 ? 0 : server.delay >= kNoAnswerDelay ? 2 : 1);
+        ASSERT_EQ(kinds.size(), 3u);
+
+        auto gate = std::make_shared<std::optional<state::OneShot<>>>();
+        state::Container container({
+            serviceRunningProvider.overrideWithValue(false),
+            zarvoConfigServersProvider.overrideWith([servers, gate](state::Ref&) { return gatedServers(servers, gate); }),
+            zarvoProbeProvider.overrideWithValue(delays),
+        });
+        std::vector<state::AsyncValue<ZarvoCountriesState>> seen;
+        auto watching = container.listen(zarvoCountriesProvider, [&](const auto&, const auto& next) { seen.push_back(next); }, true);
+        ASSERT_TRUE(waitUntil([&] { return container.read(zarvoCountriesProvider).isData(); }));
+        EXPECT_EQ(*container.read(zarvoCountriesProvider).valueOrNull(), expected);
+        // No other data on the way (a large list is loading until counted).
+        for (const auto& value : seen) {
+            if (value.isData()) {
+                EXPECT_EQ(*value.valueOrNull(), expected);
+            }
+        }
+
+        // Read again: loading, with the previous list's state beside it; then a failure passes through.
+        gate->emplace();
+        container.invalidate(zarvoConfigServersProvider);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto now = container.read(zarvoCountriesProvider);
+            return now.isLoading() && now.valueOrNull() && *now.valueOrNull() == expected;
+        }));
+        (*gate)->fail(std::make_exception_ptr(std::runtime_error("unreadable")));
+        ASSERT_TRUE(waitUntil([&] { return container.read(zarvoCountriesProvider).hasError(); }));
+        EXPECT_TRUE(container.read(zarvoCountriesProvider).errorOrNull()->message.contains(QStringLiteral("unreadable")));
+    }
 }
 
 class ZarvoConfigServersTest : public ProfileStackTest {};
